@@ -1,0 +1,8 @@
+#include "engine/Synth.h"
+
+Synth::Synth (PluginParameters* parameters) : params (parameters) {}
+
+void Synth::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/Synth.h"
+#include "parameters/PluginParameters.h"
+#include "presets/PresetManager.h"
+#include "processor/Chorus.h"
+#include "processor/Echo.h"
+#include "processor/Eq.h"
+#include "processor/XR_Arp.h"
+#include "processor/XR_MidiNoteHold.h"
+
+// The plug-in object. It carries four long delay lines by value: always create it on the heap.
+class Kelvor3AudioProcessor : public juce::AudioProcessor
+{
+public:
+    Kelvor3AudioProcessor();
+    ~Kelvor3AudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double rate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+    PluginParameters pluginParameters;
+    std::atomic<int> currentNoteStep { -1 };
+    std::atomic<int> currentModStep { -1 };
+    float restartPhase = 0.0f;
+    int isPlaying = 0;
+    double sampleRate = 44100.0;
+    double ppqPosition = 0.0;
+    double bpm = 120.0;
+    juce::int64 sampleCounter = 0;
+    Synth synth;
+    Eq eq;
+    Chorus chorus;
+    Echo echo;
+    XR_MidiNoteHold midiNoteHold;
+    XR_Arp arp;
+    std::unique_ptr<PresetManager> presetManager;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Kelvor3AudioProcessor)
+};

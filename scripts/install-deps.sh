@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every package the build, the tests and the command-line host need (Debian 12).
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+    juce-modules-source pkg-config cmake ninja-build g++ ccache
+    libgtest-dev libbenchmark-dev
+    xvfb xauth fonts-dejavu-core
+    libjack-jackd2-dev lv2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,68 @@
+#include "support/TestHelpers.h"
+
+#include <cstdlib>
+
+#include "processor/PluginProcessor.h"
+
+namespace testsupport
+{
+    namespace
+    {
+        juce::File& home()
+        {
+            static juce::File folder;
+            return folder;
+        }
+    }
+
+    void usePrivateHome()
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("kelvor3-test-home", "", false);
+        folder.createDirectory();
+        home() = folder;
+        const auto data = folder.getChildFile (".local/share");
+        data.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void removePrivateHome()
+    {
+        if (home().isDirectory())
+            home().deleteRecursively();
+    }
+
+    juce::File privateHome() { return home(); }
+
+    juce::File presetRoot()
+    {
+        return home().getChildFile (".local/share/Kelvor3");
+    }
+
+    std::unique_ptr<Kelvor3AudioProcessor> makeProcessor()
+    {
+        return std::make_unique<Kelvor3AudioProcessor>();
+    }
+
+    namespace
+    {
+        std::unique_ptr<Kelvor3AudioProcessor>& sharedSlot()
+        {
+            static std::unique_ptr<Kelvor3AudioProcessor> processor;
+            return processor;
+        }
+    }
+
+    Kelvor3AudioProcessor& sharedProcessor()
+    {
+        if (sharedSlot() == nullptr)
+            sharedSlot() = makeProcessor();
+        return *sharedSlot();
+    }
+
+    void releaseSharedProcessor()
+    {
+        sharedSlot().reset();
+    }
+}

@@ -1,0 +1,267 @@
+// kelvor3-render: plays MIDI through a plug-in and writes the result to a WAV file.
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "render/DemoPhrase.h"
+#include "render/PluginHost.h"
+#include "render/RenderOptions.h"
+
+namespace
+{
+    constexpr int badInput = 2;
+
+    int fail (const juce::String& message)
+    {
+        std::fprintf (stderr, "kelvor3-render: %s\n", message.toRawUTF8());
+        return badInput;
+    }
+
+    // A song position that advances with the rendered samples, playing at 120 bpm in 4/4.
+    class RenderPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        explicit RenderPlayHead (double rate) : sampleRate (rate) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            info.setTimeInSamples (samplePosition);
+            info.setTimeInSeconds ((double) samplePosition / sampleRate);
+            info.setPpqPosition ((double) samplePosition / sampleRate * bpm / 60.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        juce::int64 samplePosition = 0;
+
+    private:
+        double sampleRate;
+        static constexpr double bpm = 120.0;
+    };
+
+    double processCpuSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
+    }
+
+    juce::String toDecibels (double gain)
+    {
+        return gain > 0.0 ? juce::String (20.0 * std::log10 (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
+    }
+
+    juce::String readMidi (const juce::File& file, juce::MidiMessageSequence& sequence)
+    {
+        if (! file.existsAsFile())
+            return "MIDI file not found: " + file.getFullPathName();
+
+        juce::FileInputStream in (file);
+        juce::MidiFile midi;
+        if (! in.openedOk() || ! midi.readFrom (in, true))
+            return "not a readable Standard MIDI File: " + file.getFullPathName();
+
+        midi.convertTimestampTicksToSeconds();
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            sequence.addSequence (*midi.getTrack (t), 0.0);
+        sequence.updateMatchedPairs();
+        return {};
+    }
+
+    juce::File defaultPlugin()
+    {
+        const auto besideUs = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                  .getParentDirectory().getChildFile ("Kelvor3.vst3");
+        if (besideUs.exists())
+            return besideUs;
+        return juce::File (KELVOR3_BUILT_VST3);
+    }
+
+    void showProgress (double fraction)
+    {
+        const int width = 40;
+        const int filled = juce::jlimit (0, width, (int) (fraction * width));
+        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
+                      std::string ((size_t) (width - filled), ' ').c_str(), (int) (fraction * 100.0));
+        std::fflush (stderr);
+    }
+
+    int run (const juce::StringArray& args)
+    {
+        RenderOptions options;
+        if (const auto error = options.parse (args); error.isNotEmpty())
+            return fail (error);
+
+        if (options.showHelp)
+        {
+            std::printf ("%s", RenderOptions::usage().toRawUTF8());
+            return 0;
+        }
+
+        juce::MidiMessageSequence sequence;
+        if (options.midiFile != juce::File())
+        {
+            if (const auto error = readMidi (options.midiFile, sequence); error.isNotEmpty())
+                return fail (error);
+        }
+        else
+        {
+            sequence = makeDemoPhrase();
+        }
+
+        juce::MemoryBlock stateToApply;
+        if (options.stateFile != juce::File() && ! options.stateFile.loadFileAsData (stateToApply))
+            return fail ("cannot read state file: " + options.stateFile.getFullPathName());
+
+        // Write beside the target and rename at the end, so a failed run never leaves a file
+        // that looks finished.
+        const auto output = options.outputFile;
+        if (output.isDirectory() || ! output.getParentDirectory().isDirectory())
+            return fail ("cannot write output file: " + output.getFullPathName());
+
+        const auto partial = output.getSiblingFile ("." + output.getFileName() + ".partial");
+        std::unique_ptr<juce::FileOutputStream> stream (partial.createOutputStream());
+        if (stream == nullptr || stream->failedToOpen())
+            return fail ("cannot write output file: " + output.getFullPathName());
+
+        PluginHost host;
+        const auto pluginName = options.plugin.isNotEmpty() ? options.plugin : defaultPlugin().getFullPathName();
+        if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
+        {
+            stream.reset();
+            partial.deleteFile();
+            return fail (error);
+        }
+
+        auto& plugin = *host.instance();
+        plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
+        plugin.setNonRealtime (true);
+
+        if (stateToApply.getSize() > 0)
+            host.applyState (stateToApply);
+
+        RenderPlayHead playHead (options.sampleRate);
+        plugin.setPlayHead (&playHead);
+        plugin.prepareToPlay (options.sampleRate, options.blockSize);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), options.sampleRate, 2, options.bitDepth, {}, 0));
+        if (writer == nullptr)
+        {
+            stream.reset();
+            partial.deleteFile();
+            return fail ("cannot write a " + juce::String (options.bitDepth) + "-bit WAV file");
+        }
+        stream.release(); // the writer owns it now
+
+        const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
+        const auto totalSamples = (juce::int64) std::ceil ((lastEvent + options.tailSeconds) * options.sampleRate);
+        const int numChannels = juce::jmax (2, plugin.getTotalNumOutputChannels());
+
+        juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
+        juce::MidiBuffer midi;
+        const bool onTerminal = isatty (fileno (stderr)) != 0;
+        int nextEvent = 0;
+        double peak = 0.0, sumSquares = 0.0;
+        bool writeFailed = false;
+
+        const double cpuStart = processCpuSeconds();
+
+        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+        {
+            const int length = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
+            midi.clear();
+
+            while (nextEvent < sequence.getNumEvents())
+            {
+                const auto& message = sequence.getEventPointer (nextEvent)->message;
+                const auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
+                if (sample >= position + length)
+                    break;
+                midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
+                ++nextEvent;
+            }
+
+            buffer.setSize (numChannels, length, false, false, true);
+            buffer.clear();
+            playHead.samplePosition = position;
+            plugin.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                {
+                    const double s = buffer.getSample (ch, i);
+                    peak = std::max (peak, std::abs (s));
+                    sumSquares += s * s;
+                }
+
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, length))
+            {
+                writeFailed = true;
+                break;
+            }
+
+            if (onTerminal)
+                showProgress ((double) (position + length) / (double) totalSamples);
+        }
+
+        const double cpuSeconds = processCpuSeconds() - cpuStart;
+        if (onTerminal)
+            std::fprintf (stderr, "\n");
+
+        plugin.releaseResources();
+
+        if (options.saveStateFile != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (const auto error = host.readState (state); error.isNotEmpty())
+            {
+                writer.reset();
+                partial.deleteFile();
+                return fail (error);
+            }
+            if (! options.saveStateFile.replaceWithData (state.getData(), state.getSize()))
+            {
+                writer.reset();
+                partial.deleteFile();
+                return fail ("cannot write state file: " + options.saveStateFile.getFullPathName());
+            }
+        }
+
+        plugin.setPlayHead (nullptr);
+        host.unload();
+
+        writer.reset(); // flushes and closes the file
+        if (writeFailed || ! partial.moveFileTo (output))
+        {
+            partial.deleteFile();
+            return fail ("cannot write output file: " + output.getFullPathName());
+        }
+
+        const double seconds = (double) totalSamples / options.sampleRate;
+        const double rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
+        std::printf ("wrote %s\n", output.getFullPathName().toRawUTF8());
+        std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
+        std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", cpuSeconds,
+                     seconds > 0.0 ? cpuSeconds / seconds : 0.0);
+        return 0;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    return run (args);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Loads a plug-in through JUCE's hosting and moves the plug-in's own state bytes in and out of
+// it, hiding how each format's host wraps them.
+class PluginHost
+{
+public:
+    PluginHost();
+
+    // Loads a VST3 bundle, an LV2 bundle or an LV2 URI. Returns an error message, or empty.
+    juce::String load (const juce::String& pluginPathOrUri, double sampleRate, int blockSize);
+
+    juce::AudioPluginInstance* instance() const { return plugin.get(); }
+    bool isLv2() const { return lv2; }
+
+    // Hands the plug-in exactly these bytes through its setStateInformation.
+    juce::String applyState (const juce::MemoryBlock& pluginState);
+
+    // Returns the bytes the plug-in's getStateInformation produced.
+    juce::String readState (juce::MemoryBlock& pluginState);
+
+    void unload() { plugin.reset(); }
+
+private:
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::String lv2Uri;
+    bool lv2 = false;
+};

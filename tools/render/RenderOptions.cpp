@@ -1,0 +1,100 @@
+#include "render/RenderOptions.h"
+
+namespace
+{
+    // A whole decimal number within [low, high], or an error naming the option.
+    juce::String readNumber (const juce::String& option, const juce::String& text, double low, double high,
+                             bool wholeNumber, double& result)
+    {
+        const auto trimmed = text.trim();
+        const bool looksNumeric = trimmed.isNotEmpty()
+                                  && trimmed.containsOnly (wholeNumber ? "0123456789" : "0123456789.");
+        if (! looksNumeric)
+            return option + " needs a number, got \"" + text + "\"";
+
+        result = trimmed.getDoubleValue();
+        if (result < low || result > high)
+            return option + " must lie between " + juce::String (low) + " and " + juce::String (high)
+                   + ", got " + trimmed;
+        return {};
+    }
+
+    juce::File fileArgument (const juce::String& text)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+    }
+}
+
+juce::String RenderOptions::parse (const juce::StringArray& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "-h" || arg == "--help")
+        {
+            showHelp = true;
+            continue;
+        }
+
+        const bool takesValue = arg == "--plugin" || arg == "--midi" || arg == "--rate" || arg == "--block"
+                                || arg == "--state" || arg == "--save-state" || arg == "-o" || arg == "--bits"
+                                || arg == "--tail";
+        if (! takesValue)
+            return "unknown option \"" + arg + "\" (see --help)";
+
+        if (i + 1 >= args.size())
+            return arg + " needs a value";
+
+        const auto value = args[++i];
+        double number = 0.0;
+        juce::String error;
+
+        if (arg == "--plugin")            plugin = value;
+        else if (arg == "--midi")         midiFile = fileArgument (value);
+        else if (arg == "--state")        stateFile = fileArgument (value);
+        else if (arg == "--save-state")   saveStateFile = fileArgument (value);
+        else if (arg == "-o")             outputFile = fileArgument (value);
+        else if (arg == "--rate")
+        {
+            error = readNumber (arg, value, 8000.0, 384000.0, true, number);
+            sampleRate = number;
+        }
+        else if (arg == "--block")
+        {
+            error = readNumber (arg, value, 1.0, 8192.0, true, number);
+            blockSize = (int) number;
+        }
+        else if (arg == "--bits")
+        {
+            error = readNumber (arg, value, 24.0, 32.0, true, number);
+            if (error.isEmpty() && number != 24.0 && number != 32.0)
+                error = "--bits must be 24 or 32, got " + value;
+            bitDepth = (int) number;
+        }
+        else if (arg == "--tail")
+        {
+            error = readNumber (arg, value, 0.0, 60.0, false, number);
+            tailSeconds = number;
+        }
+
+        if (error.isNotEmpty())
+            return error;
+    }
+
+    return {};
+}
+
+juce::String RenderOptions::usage()
+{
+    return "usage: kelvor3-render [options]\n"
+           "  --plugin PATH|URI   VST3 bundle, LV2 bundle or LV2 URI (default: the Kelvor3 VST3 built next to this program)\n"
+           "  --midi FILE         Standard MIDI File to play (default: a built-in demo phrase)\n"
+           "  --rate N            sample rate in Hz, 8000..384000 (default 48000)\n"
+           "  --block N           block size in samples, 1..8192 (default 256)\n"
+           "  --state FILE        state or preset file applied before playing\n"
+           "  --save-state FILE   write the plug-in's state here after playing\n"
+           "  -o FILE             output WAV file (default kelvor3-render.wav)\n"
+           "  --bits 32|24        32-bit float or 24-bit integer samples (default 32)\n"
+           "  --tail SECONDS      time rendered after the last MIDI event, 0..60 (default 2)\n";
+}

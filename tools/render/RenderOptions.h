@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What the command line asks for. Parsing never exits: it reports the first problem as text.
+struct RenderOptions
+{
+    juce::String plugin;          // VST3 bundle, LV2 bundle or LV2 URI; empty = the Kelvor3 VST3 built next to us
+    juce::File midiFile;          // empty = the built-in demo phrase
+    juce::File stateFile;         // applied through setStateInformation before playing
+    juce::File saveStateFile;     // getStateInformation written here after playing
+    juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("kelvor3-render.wav") };
+    double sampleRate = 48000.0;
+    int blockSize = 256;
+    int bitDepth = 32;            // 32 = float, 24 = integer PCM
+    double tailSeconds = 2.0;
+    bool showHelp = false;
+
+    // Fills the options from argv; returns an error message, or an empty string when all is well.
+    juce::String parse (const juce::StringArray& args);
+
+    static juce::String usage();
+};
