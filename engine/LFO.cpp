@@ -86,26 +86,27 @@ float LFO::shapeValue (int shapeCode, double position) noexcept
     if (shapeCode == sine)
         return sineAt (truncatedFraction (100.0 + position));
 
+    // The single-precision position; each shape folds it only as far as it needs.
     const float sum = (float) position;
-    const float p = std::fmod (sum, 1.0f);
-    const float p75 = std::fmod (sum + 0.75f, 1.0f);
+    auto p = [sum] { return std::fmod (sum, 1.0f); };
+    auto p75 = [sum] { return std::fmod (sum + 0.75f, 1.0f); }; // a quarter cycle ahead
 
     switch (shapeCode)
     {
-        case triangle: return (mirrored (p) - 0.25f) * 4.0f;
-        case saw:      return 1.0f - 2.0f * p75;
-        case ramp:     return 2.0f * p75 - 1.0f;
-        case expoSaw:  return 2.0f * logFall (p75) - 1.0f;
-        case expoRamp: return 1.0f - (2.5f * logFall (p75) - 1.0f);
-        case blip:     return 1.0f - logFall (mirrored (p));
+        case triangle: return (mirrored (p()) - 0.25f) * 4.0f;
+        case saw:      return 1.0f - 2.0f * p75();
+        case ramp:     return 2.0f * p75() - 1.0f;
+        case expoSaw:  return 2.0f * logFall (p75()) - 1.0f;
+        case expoRamp: return 1.0f - (2.5f * logFall (p75()) - 1.0f);
+        case blip:     return 1.0f - logFall (mirrored (p()));
         case dip:
         {
-            const float w = p <= 0.5f ? 2.0f * p : 2.0f * (1.0f - p);
+            const float w = 2.0f * mirrored (p());
             return 2.0f * (w * w) - 1.0f;
         }
         case square:
         {
-            const double s = std::sin ((double) twoPi * (double) p);
+            const double s = std::sin ((double) twoPi * (double) p());
             return (float) (std::atan (s / 0.01) / 1.5);
         }
         default:

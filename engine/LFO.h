@@ -71,6 +71,16 @@ public:
     // tempo; a synced LFO that was not retriggered takes its phase from the song position.
     void updateRate() noexcept;
 
+    // The voice's oscillator retrigger: with the LFO's retrigger switch on, the phase restarts at
+    // the given start and a synced LFO runs freely from there instead of following the song
+    // position; with it off, a synced LFO follows the song position again.
+    void retrigger (bool retrigSwitch, double startPhase) noexcept
+    {
+        retrig = retrigSwitch;
+        if (retrigSwitch)
+            phase = startPhase;
+    }
+
     // One sample of the selected shape at the current phase plus the offset; stores the level
     // as `amount` and the rate scale for the next rate update. The result is not scaled by
     // `amount`.

@@ -252,6 +252,32 @@ TEST (LFORate, SyncedWithoutRetriggerFollowsTheSongPosition)
     EXPECT_NEAR (lfo.increment, 2.0 / 48000.0, 1e-15);
 }
 
+TEST (LFORate, RetriggerDetachesASyncedLfoFromTheSongPosition)
+{
+    LFO lfo;
+    lfo.prepare (48000.0);
+    lfo.power = true;
+    lfo.sync = true;
+    lfo.bpm = 120.0;
+    lfo.rateIndex = 13; // one beat per cycle
+    lfo.songPosition = 2.5;
+    lfo.updateRate();
+    EXPECT_DOUBLE_EQ (lfo.phase, 0.5);
+
+    lfo.retrigger (true, 0.2);
+    EXPECT_EQ (lfo.phase, 0.2);
+    lfo.updateRate();
+    EXPECT_EQ (lfo.phase, 0.2); // runs freely from the retriggered phase
+    lfo.getLfo (0.0, 1.0f, 1.0);
+    EXPECT_NEAR (lfo.phase, 0.2 + 1.0 / 24000.0, 1e-12);
+
+    // Switch off: the phase stays until the next update, which locks it to the position again.
+    lfo.retrigger (false, 0.4);
+    EXPECT_NEAR (lfo.phase, 0.2 + 1.0 / 24000.0, 1e-12);
+    lfo.updateRate();
+    EXPECT_DOUBLE_EQ (lfo.phase, 0.5);
+}
+
 TEST (LFORate, NegativeSongPositionStaysInsideTheCycle)
 {
     struct Row { double songPosition; int rateIndex; double phase; };
