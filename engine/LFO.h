@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cmath>
+
+// The low-frequency oscillator of a voice (ten shapes, free or tempo-synced rate) and, driven by
+// the synthesiser, the melt generator: a sine whose amplitude and speed wander under a smoothed
+// random signal. Both advance a phase in cycles by an increment set once per render call.
+class LFO
+{
+public:
+    enum Shape
+    {
+        sine = 0,
+        triangle,
+        saw,
+        ramp,
+        expoSaw,
+        expoRamp,
+        blip,
+        dip,
+        square,
+        random,
+        numShapes
+    };
+
+    // Beats (quarter notes) per cycle for each synced rate, in the order of the rate list:
+    // four bars, two bars, one bar, half, quarter, eighth and sixteenth note, each dotted,
+    // plain and triplet.
+    static constexpr int numRates = 21;
+    static constexpr float beatTable[numRates] {
+        24.0f, 16.0f, 10.666667f,
+        12.0f, 8.0f, 5.3333335f,
+        6.0f, 4.0f, 2.6666667f,
+        3.0f, 2.0f, 1.3333334f,
+        1.5f, 1.0f, 0.6666667f,
+        0.75f, 0.5f, 0.33333334f,
+        0.375f, 0.25f, 0.16666667f,
+    };
+
+    // Beats per cycle of a rate index; an index outside the list reads its nearest entry, so a
+    // cycle never has zero length.
+    static float beatsPerCycle (int index) noexcept;
+
+    double phase = 0.0;            // cycles; the integer part is removed by truncation
+    float lastRandomPhase = 0.0f;  // read position of the previous call (Random shape)
+    float meltValue = 0.0f;        // smoothed random signal of the melt generator
+    float heldRandom = 0.0f;       // value held by the Random shape
+    float meltTarget = 0.0f;       // random target the melt signal drifts toward
+    int meltCountdown = 0;         // calls left before the melt generator draws a new target
+    double sampleRate = -1.0;
+    double increment = 0.0;        // cycles per sample
+    double samplesPerCycle = 0.0;
+    double frequency = 0.0;        // free-running rate in Hz
+    int target = 0;                // destination of a voice LFO, read by the voice
+    int shape = sine;
+    int rateIndex = 0;             // synced rate, an index into beatTable
+    double bpm = 0.0;              // host tempo, written every block
+    double beatsPerSample = 0.0;
+    double songPosition = 0.0;     // host position in beats, advanced per sample by the voice
+    float rateScale = 1.0f;        // multiplier of `frequency`, stored by getLfo
+    float amount = 0.0f;           // output level the voice applies (x 0.2 when subtle)
+    bool sync = false;
+    bool retrig = false;           // a synced LFO runs freely from its retriggered phase
+    bool subtle = false;
+    bool power = false;
+    bool lastSync = false;
+
+    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+
+    // Once per render call, before the sample loop: the increment from the frequency or the
+    // tempo; a synced LFO that was not retriggered takes its phase from the song position.
+    void updateRate() noexcept;
+
+    // The voice's oscillator retrigger: with the LFO's retrigger switch on, the phase restarts at
+    // the given start and a synced LFO runs freely from there instead of following the song
+    // position; with it off, a synced LFO follows the song position again.
+    void retrigger (bool retrigSwitch, double startPhase) noexcept
+    {
+        retrig = retrigSwitch;
+        if (retrigSwitch)
+            phase = startPhase;
+    }
+
+    // One sample of the selected shape at the current phase plus the offset; stores the level
+    // as `amount` and the rate scale for the next rate update. The result is not scaled by
+    // `amount`.
+    float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept;
+
+    // One step of the melt generator. defect sets how far the amplitude, chaos how far the speed
+    // wanders; the two offsets shift the read position; jitter slows the smoothing and widens
+    // the wander; the result lies in 0..scale while the amplitude stays within 1.
+    float getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
+                   float scale) noexcept;
+
+    // A uniform draw in -1..1 as the engine's random shapes use it.
+    static float randomBipolar() noexcept;
+
+    // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
+    static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
+
+    // x minus floor(x): always in 0..1 (1 excluded).
+    static double flooredFraction (double x) noexcept;
+
+    // The value of a shape at a position in cycles, without touching the random state; the
+    // Random shape reads 0 here.
+    static float shapeValue (int shapeCode, double position) noexcept;
+
+private:
+    float randomShapeValue (double position) noexcept;
+};

@@ -1,0 +1,212 @@
+#include "engine/ModEnv.h"
+
+#include <algorithm>
+
+float ModEnv::step() noexcept
+{
+    switch (state)
+    {
+        case idle:
+            return 0.0f;
+
+        case attack:
+            level += attackRate;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                state = decayRate > 0.0f ? decay : sustain;
+                return 1.0f;
+            }
+            return level;
+
+        case decay:
+            level -= decayRate;
+            if (sustainLevel >= level)
+            {
+                level = sustainLevel;
+                state = sustain;
+            }
+            return level;
+
+        case sustain:
+            // A changed sustain level takes effect at once.
+            level = sustainLevel;
+            return level;
+
+        case release:
+            level -= releaseRate;
+            if (level <= 0.0f)
+            {
+                level = 0.0f;
+                state = idle;
+                return 0.0f;
+            }
+            return level;
+
+        case fade:
+            restarted = false;
+            level -= fadeRate;
+            if (level < 0.0f)
+            {
+                level = 0.0f;
+                restarted = true;
+                state = attack;
+                // A zero attack time would otherwise step the level by -1 per sample until the
+                // next parameter update; skip the segment as a note start does.
+                if (attackRate <= 0.0f)
+                    state = decayRate > 0.0f ? decay : sustain;
+                return 0.0f;
+            }
+            return level;
+
+        default:
+            return level;
+    }
+}
+
+float ModEnv::shape (float value, float curveAmount) noexcept
+{
+    const float c = 2.0f * curveAmount;
+    if (c >= 1.0f)
+    {
+        const float k = c - 1.0f;
+        const float inverse = 1.0f - value;
+        return (1.0f - k) * value + k * (1.0f - inverse * inverse);
+    }
+    return c * value + (1.0f - c) * (value * value);
+}
+
+float ModEnv::getEnv() noexcept
+{
+    const float out = shape (step(), curve);
+    return invert ? -out : out;
+}
+
+float ModEnv::getFilterEnv() noexcept
+{
+    const float out = shape (step(), curve);
+    return invert ? 1.0f - out : out;
+}
+
+float ModEnv::fadeLength (double rate) noexcept
+{
+    return std::max ((float) rate * 0.002f, 1.0f);
+}
+
+void ModEnv::startFade() noexcept
+{
+    const float n = fadeLength (sampleRate);
+    fadeRate = level / n;
+    if (! (fadeRate > 0.0f))
+        fadeRate = 1.0f / n;
+    state = fade;
+}
+
+void ModEnv::noteOn() noexcept
+{
+    if (state != idle && level > 0.0f)
+    {
+        startFade();
+        return;
+    }
+
+    level = 0.0f;
+    if (attackRate > 0.0f)
+        state = attack;
+    else if (decayRate > 0.0f)
+        state = decay;
+    else
+        state = sustain;
+}
+
+void ModEnv::noteOff() noexcept
+{
+    if (state == idle)
+        return;
+
+    if (parameters.release > 0.0f)
+    {
+        releaseRate = (float) ((double) level / ((double) parameters.release * sampleRate));
+        state = release;
+    }
+    else
+    {
+        level = 0.0f;
+        state = idle;
+    }
+}
+
+void ModEnv::quickRelease() noexcept
+{
+    if (state != idle)
+    {
+        releaseRate = (float) ((double) level / (sampleRate * 0.02));
+        state = release;
+    }
+    else
+    {
+        level = 0.0f;
+        state = idle;
+    }
+}
+
+void ModEnv::leaveZeroLengthSegments() noexcept
+{
+    if (state == release && releaseRate <= 0.0f)
+    {
+        level = 0.0f;
+        state = idle;
+    }
+    else if (state == decay && decayRate <= 0.0f)
+    {
+        state = sustain;
+    }
+    else if (state == attack && attackRate <= 0.0f)
+    {
+        state = decayRate > 0.0f ? decay : sustain;
+    }
+}
+
+void ModEnv::applyParameters() noexcept
+{
+    parameters = pending;
+    sustainLevel = pending.sustain;
+
+    attackRate = parameters.attack > 0.0f
+                     ? (float) (1.0 / ((double) parameters.attack * sampleRate))
+                     : -1.0f;
+
+    const float fall = 1.0f - parameters.sustain;
+    decayRate = parameters.decay > 0.0f
+                    ? (float) ((double) fall / ((double) parameters.decay * sampleRate))
+                    : -1.0f;
+
+    leaveZeroLengthSegments();
+}
+
+void ModEnv::setControls (Kind kind, float attackControl, float decayControl, float sustainControl,
+                          float releaseControl, float timeScale, float curvePercent) noexcept
+{
+    const auto& rules = kindRules[(int) kind];
+    // Single precision throughout; the division by 10 is a true division.
+    auto seconds = [timeScale] (TimeRule rule, float control)
+    {
+        return (control * rule.span / 10.0f + rule.floor) * timeScale;
+    };
+
+    pending.attack = seconds (rules.attack, attackControl);
+    pending.decay = seconds (rules.decayAndRelease, decayControl);
+    pending.release = seconds (rules.decayAndRelease, releaseControl);
+    pending.sustain = sustainControl;
+    curve = curvePercent / 100.0f;
+}
+
+void ModEnv::setModulationControls (float levelControl, bool subtleSwitch, int targetControl,
+                                    bool invertSwitch, bool powerSwitch) noexcept
+{
+    target = targetControl;
+    invert = invertSwitch;
+    depth = subtle ? levelControl * 0.1f : levelControl;
+    subtle = subtleSwitch;
+    power = powerSwitch;
+}
