@@ -7,8 +7,8 @@ Kelvor3AudioProcessorEditor::Kelvor3AudioProcessorEditor (Kelvor3AudioProcessor&
 {
     setResizable (true, true);
     setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     // The saved size is applied as it is, even outside the limits: they apply at the next resize.
     const auto size = audioProcessor.presetManager->beginEditor ({ designWidth, designHeight });

@@ -26,6 +26,7 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double rate, int maximumBlockSize) override;
     void releaseResources() override;
+    using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

@@ -12,7 +12,7 @@ echo "== Build and test (release) =="
 (cd "$root/build" && xvfb-run -a ctest --output-on-failure --parallel "$jobs")
 
 echo "== Build and test (AddressSanitizer + UndefinedBehaviorSanitizer) =="
-"$root/scripts/build.sh" "$root/build-sanitize" -DKELVOR3_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build-sanitize" -DKELVOR3_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$root/build-sanitize" && xvfb-run -a ctest --output-on-failure --parallel "$jobs")
