@@ -101,6 +101,9 @@ void fadeAndScaleMasterLevels()
 
 bool XR_Create_WaveTable (int slot)
 {
+    if (slot <= sineSlot || slot >= waveTableSlotCount || slot == pulseSlot)
+        return false;
+
     auto* table = new (std::nothrow) float[waveTableFloats];
     if (table == nullptr)
         return false;
