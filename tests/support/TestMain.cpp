@@ -14,13 +14,16 @@
 
 namespace
 {
+    void* x11Library = nullptr;
+    void* atomConnection = nullptr;
+
     void internWindowManagerAtoms()
     {
         const char* display = std::getenv ("DISPLAY");
         if (display == nullptr || *display == 0)
             return;
 
-        void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        void* x11 = x11Library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
         if (x11 == nullptr)
             return;
 
@@ -31,7 +34,7 @@ namespace
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
 
-        void* connection = openDisplay (display);
+        void* connection = atomConnection = openDisplay (display);
         if (connection == nullptr)
             return;
 
@@ -44,7 +47,17 @@ namespace
                             "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED", "_MOTIF_WM_HINTS",
                             "XdndAware", "UTF8_STRING", "CLIPBOARD", "TARGETS" })
             internAtom (connection, name, 0);
-        // The connection stays open for the life of the process so the atoms persist.
+        // The connection stays open until the end of the tests so the atoms persist.
+    }
+
+    void closeAtomConnection()
+    {
+        if (atomConnection == nullptr)
+            return;
+        using CloseDisplay = int (*) (void*);
+        if (auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11Library, "XCloseDisplay")))
+            closeDisplay (atomConnection);
+        atomConnection = nullptr;
     }
 }
 
@@ -54,9 +67,13 @@ int main (int argc, char** argv)
     internWindowManagerAtoms();
 
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
-    testsupport::releaseSharedProcessor();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+        testsupport::releaseSharedProcessor();
+    }
+    closeAtomConnection();
     testsupport::removePrivateHome();
     return result;
 }
