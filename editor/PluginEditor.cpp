@@ -10,34 +10,21 @@ Kelvor3AudioProcessorEditor::Kelvor3AudioProcessorEditor (Kelvor3AudioProcessor&
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
-    auto& presets = *audioProcessor.presetManager;
-    presets.guiResizePending = -1;
-    presets.guiWidth = designWidth;
-    presets.guiHeight = designHeight;
-    if (presets.savedGuiWidth != 0 && presets.savedGuiHeight != 0)
-    {
-        presets.guiWidth = presets.savedGuiWidth;
-        presets.guiHeight = presets.savedGuiHeight;
-    }
-
-    setSize (presets.guiWidth, presets.guiHeight);
+    // The saved size is applied as it is, even outside the limits: they apply at the next resize.
+    const auto size = audioProcessor.presetManager->beginEditor ({ designWidth, designHeight });
+    setSize (size.x, size.y);
 }
 
 Kelvor3AudioProcessorEditor::~Kelvor3AudioProcessorEditor()
 {
-    auto& presets = *audioProcessor.presetManager;
-    presets.savedGuiWidth = presets.guiWidth;
-    presets.savedGuiHeight = presets.guiHeight;
+    audioProcessor.presetManager->endEditor();
 }
 
 void Kelvor3AudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 
-    auto& presets = *audioProcessor.presetManager;
-    presets.guiResizePending = 0;
-    presets.guiWidth = getWidth();
-    presets.guiHeight = getHeight();
+    audioProcessor.presetManager->editorPainted (getWidth(), getHeight());
 }
 
 void Kelvor3AudioProcessorEditor::resized() {}

@@ -25,10 +25,40 @@ void PresetManager::loadDefaultPatch()
         const juce::File file (rootFolder + directorySeperator + presetFolderName + directorySeperator + name + presetExtension);
         if (applyPresetFile (file, false))
         {
+            const std::lock_guard<std::mutex> lock (fieldLock);
             presetPath = file.getFullPathName();
             return;
         }
     }
+}
+
+juce::Point<int> PresetManager::beginEditor (juce::Point<int> designSize)
+{
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    guiResizePending = -1;
+    guiWidth = designSize.x;
+    guiHeight = designSize.y;
+    if (savedGuiWidth != 0 && savedGuiHeight != 0)
+    {
+        guiWidth = savedGuiWidth;
+        guiHeight = savedGuiHeight;
+    }
+    return { guiWidth, guiHeight };
+}
+
+void PresetManager::editorPainted (int width, int height)
+{
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    guiResizePending = 0;
+    guiWidth = width;
+    guiHeight = height;
+}
+
+void PresetManager::endEditor()
+{
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    savedGuiWidth = guiWidth;
+    savedGuiHeight = guiHeight;
 }
 
 bool PresetManager::applyPresetFile (const juce::File& file, bool chosenByUser)
@@ -37,9 +67,17 @@ bool PresetManager::applyPresetFile (const juce::File& file, bool chosenByUser)
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
         return false;
 
-    presetName = file.getFileNameWithoutExtension();
-    applyingUserPreset = chosenByUser ? -1 : 0;
+    {
+        const std::lock_guard<std::mutex> lock (fieldLock);
+        presetName = file.getFileNameWithoutExtension();
+        if (chosenByUser)
+            presetPath = file.getFullPathName();
+        applyingUserPreset = chosenByUser ? -1 : 0;
+    }
+
     processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    const std::lock_guard<std::mutex> lock (fieldLock);
     applyingUserPreset = 0;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Kelvor3AudioProcessor;
@@ -17,6 +19,11 @@ public:
     // Reads a whole preset file and applies it through the processor's state reader.
     // Returns false, changing nothing, when the file cannot be read.
     bool applyPresetFile (const juce::File& file, bool chosenByUser);
+
+    // Editor size bookkeeping, each step under the field lock.
+    juce::Point<int> beginEditor (juce::Point<int> designSize); // the size a new editor opens with; marks a resize as pending
+    void editorPainted (int width, int height);  // records the size shown
+    void endEditor();                            // keeps the last painted size for the next editor
 
     static const juce::String directorySeperator;
     static const juce::String presetFolderName;
@@ -42,4 +49,9 @@ public:
     juce::String rootFolder;
     juce::XmlElement* stateElement = nullptr;
     Kelvor3AudioProcessor* processor = nullptr;
+
+    // Guards the fields that travel with the state (path, name, sub-preset paths, text slots,
+    // editor sizes): a host may save or restore on its own thread while the editor uses them.
+    // Held only to copy values in or out, never across a call.
+    std::mutex fieldLock;
 };

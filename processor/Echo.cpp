@@ -3,6 +3,12 @@
 void Echo::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    clearRequested.store (false);
+    release();
+}
+
+void Echo::clearMemory()
+{
     release();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "processor/DelayLine.h"
 
 class PluginParameters;
@@ -14,9 +16,22 @@ public:
     // Silences the delay memory.
     void release();
 
+    // Forgets everything the echo holds in memory; audio thread only.
+    void clearMemory();
+
+    // A state restore asks for a clear; the audio thread carries it out before its next block,
+    // so the memory is never cleared under a running echo.
+    void requestClear() noexcept { clearRequested.store (true, std::memory_order_release); }
+    void clearIfRequested() noexcept
+    {
+        if (clearRequested.exchange (false, std::memory_order_acquire))
+            clearMemory();
+    }
+
     PluginParameters* params;
     double sampleRate = -1.0;
     double feedbackL = 0.0, feedbackR = 0.0;
     int writeIndex = 0;
     DelayLine delayLineL, delayLineR;
+    std::atomic<bool> clearRequested { false };
 };

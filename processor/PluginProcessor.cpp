@@ -23,6 +23,13 @@ Kelvor3AudioProcessor::Kelvor3AudioProcessor()
     currentNoteStep = -1;
     currentModStep = -1;
 
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            parametersInOrder.push_back (ranged);
+            parametersById.emplace (ranged->getParameterID(), ranged);
+        }
+
     XR_BuildWaveTables();
 
     arp.midiOut.ensureSize (arpOutputReserveBytes);
@@ -113,22 +120,10 @@ void Kelvor3AudioProcessor::releaseResources()
 void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
+    echo.clearIfRequested();
     buffer.clear();
     synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
     sampleCounter += buffer.getNumSamples();
-}
-
-void Kelvor3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = valueTreeState.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (valueTreeState.state.getType()))
-            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

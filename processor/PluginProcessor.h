@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,5 +61,12 @@ public:
     std::unique_ptr<PresetManager> presetManager;
 
 private:
+    // Resizes the open editor on the message thread, keeping its position.
+    void resizeActiveEditor (int width, int height);
+
+    // The parameters in layout order, and by ID, for the state writer and reader.
+    std::vector<juce::RangedAudioParameter*> parametersInOrder;
+    std::unordered_map<juce::String, juce::RangedAudioParameter*> parametersById;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Kelvor3AudioProcessor)
 };

@@ -89,6 +89,9 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
             }
             else if (! asFile.exists() && lv2Format->fileMightContainThisPluginType (pluginPathOrUri))
             {
+                // Like other LV2 hosts, also look where LV2_PATH points.
+                if (const char* lv2Path = std::getenv ("LV2_PATH"))
+                    lv2Format->searchPathsForPlugins (juce::FileSearchPath (juce::String (lv2Path).replaceCharacter (':', ';')), false, false);
                 format = candidate;
             }
         }

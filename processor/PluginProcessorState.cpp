@@ -1,0 +1,171 @@
+// The processor's state: every parameter's normalised value plus the preset manager's path,
+// sub-preset paths, text slots and editor size, as one XML element in JUCE's binary envelope.
+// A whole-preset file is exactly these bytes.
+#include <cmath>
+#include <limits>
+
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    const char* const rootTag = "KVL_StateInfo";
+    const char* const presetTag = "KVL_Preset";
+    const char* const presetPathKey = "PresetPathName:";
+    const char* const subPresetKey = "SubPreset:";
+    const char* const textEntryKey = "TxEnt:";
+    const char* const widthKey = "GUI_W:";
+    const char* const heightKey = "GUI_H:";
+
+    constexpr int slotCount = 20;
+
+    // Attributes before the first parameter, by form: current, without text slots, oldest.
+    constexpr int currentFormHeader = 43;
+    constexpr int noTextSlotsBase = 20;
+    constexpr int currentFormBase = 40;
+    constexpr int sizeAttributes = 3; // base + 3 is the first parameter position
+
+    // A stored editor size: negative, non-numeric or too large counts as none.
+    int storedSize (const juce::XmlElement& element, const char* key)
+    {
+        const double value = element.getDoubleAttribute (key, 0.0);
+        if (! std::isfinite (value) || value < 0.0 || value >= (double) std::numeric_limits<int>::max())
+            return 0;
+        return (int) value;
+    }
+}
+
+void Kelvor3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement preset (presetTag);
+    {
+        auto& pm = *presetManager;
+        const std::lock_guard<std::mutex> lock (pm.fieldLock);
+
+        preset.setAttribute (presetPathKey, pm.presetPath);
+        for (int i = 0; i < slotCount; ++i)
+            preset.setAttribute (subPresetKey + juce::String (i + 1), pm.subPresetPaths[i]);
+        for (int i = 0; i < slotCount; ++i)
+            preset.setAttribute (textEntryKey + juce::String (i + 1), pm.textEntries[i]);
+
+        pm.savedGuiWidth = pm.guiWidth;
+        preset.setAttribute (widthKey, (double) pm.guiWidth);
+        pm.savedGuiHeight = pm.guiHeight;
+        preset.setAttribute (heightKey, (double) pm.guiHeight);
+    }
+
+    for (auto* parameter : parametersInOrder)
+        preset.setAttribute (parameter->getParameterID(), (double) parameter->getValue());
+
+    juce::XmlElement root (rootTag);
+    root.addChildElement (new juce::XmlElement (std::move (preset)));
+
+    destData.reset();
+    copyXmlToBinary (root, destData);
+}
+
+void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto& pm = *presetManager;
+    bool resizeEditor = false;
+    int restoredWidth = 0, restoredHeight = 0;
+
+    for (auto* element : xml->getChildIterator())
+    {
+        const int count = element->getNumAttributes();
+        int base = 0;
+        {
+            const std::lock_guard<std::mutex> lock (pm.fieldLock);
+            pm.stateElement = element;
+
+            if (element->hasAttribute (presetPathKey))
+            {
+                if (pm.applyingUserPreset == 0)
+                    pm.presetPath = element->getStringAttribute (presetPathKey);
+                pm.presetName = juce::File::createFileWithoutCheckingPath (pm.presetPath).getFileNameWithoutExtension();
+
+                for (int i = 0; i < slotCount; ++i)
+                    pm.subPresetPaths[i] = element->getStringAttribute (subPresetKey + juce::String (i + 1));
+
+                base = noTextSlotsBase;
+                if (element->hasAttribute (textEntryKey + juce::String (1)))
+                {
+                    for (int i = 0; i < slotCount; ++i)
+                        pm.textEntries[i] = element->getStringAttribute (textEntryKey + juce::String (i + 1));
+                    base = currentFormBase;
+                }
+            }
+            else
+            {
+                pm.presetName = count > 0 ? element->getAttributeName (0).replaceCharacter ('_', ' ') : juce::String();
+            }
+
+            pm.guiWidth = pm.savedGuiWidth = storedSize (*element, widthKey);
+            pm.guiHeight = pm.savedGuiHeight = storedSize (*element, heightKey);
+
+            if (pm.guiResizePending != 0)
+            {
+                pm.guiResizePending = 0;
+                resizeEditor = pm.savedGuiWidth != 0 && pm.savedGuiHeight != 0;
+                restoredWidth = pm.savedGuiWidth;
+                restoredHeight = pm.savedGuiHeight;
+            }
+        }
+
+        // Which attributes are parameters is decided by position; each is matched by name.
+        for (int j = base + sizeAttributes; j < count; ++j)
+        {
+            const auto name = element->getAttributeName (j);
+            const auto found = parametersById.find (name);
+            if (found == parametersById.end())
+                continue;
+
+            const double stored = element->getDoubleAttribute (name);
+            if (! std::isfinite (stored))
+                continue;
+
+            const float value = juce::jlimit (0.0f, 1.0f, (float) stored);
+            found->second->setValue (value);
+            found->second->sendValueChangedMessageToListeners (value);
+        }
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (pm.fieldLock);
+        pm.stateElement = nullptr;
+    }
+
+    if (resizeEditor)
+        resizeActiveEditor (restoredWidth, restoredHeight);
+
+    echo.requestClear();
+}
+
+void Kelvor3AudioProcessor::resizeActiveEditor (int width, int height)
+{
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        editor = getActiveEditor();
+    }
+
+    if (editor == nullptr)
+        return;
+
+    auto resize = [editor, width, height]
+    {
+        if (editor != nullptr)
+            editor->setSize (width, height);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        resize();
+    else
+        juce::MessageManager::callAsync (resize);
+}

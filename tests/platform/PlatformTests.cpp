@@ -1,0 +1,95 @@
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/Platform.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    // Runs f with one environment variable set (or unset when value is null), then restores it.
+    template <typename Fn>
+    void withEnv (const char* name, const char* value, Fn&& f)
+    {
+        const char* old = std::getenv (name);
+        const std::string saved = old != nullptr ? old : "";
+        if (value != nullptr) setenv (name, value, 1); else unsetenv (name);
+        f();
+        if (old != nullptr) setenv (name, saved.c_str(), 1); else unsetenv (name);
+    }
+}
+
+TEST (SharedDocumentsFolder, FollowsXdgDataHomeOnlyWhenAbsolute)
+{
+    withEnv ("HOME", "/home/someone", [&]
+    {
+        struct Case { const char* xdg; const char* expected; };
+        const Case cases[] = {
+            { "/data/xdg", "/data/xdg" },
+            { "relative/xdg", "/home/someone/.local/share" },
+            { "", "/home/someone/.local/share" },
+            { nullptr, "/home/someone/.local/share" },
+        };
+
+        for (const auto& c : cases)
+            withEnv ("XDG_DATA_HOME", c.xdg, [&]
+            {
+                EXPECT_EQ (platform::sharedDocumentsFolder().getFullPathName(), juce::String (c.expected))
+                    << (c.xdg != nullptr ? c.xdg : "(unset)");
+            });
+    });
+}
+
+TEST (SharedDocumentsFolder, TestsRunInsideThePrivateHome)
+{
+    const auto privateHome = testsupport::privateHome();
+    ASSERT_TRUE (privateHome.isDirectory());
+    EXPECT_TRUE (platform::sharedDocumentsFolder().isAChildOf (privateHome));
+    EXPECT_TRUE (testsupport::presetRoot().isAChildOf (privateHome));
+}
+
+TEST (RandomSource, HasRandsContractAndIsRepeatableWhenSeeded)
+{
+    platform::seedRandom (1234);
+    std::vector<int> first;
+    for (int i = 0; i < 1000; ++i)
+        first.push_back (platform::randomInt());
+
+    platform::seedRandom (1234);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (platform::randomInt(), first[(size_t) i]);
+
+    // Uniform over 0 .. 2^31-1: the mean of many draws sits near the middle, both halves occur.
+    double sum = 0.0;
+    int low = 0, high = 0;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i)
+    {
+        const int r = platform::randomInt();
+        ASSERT_GE (r, 0);
+        ASSERT_LE (r, platform::randomMax);
+        sum += r;
+        (r < (1 << 30) ? low : high)++;
+    }
+    EXPECT_NEAR (sum / n / platform::randomMax, 0.5, 0.01);
+    EXPECT_GT (low, n / 3);
+    EXPECT_GT (high, n / 3);
+}
+
+TEST (RandomSource, ThreadsDrawFromTheirOwnGenerators)
+{
+    platform::seedRandom (99);
+    const int mine = platform::randomInt();
+
+    int other = -1;
+    std::thread worker ([&]
+    {
+        platform::seedRandom (99);
+        other = platform::randomInt();
+    });
+    worker.join();
+
+    EXPECT_EQ (mine, other);
+}

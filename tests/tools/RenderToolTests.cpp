@@ -1,0 +1,175 @@
+// Drives the built kelvor3-render program the way a user would, through its command line.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "processor/PluginProcessor.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    struct Run
+    {
+        int exitCode = -1;
+        juce::String out, err;
+    };
+
+    juce::File scratch()
+    {
+        static const juce::File folder = [] {
+            auto f = testsupport::privateHome().getChildFile ("render-tool");
+            f.createDirectory();
+            return f;
+        }();
+        return folder;
+    }
+
+    Run render (const juce::StringArray& args)
+    {
+        juce::String command = juce::String (KELVOR3_RENDER_PATH).quoted();
+        for (auto& a : args)
+            command << " " << a.quoted ('\'');
+
+        const auto out = scratch().getChildFile ("stdout.txt");
+        const auto err = scratch().getChildFile ("stderr.txt");
+        command << " >" << out.getFullPathName().quoted ('\'') << " 2>" << err.getFullPathName().quoted ('\'') << " </dev/null";
+
+        Run run;
+        const int status = std::system (command.toRawUTF8());
+        run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.out = out.loadFileAsString();
+        run.err = err.loadFileAsString();
+        return run;
+    }
+
+    juce::String path (const juce::String& name) { return scratch().getChildFile (name).getFullPathName(); }
+
+    std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    }
+
+    // A plug-in state whose values differ from the defaults, made by the plug-in code itself.
+    juce::MemoryBlock nonDefaultState()
+    {
+        auto p = testsupport::makeProcessor();
+        for (auto* parameter : p->getParameters())
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+            parameter->endChangeGesture();
+        }
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        return state;
+    }
+}
+
+TEST (RenderTool, BadInputGivesOneLineAndExitCodeTwo)
+{
+    const auto garbageMidi = scratch().getChildFile ("garbage.mid");
+    garbageMidi.replaceWithText ("this is not a MIDI file");
+    const auto folderAsOutput = scratch().getChildFile ("a-folder");
+    folderAsOutput.createDirectory();
+
+    struct Case { const char* name; juce::StringArray args; };
+    const Case cases[] = {
+        { "missing MIDI file",   { "--midi", path ("nowhere.mid"), "-o", path ("bad.wav") } },
+        { "invalid MIDI file",   { "--midi", garbageMidi.getFullPathName(), "-o", path ("bad.wav") } },
+        { "unknown plug-in",     { "--plugin", path ("nothing.vst3"), "-o", path ("bad.wav") } },
+        { "unknown LV2 URI",     { "--plugin", "urn:kelvor3:no-such-plugin", "-o", path ("bad.wav") } },
+        { "rate too low",        { "--rate", "100", "-o", path ("bad.wav") } },
+        { "rate not a number",   { "--rate", "fast", "-o", path ("bad.wav") } },
+        { "block zero",          { "--block", "0", "-o", path ("bad.wav") } },
+        { "block too large",     { "--block", "100000", "-o", path ("bad.wav") } },
+        { "bits not 24 or 32",   { "--bits", "16", "-o", path ("bad.wav") } },
+        { "missing value",       { "-o" } },
+        { "unknown option",      { "--loud", "-o", path ("bad.wav") } },
+        { "missing state file",  { "--state", path ("nowhere.kvl"), "-o", path ("bad.wav") } },
+        { "unwritable output",   { "-o", "/nonexistent-folder/out.wav" } },
+        { "output is a folder",  { "-o", folderAsOutput.getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = render (c.args);
+        EXPECT_EQ (run.exitCode, 2) << c.name;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << c.name << ": " << run.err;
+        EXPECT_TRUE (run.err.startsWith ("kelvor3-render: ")) << c.name << ": " << run.err;
+        EXPECT_FALSE (scratch().getChildFile ("bad.wav").exists()) << c.name;
+        EXPECT_FALSE (scratch().getChildFile (".bad.wav.partial").exists()) << c.name;
+    }
+}
+
+TEST (RenderTool, RendersTheDemoToAStereoWav)
+{
+    struct Case { const char* bits; unsigned int expectedBits; const char* rate; double expectedRate; };
+    const Case cases[] = { { "32", 32, "48000", 48000.0 }, { "24", 24, "44100", 44100.0 } };
+
+    for (const auto& c : cases)
+    {
+        const auto out = scratch().getChildFile (juce::String ("demo-") + c.bits + ".wav");
+        const auto run = render ({ "-o", out.getFullPathName(), "--bits", c.bits, "--rate", c.rate, "--block", "100" });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.out.contains ("peak")) << run.out;
+        EXPECT_TRUE (run.out.contains ("real-time factor")) << run.out;
+
+        auto reader = openWav (out);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, c.expectedBits);
+        EXPECT_EQ (reader->sampleRate, c.expectedRate);
+        EXPECT_GT (reader->lengthInSamples, (juce::int64) (8.0 * c.expectedRate));
+    }
+}
+
+TEST (RenderTool, PlaysAStandardMidiFile)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 960.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+
+    const auto file = scratch().getChildFile ("one-note.mid");
+    {
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    const auto out = scratch().getChildFile ("one-note.wav");
+    const auto run = render ({ "--midi", file.getFullPathName(), "--tail", "0.5", "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    auto reader = openWav (out);
+    ASSERT_NE (reader, nullptr);
+    // One quarter note at the file's default 120 bpm, then the tail.
+    EXPECT_NEAR ((double) reader->lengthInSamples / reader->sampleRate, 1.0, 0.01);
+}
+
+TEST (RenderTool, StateReachesThePluginAsTheSameBytesThroughBothFormats)
+{
+    const auto state = nonDefaultState();
+    const auto stateFile = scratch().getChildFile ("state.kvl");
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+
+    for (auto plugin : { juce::String (KELVOR3_VST3_PATH), juce::String (KELVOR3_LV2_PATH), juce::String (KELVOR3_LV2_URI) })
+    {
+        // The LV2 URI is found through LV2_PATH, as a host would find an installed bundle.
+        setenv ("LV2_PATH", juce::File (KELVOR3_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+        const auto saved = scratch().getChildFile ("saved.kvl");
+        saved.deleteFile();
+        const auto run = render ({ "--plugin", plugin, "--state", stateFile.getFullPathName(),
+                                   "--save-state", saved.getFullPathName(), "--tail", "0.1", "-o", path ("state.wav") });
+        ASSERT_EQ (run.exitCode, 0) << plugin << ": " << run.err;
+
+        juce::MemoryBlock readBack;
+        ASSERT_TRUE (saved.loadFileAsData (readBack)) << plugin;
+        EXPECT_EQ (readBack, state) << plugin;
+    }
+}
