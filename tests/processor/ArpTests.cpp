@@ -74,6 +74,9 @@ TEST (Arp, NoteOrderOfEveryModeAndRange)
         runSteps (rig, (int) c.expected.size());
 
         EXPECT_EQ (rig.playedKeys(), c.expected);
+        const auto ons = rig.noteOns();
+        for (size_t i = 0; i < ons.size(); ++i)
+            EXPECT_EQ (ons[i].time, firstKeyTime + (juce::int64) i * step);
     }
 }
 
