@@ -76,10 +76,20 @@ void Eq::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
+    // Targets only change between blocks: when nothing glides, one look per band at the block
+    // start sees every change there is.
+    bool gliding = false;
+    for (const auto& band : bands)
+    {
+        gliding = gliding || band.frequency.isSmoothing() || band.gain.isSmoothing() || band.width.isSmoothing();
+        updateBand (band);
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        for (const auto& band : bands)
-            updateBand (band);
+        if (gliding && i > 0)
+            for (const auto& band : bands)
+                updateBand (band);
 
         const float inputLeft = left[i];
         left[i] = highShelfL.processSingleSampleRaw (peakL.processSingleSampleRaw (lowShelfL.processSingleSampleRaw (inputLeft)));
