@@ -55,7 +55,7 @@ float Chorus::triangle (float x) noexcept
 
 void Chorus::process (float* left, float* right, int numSamples) noexcept
 {
-    if (sampleRate <= 0.0 || numSamples <= 0)
+    if (sampleRate <= 0.0)
         return;
 
     rateSmoothed.setTargetValue (params->chorusFreq);
@@ -73,9 +73,12 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
         slapSmoothed.skip (numSamples);
         feedbackSmoothed.skip (numSamples);
         depthSmoothed.skip (numSamples);
-        feedbackL = feedbackR = 0.0f;
-        delayLineL[(size_t) writeIndex] = 0.0;
-        delayLineR[(size_t) writeIndex] = 0.0;
+        if (numSamples > 0)
+        {
+            feedbackL = feedbackR = 0.0f;
+            delayLineL[(size_t) writeIndex] = 0.0;
+            delayLineR[(size_t) writeIndex] = 0.0;
+        }
         return;
     }
 

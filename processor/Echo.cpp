@@ -73,12 +73,15 @@ void Echo::clearMemory() noexcept
 
 void Echo::process (float* left, float* right, int numSamples, double bpm) noexcept
 {
-    if (sampleRate <= 0.0 || numSamples <= 0)
+    if (sampleRate <= 0.0)
         return;
 
     feedbackSmoothed.setTargetValue (params->echoFeedback);
     bandPassFreqSmoothed.setTargetValue (params->echoBpFreq);
     mixSmoothed.setTargetValue (params->echoMix);
+
+    if (numSamples <= 0)
+        return;
 
     const bool synced = params->echoSync.get() == 1;
     const bool pingPong = params->echoPingPong.get();

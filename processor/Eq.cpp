@@ -49,7 +49,7 @@ void Eq::updateBand (const Band& band) noexcept
 
 void Eq::process (float* left, float* right, int numSamples) noexcept
 {
-    if (sampleRate <= 0.0 || numSamples <= 0)
+    if (sampleRate <= 0.0)
         return;
 
     const float width = params->eqWidth;
@@ -62,6 +62,9 @@ void Eq::process (float* left, float* right, int numSamples) noexcept
     lowWidthSmoothed.setTargetValue (width);
     midWidthSmoothed.setTargetValue (width);
     highWidthSmoothed.setTargetValue (width);
+
+    if (numSamples <= 0)
+        return;
 
     if (! params->eqPower.get())
     {
