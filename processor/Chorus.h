@@ -1,10 +1,13 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "processor/DelayLine.h"
 
 class PluginParameters;
 
-// Stereo chorus on two long delay lines.
+// Stereo chorus on two long delay lines: one triangle LFO read at three phases moves the two
+// read distances; the wet signal is added to the dry one and fed back into its line.
 class Chorus
 {
 public:
@@ -14,11 +17,36 @@ public:
     // Silences the delay memory; the LFO phase runs on.
     void release();
 
+    // Runs in place on one block; right is null for a one-channel buffer.
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    // Triangle from 0 to 1 for x in [0, 1), starting at 0.5 rising.
+    static float triangle (float x) noexcept;
+
+    using Smoother = juce::SmoothedValue<float>;
+
     PluginParameters* params;
     double sampleRate = -1.0;
-    double inverseSampleRate = 0.0;
-    double lfoPhase = 0.0;
-    double feedbackL = 0.0, feedbackR = 0.0;
+    double inverseSampleRate = -1.0;
+    float lfoPhase = 0.0f;
+    float feedbackL = 0.0f;
+    float feedbackR = 0.0f;
+    DelayLine delayLineL;
+    DelayLine delayLineR;
+    double delayL = 0.0;
+    double delayR = 0.0;
+    double delayC = 0.0;
     int writeIndex = 0;
-    DelayLine delayLineL, delayLineR;
+    Smoother rateSmoothed { 0.0f };
+    Smoother spreadSmoothed { 0.0f };
+    Smoother rangeSmoothed { 1.0f };
+    Smoother slapSmoothed { 10.0f };
+    Smoother feedbackSmoothed { 0.0f };
+    Smoother depthSmoothed { 0.0f };
+
+    // At full feedback the loop would have unity gain and grow without bound on DC or low
+    // frequencies; just below unity keeps it bounded.
+    static constexpr float highestLoopFeedback = 0.99f;
+
+    JUCE_DECLARE_NON_COPYABLE (Chorus)
 };

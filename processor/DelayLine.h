@@ -2,5 +2,43 @@
 
 #include <array>
 
-// One channel of delay memory, sized for the longest chorus or echo delay at any host rate.
-using DelayLine = std::array<double, 768000>;
+// The ring length of every delay line: long enough for the longest chorus or echo delay at any
+// host rate, and the same at every rate.
+constexpr int delayLineLength = 768000;
+
+// One channel of delay memory, a ring of delayLineLength samples.
+using DelayLine = std::array<double, delayLineLength>;
+
+// A fractional read position in a ring: the slot before it, the slot at it, and how far the
+// position lies past the slot before (weight of the slot at it).
+struct DelayReadPoint
+{
+    int previous;
+    int current;
+    float fraction;
+};
+
+// Position `distance` samples behind `writeIndex`; distance must be finite and at most one ring.
+// The wrap is applied to the read index itself as well: a tiny negative position becomes
+// exactly delayLineLength once the ring length is added, which would read one past the end.
+inline DelayReadPoint delayReadPointBehind (int writeIndex, double distance) noexcept
+{
+    double position = (double) writeIndex - distance;
+
+    while (position < 0.0)
+        position += delayLineLength;
+
+    int index = (int) position;
+    const auto fraction = (float) (position - (double) index);
+
+    if (index >= delayLineLength)
+        index -= delayLineLength;
+
+    return { index == 0 ? delayLineLength - 1 : index - 1, index, fraction };
+}
+
+// (1 - u) * earlier + u * later, in single precision.
+inline float delayInterpolate (double earlier, double later, float fraction) noexcept
+{
+    return (1.0f - fraction) * (float) earlier + fraction * (float) later;
+}

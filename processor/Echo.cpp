@@ -1,21 +1,187 @@
 #include "processor/Echo.h"
 
+#include <algorithm>
+
+#include "parameters/PluginParameters.h"
+
+namespace
+{
+    // Beats (quarter notes) per delay for each echoRate index; the thirds, sixths and twelfths
+    // are single-precision values.
+    constexpr double beatsPerRate[] = {
+        4.0, 3.0, 2.0, (double) 1.3333333730697632f, 1.5, 1.0, (double) 0.6666666865348816f, 0.75,
+        0.5, (double) 0.3333333432674408f, 0.375, 0.25, (double) 0.1666666716337204f, 0.1875, 0.125, (double) 0.0833333283662796f,
+    };
+
+    constexpr double feedbackRampSeconds = 0.01;
+    constexpr double bandPassRampSeconds = 0.05;
+    constexpr double mixRampSeconds = 0.01;
+    constexpr float offsetShare = 0.29999995f;
+
+    // A delay in samples the ring can hold; anything not finite counts as no delay.
+    double heldDelay (double samples) noexcept
+    {
+        if (! (samples >= 0.0))
+            return 0.0;
+
+        return std::min (samples, Echo::longestDelay);
+    }
+}
+
+double Echo::beatsOfRate (int rate) noexcept
+{
+    return rate >= 0 && rate < (int) std::size (beatsPerRate) ? beatsPerRate[rate] : 0.0;
+}
+
 void Echo::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     clearRequested.store (false);
     release();
-}
 
-void Echo::clearMemory()
-{
-    release();
+    feedbackSmoothed.reset (sampleRate, feedbackRampSeconds);
+    bandPassFreqSmoothed.reset (sampleRate, bandPassRampSeconds);
+    mixSmoothed.reset (sampleRate, mixRampSeconds);
+    lastBandPassFreq = 1.0e20f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        targetDelay[channel] = currentDelay[channel] = 0.0;
 }
 
 void Echo::release()
 {
     writeIndex = 0;
-    feedbackL = feedbackR = 0.0;
+    feedbackL = feedbackR = 0.0f;
     delayLineL.fill (0.0);
     delayLineR.fill (0.0);
+    slotsWrittenSinceClear = delayLineLength;
+}
+
+void Echo::clearMemory() noexcept
+{
+    slotsWrittenSinceClear = 0;
+    writeIndex = 0;
+    feedbackL = feedbackR = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        targetDelay[channel] = currentDelay[channel] = 0.0;
+
+    // Back to the unprepared state, ramp length included: feedback changes apply at once until
+    // the next prepare.
+    feedbackSmoothed = Smoother();
+}
+
+void Echo::process (float* left, float* right, int numSamples, double bpm) noexcept
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    feedbackSmoothed.setTargetValue (params->echoFeedback);
+    bandPassFreqSmoothed.setTargetValue (params->echoBpFreq);
+    mixSmoothed.setTargetValue (params->echoMix);
+
+    if (numSamples <= 0)
+        return;
+
+    const bool synced = params->echoSync.get() == 1;
+    const bool pingPong = params->echoPingPong.get();
+    const bool power = params->echoPower.get();
+    const bool stereo = right != nullptr;
+
+    if (synced)
+    {
+        if (bpm > 0.0)
+        {
+            const double beatSeconds = beatsOfRate (params->echoRate) * 60.0 / bpm;
+            const float offsetFactor = 1.0f + params->echoOffset.get() * offsetShare / 100.0f;
+            targetDelay[0] = heldDelay (sampleRate * (beatSeconds * (double) offsetFactor));
+            targetDelay[1] = heldDelay (sampleRate * beatSeconds);
+        }
+    }
+    else
+    {
+        const float time = params->echoTime;
+        targetDelay[0] = heldDelay (sampleRate * (double) ((time + params->echoOffsetMs.get()) * 0.001f));
+        targetDelay[1] = heldDelay (sampleRate * (double) (time * 0.001f));
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float inputLeft = left[i];
+        const float inputRight = stereo ? right[i] : inputLeft;
+        const float feedback = feedbackSmoothed.getNextValue();
+        const float mix = mixSmoothed.getNextValue();
+
+        for (int channel = 0; channel < 2; ++channel)
+            currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+
+        // Fetch before this sample's write: a distance below one sample reads the old slot.
+        const auto readLeft = delayReadPointBehind (writeIndex, currentDelay[0]);
+        const auto readRight = delayReadPointBehind (writeIndex, currentDelay[1]);
+        const double leftEarlier = readSlot (delayLineL, readLeft.previous);
+        const double leftLater = readSlot (delayLineL, readLeft.current);
+        const double rightEarlier = readSlot (delayLineR, readRight.previous);
+        const double rightLater = readSlot (delayLineR, readRight.current);
+
+        const float enteringLeft = inputLeft + feedback * feedbackL;
+        const float enteringRight = pingPong ? feedback * feedbackR : feedback * feedbackR + inputRight;
+
+        const auto slot = (size_t) writeIndex;
+
+        if (writeIndex >= slotsWrittenSinceClear)
+            delayLineL[slot] = delayLineR[slot] = 0.0; // first write since a clear: drop what the slot held
+
+        if (! power)
+        {
+            feedbackL = feedbackR = 0.0f;
+            delayLineL[slot] = 0.0;
+            delayLineR[slot] = 0.0;
+        }
+        else
+        {
+            const float frequency = bandPassFreqSmoothed.getNextValue();
+
+            if (! (frequency == lastBandPassFreq))
+            {
+                lastBandPassFreq = frequency;
+                const double designFrequency = std::min ((double) frequency, highestDesignFrequencyRatio * sampleRate);
+                const auto coefficients = juce::IIRCoefficients::makeBandPass (sampleRate, designFrequency, (double) bandPassQ);
+                bandPassL.setCoefficients (coefficients);
+                bandPassR.setCoefficients (coefficients);
+            }
+
+            const float filteredLeft = bandPassL.processSingleSampleRaw (enteringLeft);
+            const float filteredRight = bandPassR.processSingleSampleRaw (enteringRight);
+
+            if (stereo && ! pingPong)
+            {
+                delayLineL[slot] = (double) limit (filteredLeft);
+                delayLineR[slot] = (double) limit (filteredRight);
+            }
+            else if (stereo)
+            {
+                delayLineL[slot] = (double) limit (filteredRight);
+                delayLineR[slot] = (double) limit (filteredLeft);
+            }
+            else
+            {
+                delayLineL[slot] = (double) limit (filteredLeft);
+            }
+
+            const float echoLeft = delayInterpolate (leftEarlier, leftLater, readLeft.fraction);
+            const float echoRight = delayInterpolate (rightEarlier, rightLater, readRight.fraction);
+            feedbackL = echoLeft;
+            feedbackR = echoRight;
+
+            left[i] = (float) ((double) (echoLeft * mix) + (double) ((1.0f - mix) * inputLeft));
+
+            if (stereo)
+                right[i] = (float) ((double) (echoRight * mix) + (double) ((1.0f - mix) * inputRight));
+        }
+
+        slotsWrittenSinceClear = std::max (slotsWrittenSinceClear, writeIndex + 1);
+
+        if (++writeIndex >= delayLineLength)
+            writeIndex = 0;
+    }
 }

@@ -2,22 +2,30 @@
 
 #include <atomic>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "processor/DelayLine.h"
 
 class PluginParameters;
 
-// Stereo echo with ping-pong and a band-pass in its feedback path.
+// Stereo echo: tempo-synced or timed delays that glide to their targets, a band-pass and a soft
+// limiter on everything written into the lines, optional ping-pong, and a dry/wet mix.
 class Echo
 {
 public:
     explicit Echo (PluginParameters* parameters) : params (parameters) {}
 
     void prepare (double newSampleRate);
-    // Silences the delay memory.
+    // Silences the delay memory; the delays keep their values.
     void release();
 
-    // Forgets everything the echo holds in memory; audio thread only.
-    void clearMemory();
+    // Runs in place on one block at the given tempo (beats per minute); right is null for a
+    // one-channel buffer.
+    void process (float* left, float* right, int numSamples, double bpm) noexcept;
+
+    // Forgets everything the echo holds in memory, in constant time: the lines are not
+    // rewritten, but every slot not written since reads as 0. Audio thread only.
+    void clearMemory() noexcept;
 
     // A state restore asks for a clear; the audio thread carries it out before its next block,
     // so the memory is never cleared under a running echo.
@@ -28,10 +36,47 @@ public:
             clearMemory();
     }
 
+    // What a read of one slot of line gives (0 for a slot not written since the last clear).
+    double readSlot (const DelayLine& line, int index) const noexcept
+    {
+        return index < slotsWrittenSinceClear ? line[(size_t) index] : 0.0;
+    }
+
+    // Soft limiter on every sample written into a line.
+    static float limit (float v) noexcept { return v * (v * v + 512.0f) / (64.0f * v * v + 512.0f); }
+
+    // Beats per delay of each echoRate index; 0 outside the table.
+    static double beatsOfRate (int rate) noexcept;
+
+    using Smoother = juce::SmoothedValue<float>;
+
     PluginParameters* params;
     double sampleRate = -1.0;
-    double feedbackL = 0.0, feedbackR = 0.0;
+    DelayLine delayLineL;
+    DelayLine delayLineR;
+    float feedbackL = 0.0f;
+    float feedbackR = 0.0f;
+    double targetDelay[2] {};
+    double currentDelay[2] {};
     int writeIndex = 0;
-    DelayLine delayLineL, delayLineR;
+    float lastBandPassFreq = 1.0e20f;
+    juce::IIRFilter bandPassL;
+    juce::IIRFilter bandPassR;
+    Smoother feedbackSmoothed { 0.0f };
+    Smoother bandPassFreqSmoothed { 1000.0f };
+    Smoother mixSmoothed { 0.0f };
+
+    // Slots 0 .. slotsWrittenSinceClear - 1 hold what was written since the last clear; writes
+    // run from slot 0 after a clear, so the others read as 0 until they are written again.
+    int slotsWrittenSinceClear = delayLineLength;
     std::atomic<bool> clearRequested { false };
+
+    // Share of the remaining distance that the read distance moves per sample.
+    static constexpr double delayGlide = (double) 0.00009f;
+    static constexpr float bandPassQ = 0.2f;
+    // The longest delay the ring holds: the oldest slot is read just before it is rewritten.
+    static constexpr double longestDelay = delayLineLength - 1;
+    static constexpr double highestDesignFrequencyRatio = 0.49;
+
+    JUCE_DECLARE_NON_COPYABLE (Echo)
 };

@@ -1,15 +1,70 @@
 #pragma once
 
+#include <array>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 class PluginParameters;
 
-// Three-band output equaliser: low shelf, mid peak, high shelf on both channels.
+// Three-band output equaliser: low shelf, mid peak, high shelf on both channels. Every band's
+// frequency, width and gain glide; a band's coefficients are recomputed only on samples where
+// one of its smoothed inputs moved.
 class Eq
 {
 public:
-    explicit Eq (PluginParameters* parameters) : params (parameters) {}
+    explicit Eq (PluginParameters* parameters);
 
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
+    void prepare (double newSampleRate);
+
+    // Runs in place on one block. right is null for a one-channel buffer: the right chain then
+    // runs on the left input and its result is dropped.
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    // The frequency handed to the filter designs: above Nyquist they give unstable filters.
+    double designFrequency (float frequency) const noexcept;
+
+    using Smoother = juce::SmoothedValue<float>;
 
     PluginParameters* params;
     double sampleRate = -1.0;
+    float lastLowSum = 1.0e20f;
+    float lastMidSum = 1.0e20f;
+    float lastHighSum = 1.0e20f;
+    juce::IIRFilter lowShelfL, lowShelfR;
+    juce::IIRFilter peakL, peakR;
+    juce::IIRFilter highShelfL, highShelfR;
+    Smoother bassFreqSmoothed { 30.0f };
+    Smoother lowWidthSmoothed { 0.1f };
+    Smoother bassGainSmoothed { 0.0f };
+    Smoother midFreqSmoothed { 1000.0f };
+    Smoother midWidthSmoothed { 0.1f };
+    Smoother midGainSmoothed { 0.0f };
+    Smoother highFreqSmoothed { 20000.0f };
+    Smoother highWidthSmoothed { 0.1f };
+    Smoother highGainSmoothed { 0.0f };
+
+    static constexpr double frequencyRampSeconds = 0.05;
+    static constexpr double gainAndWidthRampSeconds = 0.01;
+    static constexpr double highestDesignFrequencyRatio = 0.49;
+
+private:
+    using Design = juce::IIRCoefficients (*) (double, double, double, float);
+
+    // One band's fields, named so one loop can walk the three bands.
+    struct Band
+    {
+        Smoother& frequency;
+        Smoother& gain;
+        Smoother& width;
+        float& lastSum;
+        juce::IIRFilter& left;
+        juce::IIRFilter& right;
+        Design design;
+    };
+
+    void updateBand (const Band& band) noexcept;
+
+    std::array<Band, 3> bands;
+
+    JUCE_DECLARE_NON_COPYABLE (Eq)
 };

@@ -124,7 +124,24 @@ void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     echo.clearIfRequested();
     buffer.clear();
     synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+    processEffects (buffer);
     sampleCounter += buffer.getNumSamples();
+}
+
+void Kelvor3AudioProcessor::processEffects (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels < 1)
+        return;
+
+    // With one channel the effects run on the left channel only.
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+    eq.process (left, right, numSamples);
+    chorus.process (left, right, numSamples);
+    echo.process (left, right, numSamples, bpm);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -62,6 +62,9 @@ public:
     std::unique_ptr<PresetManager> presetManager;
 
 private:
+    // Equaliser, chorus and echo, in this order, in place on the summed output.
+    void processEffects (juce::AudioBuffer<float>& buffer) noexcept;
+
     // Resizes the open editor on the message thread, keeping its position.
     void resizeActiveEditor (int width, int height);
 

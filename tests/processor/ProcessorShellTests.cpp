@@ -173,14 +173,14 @@ TEST (ProcessorShell, ReleaseThenProcessPlaysFromSilentLines)
     p->prepareToPlay (48000.0, 256);
     dirty (p->chorus.delayLineR);
     dirty (p->echo.delayLineL);
-    p->chorus.lfoPhase = 0.3;
+    p->chorus.lfoPhase = 0.3f;
     p->echo.writeIndex = 17;
 
     p->releaseResources();
 
     EXPECT_TRUE (delayLinesSilent (*p));
     EXPECT_EQ (p->echo.writeIndex, 0);
-    EXPECT_EQ (p->chorus.lfoPhase, 0.3); // the chorus keeps its LFO phase across a release
+    EXPECT_EQ (p->chorus.lfoPhase, 0.3f); // the chorus keeps its LFO phase across a release
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.applyGain (0.0f);

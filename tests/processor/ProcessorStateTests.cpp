@@ -340,7 +340,8 @@ TEST (ProcessorState, InvalidBytesChangeNothingAtAll)
     auto p = testsupport::makeProcessor();
     p->prepareToPlay (48000.0, 64);
     fillPresetFields (*p->presetManager);
-    p->echo.delayLineL[5] = 0.5;
+    // A slot the next block's write position does not reach.
+    p->echo.delayLineL[5000] = 0.5;
     const auto before = stateOf (*p);
     const auto fields = PresetFields::of (*p->presetManager);
 
@@ -378,7 +379,7 @@ TEST (ProcessorState, InvalidBytesChangeNothingAtAll)
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     p->processBlock (buffer, midi);
-    EXPECT_EQ (p->echo.delayLineL[5], 0.5);
+    EXPECT_EQ (p->echo.readSlot (p->echo.delayLineL, 5000), 0.5);
 }
 
 TEST (ProcessorState, RestoreClearsTheEchoAtTheNextBlock)
@@ -389,12 +390,14 @@ TEST (ProcessorState, RestoreClearsTheEchoAtTheNextBlock)
     p->echo.writeIndex = 33;
 
     apply (*p, stateOf (*p));
-    EXPECT_EQ (p->echo.delayLineR[100], 0.7); // not under a possibly running echo
+    EXPECT_EQ (p->echo.readSlot (p->echo.delayLineR, 100), 0.7); // not under a possibly running echo
+    EXPECT_EQ (p->echo.writeIndex, 33);
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     p->processBlock (buffer, midi);
-    EXPECT_EQ (p->echo.delayLineR[100], 0.0);
+    EXPECT_EQ (p->echo.readSlot (p->echo.delayLineR, 100), 0.0);
+    EXPECT_EQ (p->echo.writeIndex, 64); // cleared to 0 before the block ran
     EXPECT_FALSE (p->echo.clearRequested.load());
 }
 

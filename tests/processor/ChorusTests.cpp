@@ -1,0 +1,263 @@
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+
+    void set (Kelvor3AudioProcessor& p, const juce::String& id, float value)
+    {
+        auto* parameter = p.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void run (Chorus& chorus, std::vector<float>& left, std::vector<float>& right)
+    {
+        for (size_t start = 0; start < left.size(); start += blockSize)
+        {
+            const int n = (int) std::min<size_t> (blockSize, left.size() - start);
+            chorus.process (left.data() + start, right.data() + start, n);
+        }
+    }
+
+    // Lets one block hand the smoothers their targets, then prepares again so that they sit
+    // there, with empty lines and the LFO at phase 0.
+    void settle (Chorus& chorus)
+    {
+        std::vector<float> silence (blockSize, 0.0f);
+        chorus.prepare (rate);
+        chorus.process (silence.data(), silence.data(), blockSize);
+        chorus.prepare (rate);
+    }
+
+    std::vector<float> noise (size_t length, float amplitude, unsigned seed)
+    {
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+        std::vector<float> samples (length);
+        for (auto& s : samples)
+            s = uniform (generator);
+        return samples;
+    }
+
+    double triangle (double x)
+    {
+        x -= std::floor (x);
+        return x < 0.25 ? 0.5 + 2.0 * x : x < 0.75 ? 1.0 - 2.0 * (x - 0.25) : 2.0 * (x - 0.75);
+    }
+
+    struct ChorusTest : ::testing::Test
+    {
+        std::unique_ptr<Kelvor3AudioProcessor> p = testsupport::makeProcessor();
+        std::unique_ptr<Chorus> chorus = std::make_unique<Chorus> (&p->pluginParameters);
+    };
+}
+
+TEST_F (ChorusTest, OffOrWithoutDepthLeavesEverySampleAlone)
+{
+    struct Row { bool power; float depth; };
+    for (const Row row : { Row { false, 100.0f }, Row { true, 0.0f } })
+    {
+        set (*p, "chorusPower", row.power ? 1.0f : 0.0f);
+        set (*p, "chorusDepth", row.depth);
+        set (*p, "chorusFeedback", 50.0f);
+        settle (*chorus);
+
+        const auto leftInput = noise (4096, 1.0f, 1), rightInput = noise (4096, 1.0f, 2);
+        auto left = leftInput, right = rightInput;
+        run (*chorus, left, right);
+        EXPECT_EQ (left, leftInput);
+        EXPECT_EQ (right, rightInput);
+        // The lines run on without depth, and stand still while off.
+        EXPECT_EQ (chorus->writeIndex, row.power ? 4096 : 0);
+    }
+}
+
+TEST_F (ChorusTest, OffZeroesTheFeedbackAndTheSlotAtTheWritePosition)
+{
+    set (*p, "chorusPower", 1.0f);
+    set (*p, "chorusFeedback", 50.0f);
+    settle (*chorus);
+    auto left = noise (1000, 1.0f, 3), right = noise (1000, 1.0f, 4);
+    run (*chorus, left, right);
+    const float phase = chorus->lfoPhase;
+    chorus->delayLineL[1000] = chorus->delayLineR[1000] = 0.25;
+
+    set (*p, "chorusPower", 0.0f);
+    run (*chorus, left, right);
+    EXPECT_EQ (chorus->feedbackL, 0.0f);
+    EXPECT_EQ (chorus->feedbackR, 0.0f);
+    EXPECT_EQ (chorus->delayLineL[1000], 0.0);
+    EXPECT_EQ (chorus->delayLineR[1000], 0.0);
+    EXPECT_NE (chorus->delayLineL[999], 0.0); // the rest of the line is kept
+    EXPECT_EQ (chorus->writeIndex, 1000);
+    EXPECT_EQ (chorus->lfoPhase, phase);
+}
+
+TEST_F (ChorusTest, ImpulseLandsOnTheTwoSlotsAroundTheReadDistance)
+{
+    // The read lags its distance D by one sample, so an impulse comes out at floor(D) + 1 and
+    // floor(D) + 2 with weights 1 - frac(D) and frac(D), times the depth.
+    struct Row { float slap, range, spread, depth; };
+    const Row rows[] = {
+        { 1.0f, 0.1f, 0.0f, 100.0f },
+        { 2.5f, 1.0f, 0.0f, 50.0f },
+        { 10.0f, 0.37f, 0.0f, 100.0f },
+        { 0.1f, 0.1f, 0.0f, 100.0f },     // a few samples: the read never overtakes the write
+        { 1.0f, 1.0f, 100.0f, 100.0f },   // the whole centre delay is added
+    };
+    const float lfoRate = 0.05f;
+
+    for (const auto& row : rows)
+    {
+        set (*p, "chorusPower", 1.0f);
+        set (*p, "chorusFreq", lfoRate);
+        set (*p, "chorusSlap", row.slap);
+        set (*p, "chorusRange", row.range);
+        set (*p, "chorusSpread", row.spread);
+        set (*p, "chorusDepth", row.depth);
+        set (*p, "chorusFeedback", 0.0f);
+        settle (*chorus);
+        const auto& mirror = p->pluginParameters;
+        const double s = mirror.chorusSpread * 0.005;
+
+        auto distanceAt = [&] (int n, double shift)
+        {
+            const double phase = n * (double) mirror.chorusFreq / rate;
+            const double own = triangle (phase + shift) * mirror.chorusRange + mirror.chorusSlap;
+            const double centre = triangle (phase + s / 2.0) * mirror.chorusRange + mirror.chorusSlap;
+            return rate * (own + 2.0 * s * centre) * 0.001;
+        };
+
+        std::vector<float> left (2048, 0.0f), right (2048, 0.0f);
+        left[0] = right[0] = 1.0f;
+        run (*chorus, left, right);
+
+        const double depth = mirror.chorusDepth;
+        for (const auto& [channel, shift] : { std::pair { &left, 0.0 }, std::pair { &right, s } })
+        {
+            const int whole = (int) std::floor (distanceAt ((int) std::floor (distanceAt (0, shift)) + 1, shift));
+            const double fraction = distanceAt (whole + 1, shift) - whole;
+            SCOPED_TRACE ("slap " + juce::String (row.slap) + " spread " + juce::String (row.spread));
+            EXPECT_FLOAT_EQ ((*channel)[0], 1.0f);
+            for (int n = 1; n <= whole; ++n)
+                ASSERT_EQ ((*channel)[(size_t) n], 0.0f) << n;
+            EXPECT_NEAR ((*channel)[(size_t) whole + 1], depth * (1.0 - fraction), 1e-3);
+            EXPECT_NEAR ((*channel)[(size_t) whole + 2], depth * fraction, 1e-3);
+            for (int n = whole + 3; n < whole + 50; ++n)
+                ASSERT_EQ ((*channel)[(size_t) n], 0.0f) << n;
+        }
+    }
+}
+
+TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
+{
+    struct Row { const char* id; float from, to; juce::SmoothedValue<float> Chorus::*smoother; int samples; };
+    const Row rows[] = {
+        { "chorusFreq", 1.0f, 5.0f, &Chorus::rateSmoothed, 14400 },     // 0.3 s
+        { "chorusSpread", 0.0f, 100.0f, &Chorus::spreadSmoothed, 4800 },
+        { "chorusRange", 1.0f, 5.0f, &Chorus::rangeSmoothed, 2400 },
+        { "chorusSlap", 10.0f, 20.0f, &Chorus::slapSmoothed, 4800 },
+        { "chorusFeedback", 0.0f, 50.0f, &Chorus::feedbackSmoothed, 4800 },
+        { "chorusDepth", 50.0f, 100.0f, &Chorus::depthSmoothed, 960 },   // 20 ms
+    };
+
+    set (*p, "chorusPower", 1.0f);
+    for (const auto& row : rows)
+    {
+        set (*p, row.id, row.from);
+        settle (*chorus);
+        set (*p, row.id, row.to);
+
+        auto& smoother = (*chorus).*row.smoother;
+        float left = 0.0f, right = 0.0f;
+        for (int n = 0; n < row.samples - 1; ++n)
+            chorus->process (&left, &right, 1);
+        EXPECT_TRUE (smoother.isSmoothing()) << row.id;
+        chorus->process (&left, &right, 1);
+        EXPECT_FALSE (smoother.isSmoothing()) << row.id;
+    }
+}
+
+TEST_F (ChorusTest, WhileOffTheRateHoldsAndTheOtherGlidesGoOn)
+{
+    set (*p, "chorusPower", 0.0f);
+    set (*p, "chorusFreq", 1.0f);
+    set (*p, "chorusDepth", 50.0f);
+    settle (*chorus);
+    set (*p, "chorusFreq", 5.0f);
+    set (*p, "chorusDepth", 100.0f);
+
+    std::vector<float> left (20000, 0.0f), right (20000, 0.0f);
+    run (*chorus, left, right);
+    EXPECT_FLOAT_EQ (chorus->rateSmoothed.getCurrentValue(), 1.0f);
+    EXPECT_FLOAT_EQ (chorus->depthSmoothed.getCurrentValue(), 1.0f);
+}
+
+TEST_F (ChorusTest, FullFeedbackOnDcStaysBounded)
+{
+    set (*p, "chorusPower", 1.0f);
+    set (*p, "chorusFeedback", 100.0f);
+    set (*p, "chorusDepth", 100.0f);
+    set (*p, "chorusSlap", 0.1f);
+    set (*p, "chorusRange", 0.1f);
+    settle (*chorus);
+
+    std::vector<float> left ((size_t) rate * 10, 1.0f), right = left;
+    run (*chorus, left, right);
+    float largest = 0.0f;
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << n;
+        largest = std::max ({ largest, std::abs (left[n]), std::abs (right[n]) });
+    }
+    // The loop factor stops just below unity: the wet level settles at 1 / (1 - 0.99).
+    EXPECT_LT (largest, 102.0f);
+    EXPECT_GT (largest, 90.0f);
+}
+
+TEST_F (ChorusTest, StaysFiniteAtLowRatesAndExtremeSettings)
+{
+    for (const double lowRate : { 22050.0, 32000.0 })
+        for (const bool top : { true, false })
+        {
+            set (*p, "chorusPower", 1.0f);
+            set (*p, "chorusFreq", top ? 5.0f : 0.05f);
+            set (*p, "chorusSlap", top ? 50.0f : 0.1f);
+            set (*p, "chorusRange", top ? 10.0f : 0.1f);
+            set (*p, "chorusSpread", top ? 100.0f : 0.0f);
+            set (*p, "chorusFeedback", 100.0f);
+            set (*p, "chorusDepth", 100.0f);
+            chorus->prepare (lowRate);
+            auto left = noise ((size_t) lowRate * 2, 1.0e5f, 6), right = noise ((size_t) lowRate * 2, 1.0e5f, 7);
+            run (*chorus, left, right);
+            for (size_t n = 0; n < left.size(); ++n)
+                ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << lowRate << " Hz, sample " << n;
+        }
+}
+
+TEST (DelayReadPoint, StaysInsideTheRing)
+{
+    struct Row { int writeIndex; double distance; int previous, current; float fraction; };
+    const Row rows[] = {
+        { 5, 2.25, 1, 2, 0.75f },
+        { 0, 0.0, delayLineLength - 1, 0, 0.0f },
+        { 0, 1.0e-12, delayLineLength - 1, 0, 0.0f },   // rounds to exactly one ring length
+        { 3, 3.5, delayLineLength - 2, delayLineLength - 1, 0.5f },
+        { 0, delayLineLength - 1.0, 0, 1, 0.0f },
+    };
+    for (const auto& row : rows)
+    {
+        const auto point = delayReadPointBehind (row.writeIndex, row.distance);
+        EXPECT_EQ (point.previous, row.previous) << row.distance;
+        EXPECT_EQ (point.current, row.current) << row.distance;
+        EXPECT_FLOAT_EQ (point.fraction, row.fraction) << row.distance;
+    }
+}

@@ -1,0 +1,405 @@
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+
+    void set (Kelvor3AudioProcessor& p, const juce::String& id, float value)
+    {
+        auto* parameter = p.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void run (Echo& echo, float* left, float* right, size_t length, double bpm = 120.0)
+    {
+        for (size_t start = 0; start < length; start += blockSize)
+        {
+            const int n = (int) std::min<size_t> (blockSize, length - start);
+            echo.process (left + start, right != nullptr ? right + start : nullptr, n, bpm);
+        }
+    }
+
+    void run (Echo& echo, std::vector<float>& left, std::vector<float>& right, double bpm = 120.0)
+    {
+        run (echo, left.data(), right.data(), left.size(), bpm);
+    }
+
+    // Smoothers at their targets, empty lines, and the read distances already at their targets.
+    void settle (Echo& echo, double bpm = 120.0, double sampleRate = rate)
+    {
+        std::vector<float> silence (blockSize, 0.0f);
+        echo.prepare (sampleRate);
+        echo.process (silence.data(), silence.data(), blockSize, bpm);
+        echo.prepare (sampleRate);
+        echo.process (silence.data(), silence.data(), 1, bpm);
+        for (int channel = 0; channel < 2; ++channel)
+            echo.currentDelay[channel] = echo.targetDelay[channel];
+    }
+
+    std::vector<float> noise (size_t length, float amplitude, unsigned seed)
+    {
+        std::mt19937 generator (seed);
+        std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+        std::vector<float> samples (length);
+        for (auto& s : samples)
+            s = uniform (generator);
+        return samples;
+    }
+
+    double energy (const std::vector<float>& samples, size_t from, size_t to)
+    {
+        double sum = 0.0;
+        for (size_t n = from; n < to && n < samples.size(); ++n)
+            sum += (double) samples[n] * samples[n];
+        return sum;
+    }
+
+    struct EchoTest : ::testing::Test
+    {
+        std::unique_ptr<Kelvor3AudioProcessor> p = testsupport::makeProcessor();
+        std::unique_ptr<Echo> echo = std::make_unique<Echo> (&p->pluginParameters);
+
+        // A dry/wet mix of 100 % and no feedback: the output is the echo alone.
+        void wetOnly()
+        {
+            set (*p, "echoPower", 1.0f);
+            set (*p, "echoMix", 100.0f);
+            set (*p, "echoFeedback", 0.0f);
+        }
+    };
+}
+
+TEST_F (EchoTest, OffOrWithoutMixLeavesEverySampleAlone)
+{
+    struct Row { bool power; float mix; };
+    for (const Row row : { Row { false, 100.0f }, Row { true, 0.0f } })
+    {
+        set (*p, "echoPower", row.power ? 1.0f : 0.0f);
+        set (*p, "echoMix", row.mix);
+        set (*p, "echoFeedback", 80.0f);
+        set (*p, "echoSync", 0.0f);
+        set (*p, "echoTime", 100.0f);
+        settle (*echo);
+
+        const auto leftInput = noise (20000, 1.0f, 1), rightInput = noise (20000, 1.0f, 2);
+        auto left = leftInput, right = rightInput;
+        run (*echo, left, right);
+        EXPECT_EQ (left, leftInput);
+        EXPECT_EQ (right, rightInput);
+        // Without mix the lines keep filling; while off they are emptied as the write moves on.
+        EXPECT_EQ (echo->readSlot (echo->delayLineL, 1000) != 0.0, row.power);
+    }
+}
+
+TEST_F (EchoTest, EchoStartsOneSampleAfterItsDelay)
+{
+    struct Row { int sync, rateIndex; float time, offset, offsetMs; double bpm, leftSeconds, rightSeconds; };
+    const Row rows[] = {
+        { 1, 5, 500.0f, 0.0f, 0.0f, 120.0, 0.5, 0.5 },
+        { 1, 5, 500.0f, 100.0f, 0.0f, 120.0, 0.5 * (double) (1.0f + 0.29999995f), 0.5 },
+        { 1, 8, 500.0f, 50.0f, 0.0f, 90.0, 60.0 / 180.0 * (double) (1.0f + 50.0f * 0.29999995f / 100.0f), 60.0 / 180.0 },
+        { 1, 3, 500.0f, 0.0f, 0.0f, 100.0, (double) 1.3333333730697632f * 0.6, (double) 1.3333333730697632f * 0.6 },
+        { 0, 5, 250.0f, 0.0f, 10.0f, 120.0, (double) (260.0f * 0.001f), (double) (250.0f * 0.001f) },
+        { 0, 0, 100.0f, 50.0f, 125.0f, 0.0, (double) (225.0f * 0.001f), (double) (100.0f * 0.001f) },
+    };
+
+    for (const auto& row : rows)
+    {
+        wetOnly();
+        set (*p, "echoSync", (float) row.sync);
+        set (*p, "echoRate", (float) row.rateIndex);
+        set (*p, "echoTime", row.time);
+        set (*p, "echoOffset", row.offset);
+        set (*p, "echoOffsetMs", row.offsetMs);
+        settle (*echo, row.bpm);
+        SCOPED_TRACE ("sync " + juce::String (row.sync) + " rate " + juce::String (row.rateIndex) + " offset " + juce::String (row.offset));
+        EXPECT_NEAR (echo->targetDelay[0], rate * row.leftSeconds, 1.0e-6 * rate);
+        EXPECT_NEAR (echo->targetDelay[1], rate * row.rightSeconds, 1.0e-6 * rate);
+
+        const auto length = (size_t) rate;
+        std::vector<float> left (length, 0.0f), right (length, 0.0f);
+        left[0] = right[0] = 1.0f;
+        run (*echo, left, right, row.bpm);
+
+        for (const auto& [channel, delay] : { std::pair { &left, echo->targetDelay[0] }, std::pair { &right, echo->targetDelay[1] } })
+        {
+            const auto onset = (size_t) std::floor (delay) + 1;
+            for (size_t n = 0; n < onset; ++n)
+                ASSERT_EQ ((*channel)[n], 0.0f) << n << " of " << delay;
+            EXPECT_NE ((*channel)[onset], 0.0f) << delay;
+        }
+    }
+}
+
+TEST_F (EchoTest, EchoIsTheBandPassedLimitedInput)
+{
+    wetOnly();
+    set (*p, "echoSync", 1.0f);
+    set (*p, "echoRate", 5.0f);
+    set (*p, "echoBpFreq", 2000.0f);
+    settle (*echo);
+    const double delay = echo->targetDelay[0];
+    ASSERT_EQ (delay, 24000.0);
+
+    const auto input = noise (1000, 4.0f, 3);
+    std::vector<float> left (30000, 0.0f), right (30000, 0.0f);
+    std::copy (input.begin(), input.end(), left.begin());
+    run (*echo, left, right);
+
+    juce::IIRFilter reference;
+    reference.setCoefficients (juce::IIRCoefficients::makeBandPass (rate, p->pluginParameters.echoBpFreq, (double) 0.2f));
+    for (size_t n = 0; n < input.size(); ++n)
+    {
+        const float v = reference.processSingleSampleRaw (input[n]);
+        const float limited = v * (v * v + 512.0f) / (64.0f * v * v + 512.0f);
+        ASSERT_FLOAT_EQ (left[n + 24001], limited) << n;
+    }
+    EXPECT_EQ (energy (right, 0, right.size()), 0.0);
+}
+
+TEST_F (EchoTest, LimiterSoftensLoudSamples)
+{
+    struct Row { float in, out; };
+    for (const Row row : { Row { 0.0f, 0.0f }, Row { 0.01f, 0.01f }, Row { 1.0f, 0.890625f }, Row { 10.0f, 0.8854167f }, Row { -1.0f, -0.890625f } })
+        EXPECT_NEAR (Echo::limit (row.in), row.out, 1.0e-4f) << row.in;
+}
+
+TEST_F (EchoTest, PingPongAlternatesRightThenLeft)
+{
+    wetOnly();
+    set (*p, "echoFeedback", 100.0f);
+    set (*p, "echoSync", 0.0f);
+    set (*p, "echoTime", 100.0f);
+    set (*p, "echoBpFreq", 1000.0f);
+
+    for (const bool pingPong : { true, false })
+    {
+        set (*p, "echoPingPong", pingPong ? 1.0f : 0.0f);
+        settle (*echo);
+        const auto period = (size_t) std::floor (echo->targetDelay[0]) + 1;
+
+        std::vector<float> left (4 * period, 0.0f), right (4 * period, 0.0f);
+        left[0] = 1.0f;
+        run (*echo, left, right);
+
+        for (size_t echoNumber = 1; echoNumber <= 3; ++echoNumber)
+        {
+            const auto from = echoNumber * period - 2, to = from + period / 2;
+            const double leftEnergy = energy (left, from, to), rightEnergy = energy (right, from, to);
+            const bool onRight = pingPong && echoNumber % 2 == 1;
+            SCOPED_TRACE ("ping-pong " + juce::String ((int) pingPong) + ", echo " + juce::String ((int) echoNumber));
+            EXPECT_GT (onRight ? rightEnergy : leftEnergy, 1.0e-3);
+            EXPECT_LT (onRight ? leftEnergy : rightEnergy, 1.0e-6 * (onRight ? rightEnergy : leftEnergy));
+        }
+    }
+}
+
+TEST_F (EchoTest, GlidesTakeTheirRampLengths)
+{
+    struct Row { const char* id; float from, to; juce::SmoothedValue<float> Echo::*smoother; int samples; };
+    const Row rows[] = {
+        { "echoFeedback", 20.0f, 90.0f, &Echo::feedbackSmoothed, 480 },           // 10 ms
+        { "echoBpFreq", 1000.0f, 5000.0f, &Echo::bandPassFreqSmoothed, 2400 },   // 50 ms
+        { "echoMix", 20.0f, 70.0f, &Echo::mixSmoothed, 480 },
+    };
+
+    set (*p, "echoPower", 1.0f);
+    for (const auto& row : rows)
+    {
+        set (*p, row.id, row.from);
+        settle (*echo);
+        set (*p, row.id, row.to);
+
+        auto& smoother = (*echo).*row.smoother;
+        float left = 0.0f, right = 0.0f;
+        for (int n = 0; n < row.samples - 1; ++n)
+            echo->process (&left, &right, 1, 120.0);
+        EXPECT_TRUE (smoother.isSmoothing()) << row.id;
+        echo->process (&left, &right, 1, 120.0);
+        EXPECT_FALSE (smoother.isSmoothing()) << row.id;
+    }
+}
+
+TEST_F (EchoTest, ReadDistanceApproachesANewTimeExponentially)
+{
+    set (*p, "echoPower", 1.0f);
+    set (*p, "echoSync", 0.0f);
+    set (*p, "echoTime", 500.0f);
+    settle (*echo);
+    set (*p, "echoTime", 250.0f);
+
+    for (const int samples : { 1, 4800, 48000 })
+    {
+        std::vector<float> left ((size_t) samples, 0.0f), right = left;
+        if (samples == 1)
+            settle (*echo, 120.0), set (*p, "echoTime", 250.0f);
+        const double start = echo->currentDelay[1];
+        run (*echo, left, right);
+        const double expected = 12000.0 + (start - 12000.0) * std::pow (1.0 - (double) 0.00009f, samples);
+        EXPECT_NEAR (echo->currentDelay[1], expected, 1.0e-6 * start) << samples;
+    }
+    EXPECT_NEAR (echo->currentDelay[1], 12000.0, 12000.0 * 0.02);
+}
+
+TEST_F (EchoTest, TargetHoldsWithoutATempoAndNeverExceedsTheRing)
+{
+    set (*p, "echoPower", 1.0f);
+    set (*p, "echoSync", 1.0f);
+    set (*p, "echoRate", 0.0f);      // 4 beats
+    set (*p, "echoOffset", 100.0f);
+
+    // 4 beats at 30 per minute, 96 kHz: 998,400 and 768,000 samples, more than the ring holds.
+    settle (*echo, 30.0, 96000.0);
+    EXPECT_EQ (echo->targetDelay[0], Echo::longestDelay);
+    EXPECT_EQ (echo->targetDelay[1], Echo::longestDelay);
+
+    settle (*echo, 120.0, 48000.0);
+    const double left = echo->targetDelay[0], right = echo->targetDelay[1];
+    EXPECT_NEAR (left, 2.0 * 48000.0 * 1.3, 0.1);
+    std::vector<float> block (blockSize, 0.0f);
+    for (const double bpm : { 0.0, -10.0 })
+    {
+        echo->process (block.data(), block.data(), blockSize, bpm);
+        EXPECT_EQ (echo->targetDelay[0], left);
+        EXPECT_EQ (echo->targetDelay[1], right);
+    }
+}
+
+TEST_F (EchoTest, ClearReadsAsAFullClear)
+{
+    // Two echoes with the same history; one clears in constant time, the other also empties its
+    // lines. They must sound the same from then on, through a whole turn of the ring.
+    auto full = std::make_unique<Echo> (&p->pluginParameters);
+    wetOnly();
+    set (*p, "echoFeedback", 70.0f);
+    set (*p, "echoSync", 1.0f);
+    set (*p, "echoRate", 0.0f);
+
+    struct Row { bool pingPong, stereo; };
+    for (const Row row : { Row { false, true }, Row { true, true }, Row { false, false } })
+    {
+        set (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
+        const double bpm = 60.0;   // 192,000 samples
+        settle (*echo, bpm);
+        settle (*full, bpm);
+        auto history = noise (400000, 1.0f, 9);
+        auto copy = history, otherSide = history, otherCopy = history;
+        run (*echo, history.data(), row.stereo ? otherSide.data() : nullptr, history.size(), bpm);
+        run (*full, copy.data(), row.stereo ? otherCopy.data() : nullptr, copy.size(), bpm);
+
+        echo->clearMemory();
+        full->clearMemory();
+        full->delayLineL.fill (0.0);
+        full->delayLineR.fill (0.0);
+        full->slotsWrittenSinceClear = delayLineLength;
+
+        const size_t length = delayLineLength + 100000;
+        auto left = noise (length, 0.5f, 10), right = noise (length, 0.5f, 11);
+        auto leftCopy = left, rightCopy = right;
+        run (*echo, left.data(), row.stereo ? right.data() : nullptr, length, bpm);
+        run (*full, leftCopy.data(), row.stereo ? rightCopy.data() : nullptr, length, bpm);
+        ASSERT_EQ (left, leftCopy) << row.pingPong << row.stereo;
+        ASSERT_EQ (right, rightCopy) << row.pingPong << row.stereo;
+        // Also what a later stereo block would find in the right line after one-channel blocks.
+        for (int slot = 0; slot < delayLineLength; ++slot)
+            ASSERT_EQ (echo->readSlot (echo->delayLineR, slot), full->readSlot (full->delayLineR, slot)) << slot;
+    }
+}
+
+TEST_F (EchoTest, ClearResetsTheFeedbackGlide)
+{
+    set (*p, "echoFeedback", 20.0f);
+    settle (*echo);
+    echo->clearMemory();
+    EXPECT_EQ (echo->feedbackSmoothed.getCurrentValue(), 0.0f);
+    EXPECT_EQ (echo->feedbackSmoothed.getTargetValue(), 0.0f);
+
+    // Until the next prepare a change applies at once.
+    set (*p, "echoFeedback", 60.0f);
+    float left = 0.0f, right = 0.0f;
+    echo->process (&left, &right, 1, 120.0);
+    EXPECT_FLOAT_EQ (echo->feedbackSmoothed.getCurrentValue(), 0.6f);
+    EXPECT_FALSE (echo->feedbackSmoothed.isSmoothing());
+    EXPECT_EQ (echo->writeIndex, 1);
+}
+
+TEST_F (EchoTest, RestoreSilencesTheTailAtTheNextBlock)
+{
+    // Two processors hear the same; one of them gets a state restore while the echo rings.
+    auto other = testsupport::makeProcessor();
+    const size_t blockLength = 4800;
+    for (auto* processor : { p.get(), other.get() })
+    {
+        processor->prepareToPlay (rate, (int) blockLength);
+        set (*processor, "echoPower", 1.0f);
+        set (*processor, "echoMix", 100.0f);
+        set (*processor, "echoFeedback", 0.0f);
+        set (*processor, "echoSync", 0.0f);
+        set (*processor, "echoTime", 500.0f);
+        // The input ends 100 ms before the restore: the band-pass has long settled, while the
+        // echo of the last 400 ms of input is still to come.
+        auto left = noise (48000, 1.0f, 12), right = noise (48000, 1.0f, 13);
+        std::fill (left.begin() + 43200, left.end(), 0.0f);
+        std::fill (right.begin() + 43200, right.end(), 0.0f);
+        run (processor->echo, left, right);
+    }
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    p->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> restored (2, (int) blockLength), ringing (2, (int) blockLength);
+        juce::MidiBuffer midi;
+        p->processBlock (restored, midi);
+        other->processBlock (ringing, midi);
+        EXPECT_LT (restored.getMagnitude (0, (int) blockLength), 1.0e-9f) << block;
+        EXPECT_GT (ringing.getMagnitude (0, (int) blockLength), 0.05f) << block;
+    }
+}
+
+TEST_F (EchoTest, FullFeedbackOnDcStaysBoundedAndLowRatesStayFinite)
+{
+    struct Row { double sampleRate; float bandPass; bool pingPong; float input; };
+    const Row rows[] = {
+        { 48000.0, 95.0f, false, 1.0f },
+        { 48000.0, 17000.0f, true, 1.0e5f },
+        { 22050.0, 17000.0f, false, 1.0f },
+        { 22050.0, 95.0f, true, 1.0e5f },
+        { 32000.0, 17000.0f, true, 1.0f },
+        { 32000.0, 95.0f, false, 1.0e5f },
+    };
+
+    for (const auto& row : rows)
+    {
+        set (*p, "echoPower", 1.0f);
+        set (*p, "echoMix", 100.0f);
+        set (*p, "echoFeedback", 100.0f);
+        set (*p, "echoSync", 0.0f);
+        set (*p, "echoTime", 100.0f);
+        set (*p, "echoBpFreq", row.bandPass);
+        set (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
+        auto fresh = std::make_unique<Echo> (&p->pluginParameters);
+        fresh->prepare (row.sampleRate);
+
+        std::vector<float> left ((size_t) row.sampleRate * 3, row.input), right = left;
+        run (*fresh, left, right);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << row.sampleRate << " Hz, sample " << n;
+            // Once the mix has glided to 100 %, everything heard left the lines through the
+            // band-pass and the limiter.
+            if (n >= (size_t) row.sampleRate)
+                ASSERT_LT (std::abs (left[n]) + std::abs (right[n]), 2.0f + row.input / 10.0f) << row.sampleRate << " Hz, sample " << n;
+        }
+    }
+}
