@@ -123,6 +123,13 @@ namespace
     }
 
     constexpr int headerAttributes = 43;
+
+    // The normalised value a parameter holds after being given x: the real value is snapped to
+    // its step, so the normalised form can differ from x in the last bits.
+    float heldValue (const juce::RangedAudioParameter& parameter, float x)
+    {
+        return parameter.convertTo0to1 (parameter.convertFrom0to1 (x));
+    }
 }
 
 TEST (ProcessorState, FreshStateByteLayout)
@@ -150,6 +157,7 @@ TEST (ProcessorState, FreshStateByteLayout)
 
     const auto parameters = parametersOf (*p);
     ASSERT_EQ (preset->getNumAttributes(), headerAttributes + (int) parameters.size());
+    EXPECT_EQ (preset->getNumAttributes(), 327);
 
     juce::StringArray expectedNames { "PresetPathName:" };
     for (int i = 1; i <= 20; ++i) expectedNames.add ("SubPreset:" + juce::String (i));
@@ -278,7 +286,7 @@ TEST (ProcessorState, OlderFormsReadParametersFromTheirOwnPositions)
         EXPECT_EQ (p->presetManager->textEntries[4], "kept");
         EXPECT_EQ (p->presetManager->subPresetPaths[0], source->presetManager->subPresetPaths[0]);
         for (auto* parameter : parametersOf (*p))
-            EXPECT_EQ (parameter->getValue(), 1.0f) << parameter->getParameterID();
+            EXPECT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
     }
 
     // The oldest form: a name attribute, two sizes, then parameters from position 3.
@@ -300,7 +308,7 @@ TEST (ProcessorState, OlderFormsReadParametersFromTheirOwnPositions)
         EXPECT_EQ (p->presetManager->presetPath, "/untouched.kvl");
         EXPECT_EQ (p->presetManager->guiWidth, 800);
         for (auto* parameter : parametersOf (*p))
-            EXPECT_EQ (parameter->getValue(), 1.0f) << parameter->getParameterID();
+            EXPECT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
     }
 }
 
@@ -331,7 +339,7 @@ TEST (ProcessorState, ParametersAreChosenByPositionAndMatchedByName)
         const auto parameters = parametersOf (*p);
         EXPECT_EQ (parameters.front()->getValue(), 0.0f);
         for (size_t i = 1; i < parameters.size(); ++i)
-            EXPECT_EQ (parameters[i]->getValue(), 1.0f) << parameters[i]->getParameterID();
+            EXPECT_EQ (parameters[i]->getValue(), heldValue (*parameters[i], 1.0f)) << parameters[i]->getParameterID();
     }
 }
 
@@ -513,7 +521,7 @@ TEST (ProcessorState, ConstructionAppliesTheDefaultPatch)
         EXPECT_EQ (p->presetManager->presetName, "Kelvor Moods");
         EXPECT_EQ (p->presetManager->presetPath, presets.getChildFile ("Kelvor Moods.kvl").getFullPathName());
         for (auto* parameter : parametersOf (*p))
-            EXPECT_EQ (parameter->getValue(), 1.0f);
+            EXPECT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
     }
 
     // "Default" wins; the name comes from the path stored in it, the path is the file's own.
