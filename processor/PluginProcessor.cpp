@@ -104,6 +104,7 @@ void Kelvor3AudioProcessor::prepareToPlay (double rate, int maximumBlockSize)
     eq.prepare (rate);
     chorus.prepare (rate);
     echo.prepare (rate);
+    midiNoteHold.prepare();
     arp.prepare (rate);
 
     isPlaying = 0;

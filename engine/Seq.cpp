@@ -1,0 +1,108 @@
+#include "engine/Seq.h"
+
+#include <algorithm>
+#include <cmath>
+
+double Seq::beatsForRate (int rate) noexcept
+{
+    return rate >= 0 && rate < numRates ? rateBeats[rate] : 0.0;
+}
+
+void Seq::setTempo (double newBpm, double newBeatPosition) noexcept
+{
+    bpm = newBpm;
+    beatPosition = newBeatPosition;
+    beatsPerSample = (bpm / 60.0) / sampleRate;
+}
+
+double Seq::phaseOfBeat (double position, double beatsPerCycle) noexcept
+{
+    // floor, not truncation: a negative song position still lands inside the cycle.
+    const double cycles = position / beatsPerCycle;
+    const float fraction = (float) (cycles - std::floor (cycles));
+
+    // A position just below a whole cycle rounds to 1 in single precision: that is the cycle's start.
+    return fraction < 1.0f ? (double) fraction : 0.0;
+}
+
+void Seq::setRate (double newLength, int rate) noexcept
+{
+    length = newLength;
+
+    if (length != previousLength)
+    {
+        // Same step number (modulo the new length) and the same place inside the step.
+        const double position = previousLength * phase;
+        const int wholeSteps = (int) position;
+        const int stepsPerCycle = std::max (1, (int) length);
+        phase = (wholeSteps % stepsPerCycle + (position - wholeSteps)) / length;
+    }
+
+    const double beatsPerCycle = beatsForRate (rate) * length;
+
+    // A rate outside the table has no beats: the clock then stands where it is rather than
+    // taking an infinite increment.
+    if (beatsPerCycle > 0.0)
+    {
+        if (freeRunning)
+            phaseIncrement = bpm / 60.0 / sampleRate / beatsPerCycle;
+        else
+            phase = phaseOfBeat (beatPosition, beatsPerCycle);
+    }
+    else if (freeRunning)
+    {
+        phaseIncrement = 0.0;
+    }
+
+    previousLength = length;
+}
+
+void Seq::restart() noexcept
+{
+    freeRunning = true;
+    phase = 0.0;
+    step = -1;
+}
+
+bool Seq::advance (double stepCount) noexcept
+{
+    const int index = (int) (stepCount * phase);
+    const bool newStep = index + 1 != step;
+
+    if (newStep)
+        step = index + 1;
+
+    phase += phaseIncrement;
+
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+
+        // A one-step cycle has no step change to mark its wrap, so it restarts the step.
+        if (stepCount == 1.0)
+            step = -1;
+    }
+
+    return newStep;
+}
+
+float Seq::tick (double stepCount, bool& newStep) noexcept
+{
+    const int index = (int) (stepCount * phase);
+    newStep = advance (stepCount);
+
+    float value = 0.0f;
+
+    if (power)
+    {
+        value = steps[std::clamp (index, 0, numStepSlots - 1)];
+    }
+    else
+    {
+        step = -1;
+        newStep = false;
+    }
+
+    beatPosition += beatsPerSample;
+    return value;
+}
