@@ -203,6 +203,7 @@ TEST (Filter, FrequencyClampsKeepCutoffsInRangeAndOutputsFinite)
         { svfLowPass, 44100.0, 20000.0f, 10804.5f },
         { svfLowPass, 48000.0, 1.0e9f,   11760.0f },
         { svfLowPass, 96000.0, 30000.0f, 23520.0f },
+        { ladder,     96000.0, 20000.0f, 20000.0f },
         { ladder,     96000.0, 30000.0f, 20000.0f },
         { diode,      96000.0, 20000.0f, 18000.0f },
         { ladder,     44100.0, 22050.0f, 10804.5f },
@@ -422,20 +423,28 @@ TEST (Filter, SoftClip)
         EXPECT_DOUBLE_EQ (FilterLadder::softClip (input), expected) << input;
 }
 
-// A constant 0.5 through the state-variable filter: the high-pass settles to 0, the low-pass
-// to the driven input.
+// A constant 0.5 through the state-variable filter and its one-pole mode: the low-passes settle
+// on the driven input, the band- and high-pass on 0.
 TEST (Filter, StateVariableSettlesOnDc)
 {
-    auto lowPass = makeFilter (svfLowPass, 1000.0f, 0.70710677f);
-    auto highPass = makeFilter (svfHighPass, 1000.0f, 0.70710677f);
-    float lp = 0.0f, hp = 1.0f;
-    for (int i = 0; i < 20000; ++i)
+    struct Case { Mode mode; float drive; double expected; };
+    const Case cases[] = {
+        { svfLowPass,  1.0f, std::tanh (0.5) },
+        { svfLowPass,  2.0f, std::tanh (1.0) },
+        { svfBandPass, 1.0f, 0.0 },
+        { svfHighPass, 1.0f, 0.0 },
+        { onePole,     1.0f, std::tanh (0.5) },
+        { onePole,     3.0f, std::tanh (1.5) },
+    };
+    for (const auto& c : cases)
     {
-        lp = lowPass.process (0.5f);
-        hp = highPass.process (0.5f);
+        SCOPED_TRACE (std::string (c.mode.name) + " drive " + std::to_string (c.drive));
+        auto filter = makeFilter (c.mode, 1000.0f, 0.70710677f, c.drive);
+        float y = 1.0f;
+        for (int i = 0; i < 20000; ++i)
+            y = filter.process (0.5f);
+        EXPECT_NEAR (y, c.expected, 1e-5);
     }
-    EXPECT_NEAR (lp, std::tanh (0.5), 1e-5);
-    EXPECT_NEAR (hp, 0.0, 1e-5);
 }
 
 // Resonance and drive reach all three designs whatever style runs.
