@@ -1,19 +1,145 @@
 #include "engine/WaveTables.h"
 
-#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <new>
 
-// Build state and instance count; the tables themselves come with the oscillator.
-static std::atomic<int> WaveTablesGen { 0 };
-static std::atomic<int> WaveTablesFlag { 0 };
+#include "engine/WaveTableRecipes.h"
+
+float* Waveforms_WaveTables[waveTableSlotCount] = {};
+float Osc_SinTab[sineTableSize] = {};
+float Master_Levels[waveTableRows] = {};
+std::atomic<int> WaveTablesGen { 0 };
+std::atomic<int> WaveTablesFlag { 0 };
+
+namespace
+{
+    // Count and state change together under this lock, so a constructor can never count itself
+    // in while the last instance is freeing the tables on another thread. A constructor that
+    // arrives during a build waits here. Never taken on the audio thread.
+    std::mutex tableLifecycleLock;
+
+    constexpr int fadedHarmonics = 128;
+    constexpr int firstFadedHarmonic = waveTableRows - fadedHarmonics + 1;  // 897
+
+    void computeSineTable()
+    {
+        for (int i = 0; i < sineTableSize; ++i)
+            Osc_SinTab[i] = (float) (0.5 * std::sin ((double) i / 2048.0 * 6.283185307));
+    }
+
+    // Row r is row r-1 plus harmonic r+1; each position keeps its running sum in double.
+    void fillRows (float* table)
+    {
+        double sums[sineTableSize] = {};
+
+        for (int r = 0; r < waveTableRows; ++r)
+        {
+            const int harmonic = r + 1;
+            const float level = Master_Levels[r];
+            float* row = table + (size_t) r * waveTableRowStride;
+
+            // Harmonic 1 reads the closing entry at position 2048; the others wrap to entry 0.
+            const int mask = harmonic == 1 ? ~0 : waveTableCycle - 1;
+            for (int j = 0; j < sineTableSize; ++j)
+            {
+                sums[j] += (double) (level * Osc_SinTab[(harmonic * j) & mask]);
+                row[j] = (float) sums[j];
+            }
+        }
+    }
+
+    void freeBuiltTables()
+    {
+        for (int slot = 1; slot < waveTableSlotCount; ++slot)
+        {
+            if (slot != pulseSlot)   // shares slot 1's table
+                delete[] Waveforms_WaveTables[slot];
+            Waveforms_WaveTables[slot] = nullptr;
+        }
+    }
+
+    bool buildAllTables()
+    {
+        for (auto& slot : Waveforms_WaveTables)
+            slot = nullptr;
+        computeSineTable();
+        Waveforms_WaveTables[sineSlot] = Osc_SinTab;
+
+        for (const auto& recipe : waveRecipes)
+        {
+            fillRecipeLevels (recipe);
+            if (! XR_Create_WaveTable (recipe.slot))
+                return false;
+            if (recipe.slot == 1)
+                Waveforms_WaveTables[pulseSlot] = Waveforms_WaveTables[1];
+        }
+        return true;
+    }
+}
+
+void fadeAndScaleMasterLevels()
+{
+    for (int h = firstFadedHarmonic; h <= waveTableRows; ++h)
+        Master_Levels[h - 1] *= 1.0f - (float) (h - firstFadedHarmonic) / (float) fadedHarmonics;
+
+    double sum = 0.0;
+    for (int h = 1; h <= waveTableRows; ++h)
+        sum += (double) (std::fabs (Master_Levels[h - 1]) / (float) h);
+
+    if (sum > 0.0)   // no recipe is silent; a silent one stays silent rather than NaN
+    {
+        const double scale = 1.0 / sum;
+        for (auto& level : Master_Levels)
+            level = (float) ((double) level * scale);
+    }
+}
+
+bool XR_Create_WaveTable (int slot)
+{
+    auto* table = new (std::nothrow) float[waveTableFloats];
+    if (table == nullptr)
+        return false;
+
+    Waveforms_WaveTables[slot] = table;
+    fadeAndScaleMasterLevels();
+    fillRows (table);
+    return true;
+}
 
 void XR_BuildWaveTables()
 {
-    WaveTablesFlag.fetch_add (1);
-    WaveTablesGen.store (2);
+    std::lock_guard<std::mutex> lock (tableLifecycleLock);
+
+    const int othersAlive = WaveTablesFlag.fetch_add (1);
+
+    // Ready; or an earlier build ran out of memory while instances that play the sine table
+    // are still alive: the slots must not change under their render threads, so join them.
+    if (WaveTablesGen.load (std::memory_order_acquire) != 0 || othersAlive > 0)
+        return;
+
+    WaveTablesGen.store (1);
+    if (buildAllTables())
+    {
+        WaveTablesGen.store (2, std::memory_order_release);
+        return;
+    }
+
+    // Out of memory: keep no partial set, play the sine table everywhere.
+    freeBuiltTables();
+    WaveTablesGen.store (0);
 }
 
 void XR_ReleaseWaveTables()
 {
-    if (WaveTablesFlag.fetch_sub (1) == 1)
-        WaveTablesGen.store (0);
+    std::lock_guard<std::mutex> lock (tableLifecycleLock);
+
+    if (WaveTablesFlag.load() <= 0)   // unmatched release
+        return;
+
+    if (WaveTablesFlag.fetch_sub (1) != 1)
+        return;
+
+    WaveTablesGen.store (0);
+    freeBuiltTables();
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cmath>
+
+#include "engine/WaveTables.h"
+
+// One sound source of a voice. WaveTableOSC plays a slot of the process-wide wavetables,
+// band-limited for the current pitch. Its per-sample code lives here so the voice can inline it.
+class Waveform
+{
+public:
+    float sampleRate = 44100.0f;
+    double phase = 0.0;          // read position in cycles, a fraction in (-1, 1)
+    int maxHarmonics = 1024;     // highest row count that may be used
+
+    // Kept here by the voice that owns the source.
+    int selection = 0;           // block copy: waveform, noise type or combine mode
+    bool power = false;          // block copy of the source's switch
+    float syncPrevious = 0.0f;   // oscillator 1's previous output, for hard sync of oscillator 2
+    double pinkState[3] {};      // the pink noise's three filter states
+    float noiseState = 0.0f;     // last brown or blue noise value (shared)
+    float heldValue = 0.0f;      // value held by the pitched noise
+    int holdCountdown = 0;       // samples until the pitched noise draws again
+    double noiseSampleRate = -1.0;
+
+    // One output sample of `slot` (taken from XR_WTOsc or XR_WTSubOsc). `increment` is the phase
+    // advance per sample in cycles, `phaseOffset` a phase shift, `pulseOffset` the pulse-width
+    // shift, used by the pulse slot only.
+    float WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset);
+
+    // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.
+    int tableRow (double increment) const;
+
+private:
+    static float readRow (const float* row, float position)
+    {
+        const int i = (int) position;
+        return row[i] + (position - (float) i) * (row[i + 1] - row[i]);
+    }
+
+    static double fractionTowardZero (double x) { return x - std::trunc (x); }
+};
+
+inline int Waveform::tableRow (double increment) const
+{
+    const double harmonicsBelowLimit = 21000.0 / ((double) sampleRate * increment);
+
+    // Zero, negative, non-finite and huge quotients read the fundamental alone.
+    int count = 1;
+    if (harmonicsBelowLimit >= 2.0 && harmonicsBelowLimit < 2147483648.0)
+    {
+        const int n = (int) harmonicsBelowLimit;
+        count = maxHarmonics < n ? maxHarmonics : n;
+    }
+
+    // A table has 1,024 rows whatever maxHarmonics says.
+    if (count > waveTableRows)
+        count = waveTableRows;
+    if (count < 1)
+        count = 1;
+    return count - 1;
+}
+
+inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset)
+{
+    const float* table = (slot > sineSlot && slot < waveTableSlotCount) ? Waveforms_WaveTables[slot] : nullptr;
+    const float* row = table != nullptr ? table + tableRow (increment) * waveTableRowStride : Osc_SinTab;
+
+    // Read position: a multiple of 2^-17 cycle in [0, 1) through the float value of 100 + p.
+    double p = fractionTowardZero (phase + phaseOffset);
+    if (p < 0.0)
+        p += 1.0;
+    if (! (p >= 0.0 && p <= 1.0))   // NaN from a non-finite phase or offset
+        p = 0.0;
+    const float shifted = (float) (100.0 + p);
+    const float x = shifted - (float) (int) shifted;
+
+    // The sample is read at the position from before the advance.
+    const double advanced = fractionTowardZero (phase + increment);
+    phase = std::isfinite (advanced) ? advanced : 0.0;
+
+    const float b = x * (float) waveTableCycle;
+    if (slot != pulseSlot)
+        return readRow (row, b);
+
+    // Pulse: the saw read twice, pulseOffset apart, and differenced.
+    float a = (float) (((double) x + pulseOffset) * (double) waveTableCycle);
+    if (! (std::fabs (a) < 2147483648.0f))   // non-finite or absurd offset: silence
+        a = b;
+    const int aWhole = (int) a;
+    const float aFraction = a - (float) aWhole;
+    const int aIndex = aWhole & (waveTableCycle - 1);
+    const float readA = row[aIndex] + aFraction * (row[aIndex + 1] - row[aIndex]);
+
+    return readA - readRow (row, b);
+}
