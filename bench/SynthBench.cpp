@@ -26,11 +26,13 @@ static void BM_SynthRenderSixteenVoices (benchmark::State& state)
     }
     synth.arpRestart = -1; // free-running sequencers split the voice renders at their steps
 
-    for (int note = 40; note < 40 + 16; ++note)
-        synth.noteOn (1, note, 0.8f);
-
     juce::AudioBuffer<float> buffer (2, blockSize);
     const juce::ScopedLock sl (synth.getLock());
+
+    // The first render takes the play mode over (a change stops every voice), then the notes.
+    synth.renderVoices (buffer, 0, blockSize);
+    for (int note = 40; note < 40 + 16; ++note)
+        synth.noteOn (1, note, 0.8f);
 
     for (auto _ : state)
     {

@@ -46,7 +46,7 @@ void* operator new[] (std::size_t size)
 }
 
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
+// (The nothrow array form is the wavetable tests' own; it forwards to the counted form above.)
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

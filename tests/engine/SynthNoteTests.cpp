@@ -63,7 +63,7 @@ protected:
 
 TEST_F (SynthMonoModes, MonoSlidesToEachKeyAndRestartsTheEnvelopes)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
 
     press (60);
     settle();
@@ -78,7 +78,7 @@ TEST_F (SynthMonoModes, MonoSlidesToEachKeyAndRestartsTheEnvelopes)
     EXPECT_EQ (activeVoices(), 1);
 
     settle();
-    EXPECT_FALSE (anyEnvelopeFading (first()));
+    EXPECT_NE (first().ampEnv.state, ModEnv::fade);
 
     release (64);
     EXPECT_EQ (first().currentNote, 60);
@@ -95,7 +95,7 @@ TEST_F (SynthMonoModes, MonoSlidesToEachKeyAndRestartsTheEnvelopes)
 
 TEST_F (SynthMonoModes, LegatoSlidesWithoutEnvelopeRestarts)
 {
-    params.playMode.set (Synth::legato);
+    setPlayMode (Synth::legato);
 
     press (60);
     settle();
@@ -121,7 +121,7 @@ TEST_F (SynthMonoModes, FirstKeySlidesInMonoOnly)
     struct Row { int playMode; bool slides; };
     for (const auto row : { Row { Synth::mono, true }, Row { Synth::legato, false } })
     {
-        params.playMode.set (row.playMode);
+        setPlayMode (row.playMode);
         press (60);
         settle();
         release (60);
@@ -142,7 +142,7 @@ TEST_F (SynthMonoModes, FirstKeySlidesInMonoOnly)
 
 TEST_F (SynthMonoModes, NoGlideTimeJumps)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
     params.porta.set (0.0f);
 
     press (60);
@@ -156,7 +156,7 @@ TEST_F (SynthMonoModes, NoGlideTimeJumps)
 
 TEST_F (SynthMonoModes, ReleasingAKeyThatIsNotSoundingChangesNothing)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
 
     press (60);
     press (64);
@@ -166,7 +166,7 @@ TEST_F (SynthMonoModes, ReleasingAKeyThatIsNotSoundingChangesNothing)
     release (64);
     EXPECT_EQ (first().currentNote, 67);
     EXPECT_FLOAT_EQ (glideTarget(), 67.0f);
-    EXPECT_FALSE (anyEnvelopeFading (first()));
+    EXPECT_NE (first().ampEnv.state, ModEnv::fade);
     EXPECT_EQ (synth.noteCount, 2);
 
     release (67);
@@ -177,7 +177,7 @@ TEST_F (SynthMonoModes, ReleasingAKeyThatIsNotSoundingChangesNothing)
 
 TEST_F (SynthMonoModes, PressingTheHeldKeyAgainRestartsEnvelopesWithoutPitchChange)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
 
     press (60);
     settle();
@@ -190,7 +190,7 @@ TEST_F (SynthMonoModes, PressingTheHeldKeyAgainRestartsEnvelopesWithoutPitchChan
 
 TEST_F (SynthMonoModes, WithTheNoteSequencerKeysChangeWithoutSlideOrRestart)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
     params.noteSeqPower.set (true);
 
     press (60);
@@ -209,7 +209,7 @@ TEST_F (SynthMonoModes, WithTheNoteSequencerKeysChangeWithoutSlideOrRestart)
 
 TEST_F (SynthMonoModes, PlayModeChangeStopsEverythingAtTheNextRender)
 {
-    params.playMode.set (Synth::mono);
+    setPlayMode (Synth::mono);
     press (60);
     press (64);
     settle();
@@ -233,7 +233,7 @@ protected:
     void SetUp() override
     {
         useRealVoices(); // released voices free themselves
-        params.playMode.set (Synth::poly);
+        setPlayMode (Synth::poly);
     }
 
     void press (int note) { midi (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)); }

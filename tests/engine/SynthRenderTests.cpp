@@ -273,7 +273,7 @@ TEST_F (SynthRender, CutsAndOversizedBlocksGiveTheSameSound)
 TEST_F (SynthRender, OddSongPositionsGiveFiniteSoundAndAValidStep)
 {
     useRealVoices();
-    params.playMode.set (Synth::poly);
+    setPlayMode (Synth::poly);
     params.noteSeqPower.set (true);
     params.modSeqPower.set (true);
     params.seqRate.set (8); // half a beat per step: a cycle of 8 beats

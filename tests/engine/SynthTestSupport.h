@@ -87,6 +87,7 @@ namespace synthtest
             synth.addSound (new SynthSound());
             synth.setNoteStealingEnabled (true);
             prepare (512);
+            clearRecords();
         }
 
         void prepare (int maximumBlockSize)
@@ -124,6 +125,14 @@ namespace synthtest
             buffer.setSize (2, n, false, false, true);
             buffer.clear();
             render (0, n);
+        }
+
+        // A play-mode change stops every voice at the next render: make it now.
+        void setPlayMode (int playMode)
+        {
+            params.playMode.set (playMode);
+            renderBlock (1);
+            clearRecords();
         }
 
         void midi (const juce::MidiMessage& message)
