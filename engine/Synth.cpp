@@ -254,6 +254,65 @@ void Synth::startPolyVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSoun
     startVoice (voice, sound, midiChannel, note, velocity);
 }
 
+juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                                int midiNoteNumber) const
+{
+    constexpr int maxCandidates = 128;
+    if (voices.size() > maxCandidates)
+        return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
+
+    // Candidates oldest first; the lowest and the highest note that is still held are protected.
+    std::array<juce::SynthesiserVoice*, maxCandidates> candidates {};
+    int count = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        candidates[(size_t) count++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    std::sort (candidates.begin(), candidates.begin() + count,
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    if (top == low) // a single held note: only the lowest is protected
+        top = nullptr;
+
+    const auto first = candidates.begin();
+    const auto last = candidates.begin() + count;
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    for (auto it = first; it != last; ++it)
+        if ((*it)->getCurrentlyPlayingNote() == midiNoteNumber)
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it) && (*it)->isPlayingButReleased())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it) && ! (*it)->isKeyDown())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it))
+            return *it;
+
+    return top != nullptr ? top : low;
+}
+
 //==============================================================================
 void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
 {

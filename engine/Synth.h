@@ -110,6 +110,12 @@ public:
     int lastPlayMode = 0;
     int noteStepStart = 0;
 
+protected:
+    // The framework's stealing rule, unchanged, without the allocation the framework makes for
+    // its list of candidates on every steal.
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
+
 private:
     // Gain buffer length before the host announces its block size.
     static constexpr int defaultGainLength = 1024;

@@ -6,7 +6,15 @@
 
 #include "SynthTestSupport.h"
 
-// Counts heap allocations made on the calling thread while a test has switched counting on.
+// Counts heap allocations made on the calling thread while a test has switched counting on:
+// operator new, and malloc itself, which the framework's heap blocks use directly.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+}
+
 namespace
 {
     thread_local bool countingAllocations = false;
@@ -29,6 +37,27 @@ namespace
         ~AllocationCounter() { countingAllocations = false; }
         long count() const { return allocationCount; }
     };
+}
+
+extern "C" void* malloc (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_realloc (p, size);
 }
 
 void* operator new (std::size_t size)
@@ -97,6 +126,30 @@ TEST (SynthAllocation, NoAllocationOnTheAudioPathWithVaryingBlockSizes)
             synth.handleMidiEvent (events[event++ % std::size (events)]);
             synth.renderVoices (buffer, split, n - split);
         }
+    }
+
+    EXPECT_EQ (counter.count(), 0);
+}
+
+// Stealing, which the framework's own rule does with a fresh list on every steal.
+TEST (SynthAllocation, StealingAllocatesNothing)
+{
+    auto processor = testsupport::makeProcessor();
+    auto& synth = processor->synth;
+    processor->prepareToPlay (48000.0, 256);
+    processor->pluginParameters.playMode.set (Synth::poly);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const juce::ScopedLock sl (synth.getLock());
+    synth.renderVoices (buffer, 0, 256); // takes the play mode over
+
+    AllocationCounter counter;
+    for (int note = 30; note < 70; ++note)
+    {
+        synth.noteOn (1, note, 0.7f);
+        if (note % 5 == 0)
+            synth.noteOff (1, note - 3, 0.0f, true);
+        synth.renderVoices (buffer, 0, 16);
     }
 
     EXPECT_EQ (counter.count(), 0);

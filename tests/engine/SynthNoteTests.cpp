@@ -256,6 +256,55 @@ TEST_F (SynthPoly, SeventeenthKeyStealsAVoice)
     EXPECT_GE (voicePlaying (75), 0);
 }
 
+// The synthesiser keeps the framework's stealing rule (it only avoids the framework's
+// allocation): both choose the same voice in every state a random walk of keys and pedals reaches.
+TEST_F (SynthPoly, StealingChoosesAsTheFrameworkDoes)
+{
+    struct StealProbe : Synth
+    {
+        using Synth::Synth;
+        juce::SynthesiserVoice* ours (int note) const { return findVoiceToSteal (sounds.getFirst().get(), 1, note); }
+        juce::SynthesiserVoice* framework (int note) const
+        {
+            return juce::Synthesiser::findVoiceToSteal (sounds.getFirst().get(), 1, note);
+        }
+    };
+
+    StealProbe probe { &params };
+    for (int i = 0; i < numVoices; ++i)
+        probe.addVoice (new synthtest::RecordingVoice (&params));
+    probe.addSound (new SynthSound());
+    probe.setCurrentPlaybackSampleRate (sampleRate);
+    probe.prepare (sampleRate, 64);
+
+    juce::Random random (42);
+    int comparisons = 0;
+    for (int event = 0; event < 600; ++event)
+    {
+        const int note = 40 + random.nextInt (30);
+        const int kind = random.nextInt (10);
+        if (kind < 6)
+            probe.noteOn (1, note, 0.5f);
+        else if (kind < 9)
+            probe.noteOff (1, note, 0.0f, true);
+        else
+            probe.handleController (1, 64, random.nextBool() ? 127 : 0);
+
+        bool allActive = true;
+        for (int i = 0; i < numVoices; ++i)
+            allActive = allActive && probe.getVoice (i)->isVoiceActive();
+        if (! allActive)
+            continue;
+
+        for (int target : { 35, note, 55, 75 })
+        {
+            ++comparisons;
+            ASSERT_EQ (probe.ours (target), probe.framework (target)) << "event " << event << " note " << target;
+        }
+    }
+    EXPECT_GT (comparisons, 100);
+}
+
 TEST_F (SynthPoly, RepeatedKeyReleasesTheRingingVoiceAndTakesAnother)
 {
     press (60);
