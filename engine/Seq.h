@@ -12,7 +12,8 @@ public:
     static constexpr int numStepSlots = 128;
 
     // Beats per step of each rate index, in the order of the rate list ("1b" ... "1/32T").
-    // The thirds are the written decimals, and the last entry is 1/12 rounded to single precision.
+    // The thirds are the written decimals, and the last entry is the single-precision value of
+    // the decimal 0.08333333.
     static constexpr double rateBeats[numRates] = {
         4.0, 3.0, 2.0, 1.33333333, 1.5, 1.0, 0.66666667, 0.75,
         0.5, 0.33333333, 0.375, 0.25, 0.16666667, 0.1875, 0.125, 0.0833333283662796
