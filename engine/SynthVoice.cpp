@@ -78,6 +78,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
     std::fill (std::begin (lastLfoTrackExponent), std::end (lastLfoTrackExponent), -1000.0f);
     filterUpdate = -1;
     lastFilterStyle = -1;
+    lastSvSlope = -1;
 }
 
 void SynthVoice::snapSmoothersToMirror()
@@ -444,6 +445,13 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     distortionSmooth.setTargetValue (p.filterDistortion);
 
     svSlope = p.filterSvSlope;
+    // Slope 0 runs the first stage in its one-pole mode, which keeps its own cutoff: a change
+    // of slope must hand it the current one.
+    if (svSlope != lastSvSlope)
+    {
+        lastSvSlope = svSlope;
+        filterUpdate = -1;
+    }
     milkSlope = p.filterMilkSlope;
     acidSlope = p.filterAcidSlope;
     filterStyle = (int) p.filterLpStyle.get();

@@ -209,5 +209,6 @@ private:
 
     BlockSettings block;
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
+    int lastSvSlope = -1;
     float lastLfoTrackExponent[3] { -1000.0f, -1000.0f, -1000.0f }; // key tracking's last input
 };
