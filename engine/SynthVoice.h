@@ -39,6 +39,67 @@ public:
     // Pitch in semitones (69 = 440 Hz) to a phase increment in cycles per sample.
     float pitchIncrement (float semitones) const noexcept;
 
+    // Note-sequencer intervals and scales. Entry i of a scale row is the offset of scale
+    // degree i - 12 in semitones; entry 12 is the root.
+    static constexpr int numScales = 10;
+    static constexpr float scaleTable[numScales][25] {
+        { -20, -19, -17, -15, -13, -12, -10, -8, -7, -5, -3, -1, 0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21 }, // Ionian
+        { -21, -19, -17, -16, -14, -12, -10, -9, -7, -5, -4, -2, 0, 2, 3, 5, 7, 8, 10, 12, 14, 15, 17, 19, 20 }, // Aeolian
+        { -21, -19, -17, -16, -13, -12, -10, -9, -7, -5, -4, -1, 0, 2, 3, 5, 7, 8, 11, 12, 14, 15, 17, 19, 20 }, // Harmo Minor
+        { -21, -19, -17, -15, -13, -12, -10, -9, -7, -5, -3, -1, 0, 2, 3, 5, 7, 9, 11, 12, 14, 15, 17, 19, 21 }, // Melo Minor
+        { -21, -19, -17, -15, -14, -12, -10, -9, -7, -5, -3, -2, 0, 2, 3, 5, 7, 9, 10, 12, 14, 15, 17, 19, 21 }, // Dorian
+        { -21, -19, -17, -16, -14, -12, -11, -9, -7, -5, -4, -2, 0, 1, 3, 5, 7, 8, 10, 12, 13, 15, 17, 19, 20 }, // Phrygian
+        { -20, -18, -17, -15, -13, -12, -10, -8, -6, -5, -3, -1, 0, 2, 4, 6, 7, 9, 11, 12, 14, 16, 18, 19, 21 }, // Lydian
+        { -20, -19, -17, -15, -14, -12, -10, -8, -7, -5, -3, -2, 0, 2, 4, 5, 7, 9, 10, 12, 14, 16, 17, 19, 21 }, // Mixolydian
+        { -21, -19, -18, -16, -14, -12, -11, -9, -7, -6, -4, -2, 0, 1, 3, 5, 6, 8, 10, 12, 13, 15, 17, 18, 20 }, // Locrian
+        { -20, -19, -17, -16, -13, -12, -11, -8, -7, -5, -4, -1, 0, 1, 4, 5, 7, 8, 11, 12, 13, 16, 17, 19, 20 }, // Bhairav
+    };
+    enum IntervalMap { chromaticMap = 0, scaledMap = 1 };
+
+    // The interval in semitones for a note-sequencer value v (-12..12): chromatic steps, or
+    // scale degrees (two per step when the range is off).
+    static float sequencerInterval (float v, int intervalMap, int scale, bool wideRange) noexcept;
+
+    // A bend in semitones snapped to whole semitones (chromatic) or to the scale.
+    static float quantiseBend (float bend, int intervalMap, int scale, bool wideRange) noexcept;
+
+    // Modulation destinations. The source tables map every LFO, envelope and HFO target code
+    // to one of these, with its scale.
+    enum Destination
+    {
+        mainPitchDestination = 0,   // octaves
+        osc1PitchDestination,
+        osc2PitchDestination,
+        subPitchDestination,
+        hfoFreqDestination,
+        noiseFreqDestination,       // Hz
+        pulseWidthDestination,      // cycles
+        logicDestination,
+        osc1LevelDestination,
+        osc2LevelDestination,
+        subLevelDestination,
+        noiseLevelDestination,
+        filterCutoffDestination,    // octaves
+        volumeDestination,
+        panningDestination,
+        meltDepthDestination,
+        mainFmDestination,          // phase offsets in cycles
+        osc1FmDestination,
+        osc2FmDestination,
+        subFmDestination,
+        numDestinations
+    };
+
+    struct Route
+    {
+        int destination;
+        float scale;
+    };
+    static constexpr int numLfoTargets = 16, numEnvelopeTargets = 13, numHfoTargets = 15;
+    static const Route lfoRoutes[numLfoTargets];
+    static const Route envelopeRoutes[numEnvelopeTargets];
+    static const Route hfoRoutes[numHfoTargets];
+
     // The soft clip of the distortion: linear up to magnitude 1, approaching 2.
     static float softClip (float x) noexcept;
 
@@ -97,6 +158,13 @@ public:
     bool hpFollow = false;
     int bendSemitones = 0;
 
+    // Modulation sums of the current sample: LFO, HFO and controller terms in `modulation`,
+    // modulation-envelope terms in `envelopeModulation` (the level destinations scale the first
+    // by the level and add the second).
+    float modulation[numDestinations] {};
+    float envelopeModulation[numDestinations] {};
+    float hfoOut = 0.0f;      // HFO output h of the current sample
+
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoother osc1LevelSmooth, osc2LevelSmooth, subLevelSmooth, noiseLevelSmooth, widthSmooth;
     Smoother cutoffSmooth, hpCutoffSmooth, distortionSmooth;
@@ -116,6 +184,9 @@ private:
         float modEnvVelocityFactor[3] { 1.0f, 1.0f, 1.0f };
         float hfoVelocityFactor = 1.0f;
         float separation[3] {};            // Hz above the cutoff of filters 2, 3, 4
+        float controllerModulation[numDestinations] {}; // mod wheel and aftertouch terms
+        float lfoLevelOffset[3] {};        // mod wheel and aftertouch on the LFO levels
+        float hfoDepthOffset = 0.0f;
         float slopeCompensationPower = 0.0f;
     };
 
@@ -128,9 +199,16 @@ private:
     void updateFilterFrequencies (const float separation[3]);
     float lowPassChain (float x, const BlockSettings&) noexcept;
     float nextNoise (float frequency) noexcept;
+    void prepareModulationBlock();
+    // The modulation half of one sample; gives the key pitch K and the main pitch P.
+    void modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue, float& filterEnvValue) noexcept;
+    float modulationTotal (int destination) const noexcept { return modulation[destination] + envelopeModulation[destination]; }
     void retriggerPhases();
     // The voice has died away: free it and release the other envelopes.
     void endNote();
 
     BlockSettings block;
+    float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
+    int lastSvSlope = -1;
+    float lastLfoTrackExponent[3] { -1000.0f, -1000.0f, -1000.0f }; // key tracking's last input
 };

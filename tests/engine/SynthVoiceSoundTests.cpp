@@ -349,6 +349,24 @@ TEST_F (SynthVoiceFilter, SlopesOfEachStyleFallAtTheirOrder)
     }
 }
 
+TEST_F (SynthVoiceFilter, SwitchingToTheOnePoleSlopeTakesTheCurrentCutoff)
+{
+    sineOnly();
+    noteOn (93); // 1760 Hz
+    const float open = peak (render (9600), 4800);
+
+    SetUp();
+    sineOnly();
+    set ("filterLp", 300.0f);
+    noteOn (93);
+    render (4800);
+    set ("filterSvSlope", 0);
+    const float onePole = peak (render (9600), 4800);
+    // About 15 dB down, one octave and a half above the corner.
+    EXPECT_LT (onePole, 0.3f * open);
+    EXPECT_GT (onePole, 0.1f * open);
+}
+
 TEST_F (SynthVoiceFilter, HighPassRemovesTheLowEnd)
 {
     noiseOnly (0);
