@@ -1,8 +1,660 @@
 #include "engine/Synth.h"
 
-Synth::Synth (PluginParameters* parameters) : params (parameters) {}
+#include <algorithm>
+#include <cmath>
 
-void Synth::prepare (double newSampleRate)
+#include "engine/ModEnv.h"
+#include "engine/SynthVoice.h"
+#include "parameters/PluginParameters.h"
+
+std::atomic<std::uint32_t> Synth::SeedX { Synth::initialSeedX };
+std::atomic<std::uint32_t> Synth::XorU { Synth::initialXorU };
+
+namespace
 {
-    sampleRate = newSampleRate;
+    constexpr int sequencerSteps = 16;
+    constexpr int sustainPedal = 64;
+    constexpr int sostenutoPedal = 66;
+    constexpr int softPedal = 67;
+    constexpr int pedalDownValue = 64;
+
+    // How far each smoothed sequencer output moves toward its step value per sample.
+    constexpr float noteSeqGlideFactor = 0.5f;
+    constexpr float modSeqGlideFactor = 0.01f;
+
+    // Melt generators: rate multipliers of the melt frequency, and the phases a note-on sets when
+    // the melt retrigger is on.
+    constexpr float meltRateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
+    constexpr double meltRetriggerPhases[Synth::numMeltGenerators] { 0.125, 0.125, 0.35f, 0.35f, 0.35f };
+
+    // The seven melt evaluations of a sample, in MeltOutput order: which generator, whether it
+    // reads at the stereo offset, and its output scale. Generators 3 and 4 advance twice per sample.
+    struct MeltTap
+    {
+        int generator;
+        bool stereoShifted;
+        float scale;
+    };
+
+    constexpr MeltTap meltTaps[Synth::numMeltOutputs] {
+        { 0, false, 0.2f }, // slow
+        { 1, false, 0.2f }, // fast
+        { 2, false, 1.0f }, // drift left
+        { 2, true,  1.0f }, // drift right
+        { 3, false, 1.0f }, // flow left
+        { 3, true,  1.0f }, // flow right
+        { 4, false, 1.0f }, // dropout
+    };
+
+    constexpr double meltStereoSpread = 0.35;
+
+    using StepField = MirrorValue<float> PluginParameters::*;
+
+   #define K3_STEP_FIELDS(prefix) { \
+        &PluginParameters::prefix##1,  &PluginParameters::prefix##2,  &PluginParameters::prefix##3,  \
+        &PluginParameters::prefix##4,  &PluginParameters::prefix##5,  &PluginParameters::prefix##6,  \
+        &PluginParameters::prefix##7,  &PluginParameters::prefix##8,  &PluginParameters::prefix##9,  \
+        &PluginParameters::prefix##10, &PluginParameters::prefix##11, &PluginParameters::prefix##12, \
+        &PluginParameters::prefix##13, &PluginParameters::prefix##14, &PluginParameters::prefix##15, \
+        &PluginParameters::prefix##16 }
+
+    const StepField noteSeqStepFields[sequencerSteps] K3_STEP_FIELDS (noteSeqStep);
+    const StepField modSeqStepFields[sequencerSteps] K3_STEP_FIELDS (modSeqStep);
+
+   #undef K3_STEP_FIELDS
+
+    // The six envelopes a mono key change restarts.
+    ModEnv SynthVoice::* const voiceEnvelopes[] {
+        &SynthVoice::ampEnv, &SynthVoice::filterEnv, &SynthVoice::modEnv1,
+        &SynthVoice::modEnv2, &SynthVoice::modEnv3, &SynthVoice::hfoEnv,
+    };
+
+    float glideToward (float value, float target, float factor) noexcept
+    {
+        const float difference = target - value;
+        return std::abs (difference) < 0.01f ? target : value + factor * difference;
+    }
+
+    // A gain term limited to 0..1.
+    float unitGain (float x) noexcept
+    {
+        return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
+    }
+
+    bool matchesChannel (const juce::SynthesiserVoice& voice, int midiChannel)
+    {
+        return midiChannel <= 0 || voice.isPlayingChannel (midiChannel);
+    }
+}
+
+Synth::Synth (PluginParameters* parameters) : params (parameters)
+{
+    noteStack.fill (-1);
+    allocateGains (defaultGainLength);
+}
+
+Synth::~Synth()
+{
+    gainLength = 0;
+    gainLeft = {};
+    gainRight = {};
+}
+
+void Synth::allocateGains (int length)
+{
+    gainLength = length;
+    gainLeft.assign ((size_t) length, 1.0f);
+    gainRight.assign ((size_t) length, 1.0f);
+}
+
+void Synth::prepare (double newSampleRate, int maximumBlockSize)
+{
+    allocateGains (maximumBlockSize > 0 ? maximumBlockSize : defaultGainLength);
+
+    noteSeq.prepare (newSampleRate);
+    modSeq.prepare (newSampleRate);
+    for (auto& generator : meltGenerators)
+        generator.prepare (newSampleRate);
+
+    noteSeqValue = 0.0f;
+    modSeqValue = 0.0f;
+    meltOutputs.fill (0.0f);
+    meltDepthCopy = 0.0f;
+    noteStepStart = 0;
+}
+
+double Synth::stepRandom() noexcept
+{
+    const auto seed = SeedX.load (std::memory_order_relaxed);
+    auto xorValue = seed ^ XorU.load (std::memory_order_relaxed);
+    if (xorValue == 0)
+        xorValue = initialXorU;
+    XorU.store (xorValue, std::memory_order_relaxed);
+
+    auto newSeed = seed + xorValue;
+    if (newSeed == 0)
+        newSeed = initialSeedX;
+    SeedX.store (newSeed, std::memory_order_relaxed);
+
+    return (double) newSeed * (1.0 / 4294967296.0);
+}
+
+SynthVoice* Synth::synthVoice (int index) const noexcept
+{
+    return dynamic_cast<SynthVoice*> (voices[index]);
+}
+
+//==============================================================================
+void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    stepRandom();
+
+    if (arpFirstNoteSample != -1)
+        arpRestart = -1;
+
+    if (params->meltRetrig)
+        for (int i = 0; i < numMeltGenerators; ++i)
+            meltGenerators[(size_t) i].phase = meltRetriggerPhases[i];
+
+    const int playMode = params->playMode;
+    monoMode = playMode == mono || playMode == legato ? 1 : 0;
+    legatoMode = playMode == legato ? 1 : 0;
+
+    if (monoMode != 0)
+        monoNoteOn (midiChannel, midiNoteNumber & 127, velocity);
+    else
+        polyNoteOn (midiChannel, midiNoteNumber, velocity);
+}
+
+void Synth::monoNoteOn (int midiChannel, int note, float velocity)
+{
+    monoNote = note;
+
+    const bool firstKey = noteCount == 0;
+    if (! stackHolds (note) && noteCount < stackSize)
+        noteStack[(size_t) noteCount++] = note;
+
+    auto* voice = synthVoice (0);
+    if (voice == nullptr || sounds.isEmpty())
+        return;
+
+    if (firstKey)
+    {
+        // A legato arpeggio keeps its voice running until the arpeggiator restarts it.
+        if (! (legatoMode != 0 && params->arpPower && arpRestart == 0))
+        {
+            startVoice (voice, sounds.getFirst().get(), midiChannel, note, velocity);
+            pedalHeld[0] = false;
+        }
+
+        if (legatoMode != 0)
+        {
+            voice->currentNote = monoNote;
+            if (arpRestart != 0)
+                jumpTo (*voice, monoNote);
+            else
+                glideTo (*voice, monoNote);
+        }
+
+        voice->appliedNote = note;
+        return;
+    }
+
+    // A further key plays on the running voice.
+    voice->velocity = velocity;
+    voice->currentNote = monoNote;
+
+    if (params->noteSeqPower)
+    {
+        jumpTo (*voice, monoNote);
+        return;
+    }
+
+    glideTo (*voice, monoNote);
+
+    if (legatoMode == 0)
+        retriggerEnvelopes (*voice);
+}
+
+void Synth::polyNoteOn (int midiChannel, int note, float velocity)
+{
+    for (auto* sound : sounds)
+    {
+        if (! (sound->appliesToNote (note) && sound->appliesToChannel (midiChannel)))
+            continue;
+
+        // A note still ringing (held by a pedal or releasing) ends before it sounds again.
+        for (int i = 0; i < voices.size(); ++i)
+        {
+            auto* voice = voices.getUnchecked (i);
+            if (voice->getCurrentlyPlayingNote() == note && voice->isPlayingChannel (midiChannel))
+            {
+                stopVoice (voice, 1.0f, true);
+                if (i < (int) pedalHeld.size())
+                    pedalHeld[(size_t) i] = false;
+            }
+        }
+
+        startPolyVoice (findFreeVoice (sound, midiChannel, note, true), sound, midiChannel, note, velocity);
+    }
+}
+
+void Synth::startPolyVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSound* sound, int midiChannel,
+                            int note, float velocity)
+{
+    if (voice == nullptr)
+        return;
+
+    const int index = voices.indexOf (voice);
+    if (index >= 0 && index < (int) pedalHeld.size())
+        pedalHeld[(size_t) index] = false;
+
+    startVoice (voice, sound, midiChannel, note, velocity);
+}
+
+juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                                int midiNoteNumber) const
+{
+    constexpr int maxCandidates = 128;
+    if (voices.size() > maxCandidates)
+        return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
+
+    // Candidates oldest first; the lowest and the highest note that is still held are protected.
+    std::array<juce::SynthesiserVoice*, maxCandidates> candidates {};
+    int count = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        candidates[(size_t) count++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    std::sort (candidates.begin(), candidates.begin() + count,
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    if (top == low) // a single held note: only the lowest is protected
+        top = nullptr;
+
+    const auto first = candidates.begin();
+    const auto last = candidates.begin() + count;
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    for (auto it = first; it != last; ++it)
+        if ((*it)->getCurrentlyPlayingNote() == midiNoteNumber)
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it) && (*it)->isPlayingButReleased())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it) && ! (*it)->isKeyDown())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (unprotected (*it))
+            return *it;
+
+    return top != nullptr ? top : low;
+}
+
+//==============================================================================
+void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    const int note = midiNoteNumber & 127;
+
+    if (monoMode != 0)
+        monoNoteOff (note, velocity);
+    else
+        polyNoteOff (midiChannel, note, velocity, allowTailOff);
+}
+
+void Synth::monoNoteOff (int note, float velocity)
+{
+    const bool held = stackHolds (note);
+    if (noteCount > 0 && ! held)
+        return;
+
+    if (held)
+        removeFromStack (note);
+
+    if (noteCount > 0)
+    {
+        if (note != monoNote)
+            return;
+
+        // Back to the last pressed key still held. With the note sequencer on, the key changes
+        // without a slide, as a further key does.
+        monoNote = noteStack[(size_t) (noteCount - 1)];
+
+        auto* voice = synthVoice (0);
+        if (voice == nullptr)
+            return;
+
+        voice->currentNote = monoNote;
+
+        if (params->noteSeqPower)
+        {
+            jumpTo (*voice, monoNote);
+            return;
+        }
+
+        glideTo (*voice, monoNote);
+
+        if (legatoMode == 0)
+            retriggerEnvelopes (*voice);
+        return;
+    }
+
+    // The last key is up. A legato arpeggio is ended by the block function instead.
+    if (legatoMode != 0 && params->arpPower)
+        return;
+
+    if (auto* voice = voices[0])
+        voice->stopNote (velocity, true);
+}
+
+void Synth::polyNoteOff (int midiChannel, int note, float velocity, bool allowTailOff)
+{
+    for (int i = 0; i < voices.size(); ++i)
+    {
+        auto* voice = voices.getUnchecked (i);
+
+        if (voice->getCurrentlyPlayingNote() != note || ! matchesChannel (*voice, midiChannel))
+            continue;
+
+        auto sound = voice->getCurrentlyPlayingSound();
+        if (sound == nullptr || ! (sound->appliesToNote (note) && sound->appliesToChannel (midiChannel)))
+            continue;
+
+        if (voice->isSustainPedalDown() || voice->isSostenutoPedalDown())
+        {
+            // The voice keeps sounding; it ends when the pedals let it go.
+            if (i < (int) pedalHeld.size())
+                pedalHeld[(size_t) i] = true;
+            continue;
+        }
+
+        voice->stopNote (velocity, allowTailOff);
+    }
+}
+
+void Synth::allNotesOff (int, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        voice->stopNote (1.0f, allowTailOff);
+
+    noteStack.fill (-1);
+    noteCount = 0;
+    arpNoteCount = 0;
+    arpRestart = 0;
+    previousArpNoteCount = 0;
+    noteStepStart = 0;
+    pedalHeld.fill (false);
+}
+
+void Synth::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    const bool pressed = controllerValue >= pedalDownValue;
+
+    switch (controllerNumber)
+    {
+        case sustainPedal:   handleSustainPedal (midiChannel, pressed); break;
+        case sostenutoPedal: handleSostenutoPedal (midiChannel, pressed); break;
+        case softPedal:      handleSoftPedal (midiChannel, pressed); break;
+        default: break;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    if (controllerNumber == sustainPedal || controllerNumber == sostenutoPedal)
+        releasePedalHeldVoices();
+
+    for (auto* voice : voices)
+        voice->controllerMoved (controllerNumber, controllerValue);
+}
+
+void Synth::releasePedalHeldVoices()
+{
+    const int count = std::min (voices.size(), (int) pedalHeld.size());
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! pedalHeld[(size_t) i])
+            continue;
+
+        auto* voice = voices.getUnchecked (i);
+
+        if (! voice->isVoiceActive())
+        {
+            pedalHeld[(size_t) i] = false;
+            continue;
+        }
+
+        if (voice->isSustainPedalDown() || voice->isSostenutoPedalDown())
+            continue;
+
+        pedalHeld[(size_t) i] = false;
+        voice->stopNote (1.0f, true);
+    }
+}
+
+void Synth::handleChannelPressure (int, int channelPressureValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        voice->channelPressureChanged (channelPressureValue);
+}
+
+//==============================================================================
+bool Synth::stackHolds (int note) const noexcept
+{
+    return std::find (noteStack.begin(), noteStack.begin() + noteCount, note) != noteStack.begin() + noteCount;
+}
+
+void Synth::removeFromStack (int note) noexcept
+{
+    const auto end = noteStack.begin() + noteCount;
+    const auto found = std::find (noteStack.begin(), end, note);
+    if (found == end)
+        return;
+
+    std::move (found + 1, end, found);
+    --noteCount;
+    noteStack[(size_t) noteCount] = -1;
+}
+
+void Synth::glideTo (SynthVoice& voice, int note) const
+{
+    // Resetting first ends a slide in progress at its target; the new slide starts from there.
+    const auto steps = (int) std::floor ((double) params->porta.get() * voice.getSampleRate());
+    voice.glide.reset (steps);
+    voice.glide.setTargetValue ((float) note);
+}
+
+void Synth::jumpTo (SynthVoice& voice, int note)
+{
+    voice.glide.setCurrentAndTargetValue ((float) note);
+}
+
+void Synth::retriggerEnvelopes (SynthVoice& voice)
+{
+    for (auto envelope : voiceEnvelopes)
+        (voice.*envelope).startFade();
+}
+
+//==============================================================================
+void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (startSample == 0)
+        stepRandom();
+
+    const int playMode = params->playMode;
+    if (playMode != lastPlayMode)
+    {
+        lastPlayMode = playMode;
+        allNotesOff (-1, false);
+    }
+
+    if (arpRestart != 0)
+        restartSequencers();
+
+    loadSequencers();
+    updateMeltRates();
+
+    if (numSamples > 0)
+    {
+        const float chaos = params->meltChaosFactor * 0.55f + 0.45f;
+        const float defect = params->meltDefect;
+        const float jitter = params->meltJitter;
+
+        // A stretch longer than the gain buffers (a block larger than the host announced) is
+        // rendered in pieces that fit them.
+        const int end = startSample + numSamples;
+        for (int pieceStart = startSample; pieceStart < end; pieceStart += gainLength)
+            renderPiece (buffer, pieceStart, std::min (gainLength, end - pieceStart), chaos, defect, jitter);
+    }
+
+    noteStepStart = 0;
+}
+
+void Synth::restartSequencers() noexcept
+{
+    noteSeq.restart();
+    modSeq.restart();
+}
+
+void Synth::loadSequencers() noexcept
+{
+    for (int i = 0; i < sequencerSteps; ++i)
+    {
+        noteSeq.steps[i] = (params->*noteSeqStepFields[i]).get();
+        modSeq.steps[i] = 1.0f - (params->*modSeqStepFields[i]).get(); // stored inverted
+    }
+
+    const int rate = params->seqRate;
+    noteSeq.setRate (params->noteSeqLength.get(), rate);
+    modSeq.setRate (params->modSeqLength.get(), rate);
+    noteSeq.power = params->noteSeqPower;
+    modSeq.power = params->modSeqPower;
+}
+
+void Synth::updateMeltRates() noexcept
+{
+    const float frequency = params->meltFreq;
+
+    for (int i = 0; i < numMeltGenerators; ++i)
+    {
+        auto& generator = meltGenerators[(size_t) i];
+        generator.frequency = frequency * meltRateMultipliers[i];
+        generator.sync = false;
+        generator.subtle = false;
+        generator.power = true;
+        generator.updateRate();
+    }
+}
+
+void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
+                         float defect, float jitter)
+{
+    const int end = pieceStart + pieceLength;
+    int stretchStart = pieceStart;
+
+    for (int i = pieceStart; i < end; ++i)
+    {
+        bool newNoteStep = false;
+        bool newModStep = false;
+
+        // Each tick also moves the sequencer's host beat position on by one sample.
+        const float noteTarget = noteSeq.tick (params->noteSeqLength.get(), newNoteStep);
+        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
+
+        const float modTarget = modSeq.tick (params->modSeqLength.get(), newModStep);
+        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
+
+        // A new step starts a new voice render, so voices apply it from its first sample.
+        if ((newNoteStep || newModStep) && i > stretchStart)
+        {
+            renderStretch (buffer, stretchStart, i);
+            stretchStart = i;
+        }
+
+        if (newNoteStep)
+            noteStepStart = -1;
+
+        const float stereo = params->meltStereo;
+        const double stereoOffset = stereo * meltStereoSpread;
+
+        for (int output = 0; output < numMeltOutputs; ++output)
+        {
+            const auto& tap = meltTaps[output];
+            meltOutputs[(size_t) output] = meltGenerators[(size_t) tap.generator]
+                                               .getMelt (defect, chaos, 0.0, tap.stereoShifted ? stereoOffset : 0.0,
+                                                         jitter, tap.scale);
+        }
+
+        const float depth = params->meltDepth;
+        meltDepthCopy = depth;
+
+        const float flow = params->meltFlowMix;
+        const float dropout = unitGain (depth * meltOutputs[meltDropout] * params->meltAmpLevel * params->meltDropout);
+        const float stereoDepth = depth * stereo;
+        const float driftLeft = unitGain (stereoDepth * meltOutputs[meltDriftLeft]);
+        const float driftRight = unitGain (stereoDepth * meltOutputs[meltDriftRight]);
+        const float flowLeft = unitGain (stereoDepth * meltOutputs[meltFlowLeft]);
+        const float flowRight = unitGain (stereoDepth * meltOutputs[meltFlowRight]);
+        const float modSeqGain = 1.0f - modSeqValue * params->modSeqAmp;
+
+        const auto g = (size_t) (i - pieceStart);
+        gainLeft[g] = (1.0f - (driftLeft * (1.0f - flow) + flowLeft * flow + dropout)) * modSeqGain;
+        gainRight[g] = (1.0f - (driftRight * (1.0f - flow) + flowRight * flow + dropout)) * modSeqGain;
+    }
+
+    if (stretchStart < end)
+        renderStretch (buffer, stretchStart, end);
+
+    if (buffer.getNumChannels() > 0)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (0, pieceStart), gainLeft.data(), pieceLength);
+    if (buffer.getNumChannels() > 1)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (1, pieceStart), gainRight.data(), pieceLength);
+}
+
+void Synth::renderStretch (juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    for (auto* v : voices)
+    {
+        auto* voice = dynamic_cast<SynthVoice*> (v);
+        if (voice == nullptr)
+            continue;
+
+        voice->noteSeqValue = noteSeqValue;
+        voice->noteStepStart = noteStepStart;
+        voice->modSeqValue = modSeqValue;
+        voice->meltSlow = meltOutputs[meltSlow];
+        voice->meltFast = meltOutputs[meltFast];
+        voice->meltAmount = meltDepthCopy;
+        voice->renderNextBlock (buffer, start, end - start);
+    }
+
+    arpRestart = 0;
 }

@@ -1,17 +1,156 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-class PluginParameters;
+#include "engine/LFO.h"
+#include "engine/Seq.h"
 
+class PluginParameters;
+class SynthVoice;
+
+// The voice manager. Mono and Legato play one voice from a stack of held keys with glide and
+// envelope restarts; Poly leaves voice allocation and stealing to the framework. It also owns the
+// note and modulation sequencers and the five melt generators, which its rendering advances
+// sample by sample, and the per-sample stereo gains they make.
+//
+// Every note and controller entry takes the framework's (recursive) lock itself; renderVoices runs
+// under the lock its caller holds.
 class Synth : public juce::Synthesiser
 {
 public:
+    enum PlayMode
+    {
+        mono = 0,
+        legato = 1,
+        poly = 2
+    };
+
+    static constexpr int numMeltGenerators = 5;
+
+    // The melt evaluations of one sample, in the order they are computed.
+    enum MeltOutput
+    {
+        meltSlow = 0,    // generator 1, handed to the voices
+        meltFast,        // generator 2, handed to the voices
+        meltDriftLeft,   // generator 3
+        meltDriftRight,  // generator 3 again, shifted by the stereo amount
+        meltFlowLeft,    // generator 4
+        meltFlowRight,   // generator 4 again, shifted by the stereo amount
+        meltDropout,     // generator 5
+        numMeltOutputs
+    };
+
+    static constexpr int stackSize = 128;
+
     explicit Synth (PluginParameters* parameters);
+    ~Synth() override;
 
-    // What the processor's prepare does to the synthesiser beyond the framework's sample rate.
-    void prepare (double newSampleRate);
+    // The processor's prepare: the rate for the sequencers and melt generators, cleared sequencer
+    // and melt outputs, and gain buffers for the largest block the host announced (the audio
+    // thread never allocates them).
+    void prepare (double newSampleRate, int maximumBlockSize);
 
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+
+    // Renders one stretch [startSample, startSample + numSamples) of a block: the sequencers and
+    // melt generators advance per sample, voices render between sequencer steps, and channels 0
+    // and 1 are scaled by the melt and modulation-sequencer gains. startSample 0 marks the first
+    // stretch of a block. The caller holds the lock.
+    using juce::Synthesiser::renderVoices;
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
+    // The framework's MIDI dispatch, for the block function's render walk.
+    using juce::Synthesiser::handleMidiEvent;
+
+    // The framework's lock, for the block function to hold around its render walk.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    // A voice by index without taking the lock (the caller holds it); null when out of range or
+    // not a SynthVoice.
+    SynthVoice* synthVoice (int index) const noexcept;
+
+    // The process-wide random generator, shared by every instance and the section randomiser.
+    // One step advances both words and yields SeedX / 2^32, a value in [0, 1).
+    static constexpr std::uint32_t initialSeedX = 0xe9b820cfu;
+    static constexpr std::uint32_t initialXorU = 0xd74a3516u;
+    static std::atomic<std::uint32_t> SeedX;
+    static std::atomic<std::uint32_t> XorU;
+    static double stepRandom() noexcept;
+
+    // ---- state; the block function writes the arpeggiator fields before every render
+    juce::int64 arpFirstNoteSample = -1;
     PluginParameters* params;
-    double sampleRate = -1.0;
+    std::vector<float> gainLeft;
+    std::vector<float> gainRight;
+    int gainLength = 0;
+    Seq noteSeq;
+    Seq modSeq;
+    std::array<LFO, numMeltGenerators> meltGenerators;
+    float noteSeqValue = 0.0f;
+    float modSeqValue = 0.0f;
+    std::array<float, numMeltOutputs> meltOutputs {};
+    float meltDepthCopy = 0.0f;
+    std::array<int, stackSize> noteStack;
+    int noteCount = 0;
+    int monoNote = 0;
+    int arpNoteCount = 0;
+    int arpRestart = 0;
+    int previousArpNoteCount = 0;
+    int monoMode = 0;
+    int legatoMode = 0;
+    int lastPlayMode = 0;
+    int noteStepStart = 0;
+
+protected:
+    // The framework's stealing rule, unchanged, without the allocation the framework makes for
+    // its list of candidates on every steal.
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
+
+private:
+    // Gain buffer length before the host announces its block size.
+    static constexpr int defaultGainLength = 1024;
+
+    void allocateGains (int length);
+
+    // Mono and Legato.
+    void monoNoteOn (int midiChannel, int note, float velocity);
+    void monoNoteOff (int note, float velocity);
+    bool stackHolds (int note) const noexcept;
+    void removeFromStack (int note) noexcept;
+
+    // Poly.
+    void polyNoteOn (int midiChannel, int note, float velocity);
+    void polyNoteOff (int midiChannel, int note, float velocity, bool allowTailOff);
+    void startPolyVoice (juce::SynthesiserVoice* voice, juce::SynthesiserSound* sound, int midiChannel,
+                         int note, float velocity);
+
+    // Notes released while a pedal held them end when the pedals let them go.
+    void releasePedalHeldVoices();
+
+    void glideTo (SynthVoice& voice, int note) const;
+    static void jumpTo (SynthVoice& voice, int note);
+    static void retriggerEnvelopes (SynthVoice& voice);
+
+    // Rendering.
+    void restartSequencers() noexcept;
+    void loadSequencers() noexcept;
+    void updateMeltRates() noexcept;
+    void renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
+                      float defect, float jitter);
+    void renderStretch (juce::AudioBuffer<float>& buffer, int start, int end);
+
+    // Per voice index: released in Poly while a pedal held it.
+    std::array<bool, 128> pedalHeld {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

@@ -2,8 +2,18 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/Filter.h"
+#include "engine/HFO.h"
+#include "engine/LFO.h"
+#include "engine/ModEnv.h"
+#include "engine/Waveform.h"
+
 class PluginParameters;
 
+// One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
+// filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
+// State is public: the synthesiser writes notes, glide and sequencer values into it, and the
+// block function writes the LFOs' tempo and song position.
 class SynthVoice : public juce::SynthesiserVoice
 {
 public:
@@ -14,12 +24,191 @@ public:
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int controllerNumber, int newControllerValue) override;
+    void channelPressureChanged (int newChannelPressureValue) override;
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
 
-    // What the processor's prepare does to every voice.
+    // What the processor's prepare does to every voice: rates, silence, filter and cache reset.
     void prepare (double newSampleRate, int maximumBlockSize);
 
+    // The sound half's fixed tables.
+    static constexpr float octaveTable[7] { 36.0f, 24.0f, 12.0f, 0.0f, -12.0f, -24.0f, -36.0f };
+    static float octaveShift (int index) noexcept { return index >= 0 && index < 7 ? octaveTable[index] : 0.0f; }
+    static float semitoneShift (int index) noexcept { return index >= 0 && index <= 24 ? (float) (12 - index) : 0.0f; }
+
+    // Pitch in semitones (69 = 440 Hz) to a phase increment in cycles per sample.
+    float pitchIncrement (float semitones) const noexcept;
+
+    // Note-sequencer intervals and scales. Entry i of a scale row is the offset of scale
+    // degree i - 12 in semitones; entry 12 is the root.
+    static constexpr int numScales = 10;
+    static constexpr float scaleTable[numScales][25] {
+        { -20, -19, -17, -15, -13, -12, -10, -8, -7, -5, -3, -1, 0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21 }, // Ionian
+        { -21, -19, -17, -16, -14, -12, -10, -9, -7, -5, -4, -2, 0, 2, 3, 5, 7, 8, 10, 12, 14, 15, 17, 19, 20 }, // Aeolian
+        { -21, -19, -17, -16, -13, -12, -10, -9, -7, -5, -4, -1, 0, 2, 3, 5, 7, 8, 11, 12, 14, 15, 17, 19, 20 }, // Harmo Minor
+        { -21, -19, -17, -15, -13, -12, -10, -9, -7, -5, -3, -1, 0, 2, 3, 5, 7, 9, 11, 12, 14, 15, 17, 19, 21 }, // Melo Minor
+        { -21, -19, -17, -15, -14, -12, -10, -9, -7, -5, -3, -2, 0, 2, 3, 5, 7, 9, 10, 12, 14, 15, 17, 19, 21 }, // Dorian
+        { -21, -19, -17, -16, -14, -12, -11, -9, -7, -5, -4, -2, 0, 1, 3, 5, 7, 8, 10, 12, 13, 15, 17, 19, 20 }, // Phrygian
+        { -20, -18, -17, -15, -13, -12, -10, -8, -6, -5, -3, -1, 0, 2, 4, 6, 7, 9, 11, 12, 14, 16, 18, 19, 21 }, // Lydian
+        { -20, -19, -17, -15, -14, -12, -10, -8, -7, -5, -3, -2, 0, 2, 4, 5, 7, 9, 10, 12, 14, 16, 17, 19, 21 }, // Mixolydian
+        { -21, -19, -18, -16, -14, -12, -11, -9, -7, -6, -4, -2, 0, 1, 3, 5, 6, 8, 10, 12, 13, 15, 17, 18, 20 }, // Locrian
+        { -20, -19, -17, -16, -13, -12, -11, -8, -7, -5, -4, -1, 0, 1, 4, 5, 7, 8, 11, 12, 13, 16, 17, 19, 20 }, // Bhairav
+    };
+    enum IntervalMap { chromaticMap = 0, scaledMap = 1 };
+
+    // The interval in semitones for a note-sequencer value v (-12..12): chromatic steps, or
+    // scale degrees (two per step when the range is off).
+    static float sequencerInterval (float v, int intervalMap, int scale, bool wideRange) noexcept;
+
+    // A bend in semitones snapped to whole semitones (chromatic) or to the scale.
+    static float quantiseBend (float bend, int intervalMap, int scale, bool wideRange) noexcept;
+
+    // Modulation destinations. The source tables map every LFO, envelope and HFO target code
+    // to one of these, with its scale.
+    enum Destination
+    {
+        mainPitchDestination = 0,   // octaves
+        osc1PitchDestination,
+        osc2PitchDestination,
+        subPitchDestination,
+        hfoFreqDestination,
+        noiseFreqDestination,       // Hz
+        pulseWidthDestination,      // cycles
+        logicDestination,
+        osc1LevelDestination,
+        osc2LevelDestination,
+        subLevelDestination,
+        noiseLevelDestination,
+        filterCutoffDestination,    // octaves
+        volumeDestination,
+        panningDestination,
+        meltDepthDestination,
+        mainFmDestination,          // phase offsets in cycles
+        osc1FmDestination,
+        osc2FmDestination,
+        subFmDestination,
+        numDestinations
+    };
+
+    struct Route
+    {
+        int destination;
+        float scale;
+    };
+    static constexpr int numLfoTargets = 16, numEnvelopeTargets = 13, numHfoTargets = 15;
+    static const Route lfoRoutes[numLfoTargets];
+    static const Route envelopeRoutes[numEnvelopeTargets];
+    static const Route hfoRoutes[numHfoTargets];
+
+    // The soft clip of the distortion: linear up to magnitude 1, approaching 2.
+    static float softClip (float x) noexcept;
+
+    // The combine modes of the two oscillators; s1, s2 are the levelled outputs, o1, o2 the
+    // raw ones, threshold the logic level.
+    static float combine (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept;
+
+    int currentNote = 69;
+    int appliedNote = 69;
+    int filterUpdate = -1;
+    int lastFilterStyle = -1;
+    float lastOsc1Pitch = -1000.0f, lastOsc2Pitch = -1000.0f, lastSubPitch = -1000.0f, lastHfoPitch = -1000.0f;
+    float lastCutoffMod = -1000.0f;
+    float lastHpCutoff = -1000.0f, lastCutoff = -1000.0f, lastFilterSep = -1000.0f;
+    float osc1Freq = 0.0f, osc2Freq = 0.0f, subFreq = 0.0f, hfoFreq = 0.0f;
+    float cutoffScale = 1.0f;
+    float lfo1RateScale = 1.0f, lfo2RateScale = 1.0f, lfo3RateScale = 1.0f;
     PluginParameters* params;
+    Waveform osc1, osc2;
+    Waveform combo;          // never run; holds the block's combine mode
+    Waveform sub;
+    Waveform noise;
+    Filter filter1, filter2, filter3, filter4;
+    Filter hpFilter;
+    LFO lfo1, lfo2, lfo3;
+    HFO hfo;
+    ModEnv ampEnv, filterEnv, modEnv1, modEnv2, modEnv3, hfoEnv;
+    float modWheel = 0.0f;
+    float modWheelDepths[8] {};  // osc2 tune, pulse width, cutoff, LFO1-3 level, HFO depth, melt
+    float modWheelTotal = 0.0f;
+    bool modWheelOn = false;
+    float aftertouch = 0.0f;
+    float aftertouchDepths[8] {};
+    float aftertouchTotal = 0.0f;
+    bool aftertouchOn = false;
     double sampleRate = -1.0;
-    double inverseSampleRate = 0.0;
+    double inverseSampleRate = -1.0;
+    float lfoOut[3] {};
+    float velocity = 0.0f;
+    float bendRange = 0.0f;
+    float noteSeqOffset = 0.0f;
+    float glidedNote = 69.0f;
+    bool oscRetrigOn = false;
+    float noteSeqValue = 0.0f;
+    float modSeqValue = 0.0f;
+    int noteStepStart = 0;
+    float lfoPhase[3] {};
+    float meltSlow = 0.0f, meltFast = 0.0f;
+    float meltAmount = 0.0f;
+    float cutoff = 0.0f;
+    float hpCutoff = 0.0f;
+    int modWheelRaw = 0;
+    int svSlope = 0, milkSlope = 0, acidSlope = 0, filterStyle = 0;
+    float resonance = 0.7f;
+    float resonanceAmount = 0.1f;
+    bool hpFollow = false;
+    int bendSemitones = 0;
+
+    // Modulation sums of the current sample: LFO, HFO and controller terms in `modulation`,
+    // modulation-envelope terms in `envelopeModulation` (the level destinations scale the first
+    // by the level and add the second).
+    float modulation[numDestinations] {};
+    float envelopeModulation[numDestinations] {};
+    float hfoOut = 0.0f;      // HFO output h of the current sample
+
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoother osc1LevelSmooth, osc2LevelSmooth, subLevelSmooth, noiseLevelSmooth, widthSmooth;
+    Smoother cutoffSmooth, hpCutoffSmooth, distortionSmooth;
+    Smoother lfo1LevelSmooth, lfo2LevelSmooth, lfo3LevelSmooth;
+    Smoother hfoDepthSmooth, volumeSmooth, panSmooth;
+    Smoother glide;
+    Smoother meltDepthSmooth;
+    Smoother bendSmooth;
+
+private:
+    // Per-call values that the sample loop reads.
+    struct BlockSettings
+    {
+        float interval = 0.0f;             // note-sequencer interval, semitones
+        float filterVelocityFactor = 1.0f;
+        float ampVelocityFactor = 1.0f;
+        float modEnvVelocityFactor[3] { 1.0f, 1.0f, 1.0f };
+        float hfoVelocityFactor = 1.0f;
+        float separation[3] {};            // Hz above the cutoff of filters 2, 3, 4
+        float controllerModulation[numDestinations] {}; // mod wheel and aftertouch terms
+        float lfoLevelOffset[3] {};        // mod wheel and aftertouch on the LFO levels
+        float hfoDepthOffset = 0.0f;
+        float slopeCompensationPower = 0.0f;
+    };
+
+    // Every parameter that may not jump, set at once to its mirror value.
+    void snapSmoothersToMirror();
+    // Times, sustain and curve of the six envelopes into their pending sets; routing of the
+    // modulation envelopes.
+    void loadEnvelopeControls();
+    void configureFilters();
+    void updateFilterFrequencies (const float separation[3]);
+    float lowPassChain (float x, const BlockSettings&) noexcept;
+    float nextNoise (float frequency) noexcept;
+    void prepareModulationBlock();
+    // The modulation half of one sample; gives the key pitch K and the main pitch P.
+    void modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue, float& filterEnvValue) noexcept;
+    float modulationTotal (int destination) const noexcept { return modulation[destination] + envelopeModulation[destination]; }
+    void retriggerPhases();
+    // The voice has died away: free it and release the other envelopes.
+    void endNote();
+
+    BlockSettings block;
+    float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
+    int lastSvSlope = -1;
+    float lastLfoTrackExponent[3] { -1000.0f, -1000.0f, -1000.0f }; // key tracking's last input
 };

@@ -13,6 +13,16 @@ public:
     double phase = 0.0;          // read position in cycles, a fraction in (-1, 1)
     int maxHarmonics = 1024;     // highest row count that may be used
 
+    // Kept here by the voice that owns the source.
+    int selection = 0;           // block copy: waveform, noise type or combine mode
+    bool power = false;          // block copy of the source's switch
+    float syncPrevious = 0.0f;   // oscillator 1's previous output, for hard sync of oscillator 2
+    double pinkState[3] {};      // the pink noise's three filter states
+    float noiseState = 0.0f;     // last brown or blue noise value (shared)
+    float heldValue = 0.0f;      // value held by the pitched noise
+    int holdCountdown = 0;       // samples until the pitched noise draws again
+    double noiseSampleRate = -1.0;
+
     // One output sample of `slot` (taken from XR_WTOsc or XR_WTSubOsc). `increment` is the phase
     // advance per sample in cycles, `phaseOffset` a phase shift, `pulseOffset` the pulse-width
     // shift, used by the pulse slot only.

@@ -100,7 +100,7 @@ void Kelvor3AudioProcessor::prepareToPlay (double rate, int maximumBlockSize)
         if (auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i)))
             voice->prepare (rate, maximumBlockSize);
 
-    synth.prepare (rate);
+    synth.prepare (rate, maximumBlockSize);
     eq.prepare (rate);
     chorus.prepare (rate);
     echo.prepare (rate);

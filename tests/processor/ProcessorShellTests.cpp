@@ -152,7 +152,8 @@ TEST (ProcessorShell, PrepareTwiceSetsTheSecondRateAndSilencesTheLines)
     EXPECT_TRUE (delayLinesSilent (*p));
     EXPECT_EQ (p->sampleRate, 96000.0);
     EXPECT_EQ (p->synth.getSampleRate(), 96000.0);
-    EXPECT_EQ (p->synth.sampleRate, 96000.0);
+    EXPECT_EQ (p->synth.noteSeq.sampleRate, 96000.0);
+    EXPECT_EQ (p->synth.meltGenerators[0].sampleRate, 96000.0);
     EXPECT_EQ (p->eq.sampleRate, 96000.0);
     EXPECT_EQ (p->chorus.sampleRate, 96000.0);
     EXPECT_DOUBLE_EQ (p->chorus.inverseSampleRate, 1.0 / 96000.0);

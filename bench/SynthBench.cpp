@@ -1,0 +1,81 @@
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "processor/PluginProcessor.h"
+
+// Per-block cost of the synthesiser's renderer with all 16 voices sounding, the melt section
+// on and both sequencers stepping. The argument is the block size in samples.
+static void BM_SynthRenderSixteenVoices (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    auto processor = std::make_unique<Kelvor3AudioProcessor>();
+    processor->prepareToPlay (48000.0, blockSize);
+
+    auto& params = processor->pluginParameters;
+    auto& synth = processor->synth;
+    params.playMode.set (Synth::poly);
+    params.meltDepth.set (0.6f);
+    params.meltStereo.set (0.5f);
+    params.noteSeqPower.set (true);
+    params.modSeqPower.set (true);
+    for (auto* seq : { &synth.noteSeq, &synth.modSeq })
+    {
+        seq->bpm = 128.0;
+        seq->beatsPerSample = 128.0 / 60.0 / 48000.0;
+    }
+    synth.arpRestart = -1; // free-running sequencers split the voice renders at their steps
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const juce::ScopedLock sl (synth.getLock());
+
+    // The first render takes the play mode over (a change stops every voice), then the notes.
+    synth.renderVoices (buffer, 0, blockSize);
+    for (int note = 40; note < 40 + 16; ++note)
+        synth.noteOn (1, note, 0.8f);
+
+    for (auto _ : state)
+    {
+        buffer.clear();
+        synth.renderVoices (buffer, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (BM_SynthRenderSixteenVoices)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+
+// The synthesiser's own per-block work with no voice sounding: two sequencer steps and seven
+// melt evaluations per sample, the gains, and the voice hand-over at every step.
+static void BM_SynthRenderNoVoiceSounding (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    auto processor = std::make_unique<Kelvor3AudioProcessor>();
+    processor->prepareToPlay (48000.0, blockSize);
+
+    auto& params = processor->pluginParameters;
+    auto& synth = processor->synth;
+    params.meltDepth.set (0.6f);
+    params.meltStereo.set (0.5f);
+    params.noteSeqPower.set (true);
+    params.modSeqPower.set (true);
+    for (auto* seq : { &synth.noteSeq, &synth.modSeq })
+    {
+        seq->bpm = 128.0;
+        seq->beatsPerSample = 128.0 / 60.0 / 48000.0;
+    }
+    synth.arpRestart = -1;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const juce::ScopedLock sl (synth.getLock());
+
+    for (auto _ : state)
+    {
+        buffer.clear();
+        synth.renderVoices (buffer, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+BENCHMARK (BM_SynthRenderNoVoiceSounding)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);

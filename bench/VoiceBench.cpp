@@ -1,0 +1,112 @@
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/SynthSound.h"
+#include "engine/SynthVoice.h"
+#include "processor/PluginProcessor.h"
+
+// Per-sample cost of one sounding voice: each iteration renders one 512-sample block, and the
+// items counted are samples.
+
+namespace
+{
+    Kelvor3AudioProcessor& benchProcessor()
+    {
+        static auto processor = std::make_unique<Kelvor3AudioProcessor>();
+        return *processor;
+    }
+
+    void set (const char* id, float value)
+    {
+        auto* parameter = benchProcessor().valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void defaultPatch()
+    {
+        for (auto* parameter : benchProcessor().getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    }
+
+    // Every modulation source on and routed, four SVF stages, noise and distortion.
+    void everythingOn()
+    {
+        defaultPatch();
+        const char* lfoTargets[] { "lfo1Target", "lfo2Target", "lfo3Target" };
+        const float targetCodes[] { 0, 12, 14 };
+        for (int n = 0; n < 3; ++n)
+        {
+            const auto prefix = juce::String ("lfo") + juce::String (n + 1);
+            set ((prefix + "Power").toRawUTF8(), 1);
+            set ((prefix + "Sync").toRawUTF8(), 0);
+            set ((prefix + "Track").toRawUTF8(), 1);
+            set ((prefix + "TrackLevel").toRawUTF8(), 50);
+            set ((prefix + "Shape").toRawUTF8(), (float) (n * 3));
+            set (lfoTargets[n], targetCodes[n]);
+        }
+        for (int n = 1; n <= 3; ++n)
+        {
+            const auto prefix = juce::String ("modEnv") + juce::String (n);
+            set ((prefix + "Power").toRawUTF8(), 1);
+            set ((prefix + "Target").toRawUTF8(), (float) (n * 3));
+            set ((prefix + "Attack").toRawUTF8(), 2.0f);
+        }
+        set ("hfoPower", 1);
+        set ("hfoTarget", 0);
+        set ("hfoEnvLevel", 50);
+        set ("controllerPower", 1);
+        set ("modwheelLpCutoff", 50);
+        set ("meltDepth", 50);
+        set ("filterMelt", 1);
+        set ("hfoMelt", 1);
+        set ("filterEnvLevel", 60);
+        set ("filterSvSlope", 4);
+        set ("filterSep", 40);
+        set ("filterRes", 50);
+        set ("filterDistortion", 50);
+        set ("noiseLevel", 20);
+        set ("noiseType", 1);
+        set ("oscSync", 1);
+        set ("osc1Waveform", 2);
+        set ("panTrack", 1);
+        set ("filterHpFollow", 1);
+    }
+
+    void renderVoice (benchmark::State& state)
+    {
+        SynthVoice voice (&benchProcessor().pluginParameters);
+        SynthSound sound;
+        voice.setCurrentPlaybackSampleRate (48000.0);
+        voice.prepare (48000.0, 512);
+        voice.controllerMoved (1, 100);
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        int blocks = 0;
+        for (auto _ : state)
+        {
+            // A fresh note now and then so the envelopes never go quiet.
+            if (blocks++ % 200 == 0)
+                voice.startNote (60 + blocks % 12, 0.8f, &sound, 8192);
+            buffer.clear();
+            voice.renderNextBlock (buffer, 0, 512);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        state.SetItemsProcessed (state.iterations() * 512);
+    }
+}
+
+static void BM_VoiceDefaultPatch (benchmark::State& state)
+{
+    defaultPatch();
+    renderVoice (state);
+}
+BENCHMARK (BM_VoiceDefaultPatch);
+
+static void BM_VoiceEverythingOn (benchmark::State& state)
+{
+    everythingOn();
+    renderVoice (state);
+    defaultPatch();
+}
+BENCHMARK (BM_VoiceEverythingOn);

@@ -1,0 +1,108 @@
+#include "engine/Filter.h"
+
+void Filter::prepareFilter (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    svfSampleRate = newSampleRate;
+
+    state1.assign (1, 0.0f);
+    state2.assign (1, 0.0f);
+    updateSvfCoefficients();
+
+    onePoleStage.state = 0.0;
+    onePoleStage.sampleRate = newSampleRate;
+    onePoleStage.setCutoff (onePoleStage.cutoff);
+
+    ladder.prepare (newSampleRate);
+    diode.prepare (newSampleRate);
+}
+
+void Filter::setFreq (float frequency)
+{
+    // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
+    // from its tangent's pole. A NaN request lands on the limit.
+    const auto limit = 0.49 * (sampleRate / 2.0);
+    const auto limited = frequency < (float) OnePoleStage::minimumCutoff
+                             ? (float) OnePoleStage::minimumCutoff
+                             : (float) std::min (limit, (double) frequency);
+
+    switch (style)
+    {
+        case svfStyle:
+            if (onePole)
+            {
+                onePoleStage.setCutoff (limited);
+            }
+            else
+            {
+                cutoff = limited;
+                updateSvfCoefficients();
+            }
+            break;
+        case ladderStyle: ladder.setCutoff (limited); break;
+        case diodeStyle:  diode.setCutoff (limited); break;
+        default: break;
+    }
+}
+
+void Filter::setResonance (float resonanceValue)
+{
+    const auto r = resonanceValue > 0.0f ? std::min (resonanceValue, maximumResonance) : 0.0f;
+
+    q = r;
+    updateSvfCoefficients();
+    ladder.setResonance (r);
+    diode.resonance = r;
+}
+
+void Filter::setDrive (float driveValue)
+{
+    drive = driveValue;
+    ladder.inputGain = driveValue;
+    diode.gain = driveValue;
+}
+
+void Filter::clear()
+{
+    state1[0] = 0.0f;
+    state2[0] = 0.0f;
+    ladder.clear();
+    diode.clear();
+}
+
+void Filter::updateSvfCoefficients()
+{
+    g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / svfSampleRate);
+    k = 1.0f / std::max (q, minimumSvfQ);
+    a1 = (float) (1.0 / ((double) g * g + ((double) k * g + 1.0)));
+}
+
+float Filter::process (float x)
+{
+    switch (style)
+    {
+        case svfStyle:
+        {
+            const auto driven = std::tanh (x * drive);
+            if (onePole)
+                return (float) onePoleStage.process (driven);
+
+            const auto s1 = state1[0];
+            const auto s2 = state2[0];
+            const auto hp = (driven - (k + g) * s1 - s2) * a1;
+            const auto bp = s1 + g * hp;
+            state1[0] = g * hp + bp;
+            const auto lp = s2 + g * bp;
+            state2[0] = g * bp + lp;
+
+            if (svfOutput == highPassOutput)
+                return hp;
+            if (svfOutput == bandPassOutput)
+                return bp;
+            return lp;
+        }
+        case ladderStyle: return ladder.process (x);
+        case diodeStyle:  return diode.process (x);
+        default:          return x;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+
+#include "engine/FilterOnePoleStage.h"
+
+// Diode-ladder low-pass: four coupled one-pole stages (each feeds back a share of its own
+// state) with a resonance loop solved without a unit delay. The drive gain sits both in front
+// of the soft clip and on the output.
+class FilterDiodeLadder
+{
+public:
+    // Sets every sample rate, moves each stage to its stored cutoff and silences the stages.
+    void prepare (double newSampleRate);
+
+    // Takes a frequency already limited by the owning filter; the diode ladder stops at 18 kHz.
+    void setCutoff (float frequency);
+    void clear();
+
+    float process (float x);
+
+    static constexpr float maximumCutoff = 18000.0f;
+
+    std::array<OnePoleStage, 4> stages;
+    double sampleRate = -1.0;
+    std::array<float, 4> sg {};   // SG1 to SG4: each stage state's share of the feedback sum
+    float gamma = 0.0f;           // G1 G2 G3 G4, the loop gain
+    float cutoff = 1000.0f;
+    float resonance = 0.0f;       // k
+    float gain = 1.0f;
+};

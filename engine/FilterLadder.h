@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+
+#include "engine/FilterOnePoleStage.h"
+
+// Four-pole ladder low-pass: four one-pole stages in series with a resonance feedback loop that
+// is solved without a unit delay. The feedback amount shrinks as the cutoff nears half the
+// sample rate so the filter stays tame at the top.
+class FilterLadder
+{
+public:
+    // Sets every sample rate, moves each stage to its stored cutoff and silences the stages.
+    // The feedback taps stay as they are: a ladder that never had a cutoff stays silent.
+    void prepare (double newSampleRate);
+
+    // Takes a frequency already limited by the owning filter; the ladder stops at 20 kHz.
+    void setCutoff (float frequency);
+    void setResonance (float newResonance);
+    void clear();
+
+    float process (float x);
+
+    // Linear up to magnitude 1, then bending towards 2.
+    static double softClip (double u)
+    {
+        const auto magnitude = std::abs (u);
+        if (! (magnitude > 1.0))
+            return u;
+        const auto bent = 2.0 - 1.0 / magnitude;
+        return u < 0.0 ? -bent : bent;
+    }
+
+    // (1 - min(1, cutoff / Nyquist))^1.8, and 1 when the ratio is negative (no sample rate yet).
+    static double resonanceCompensation (float cutoffHz, double rate)
+    {
+        const auto ratio = cutoffHz / (rate / 2.0);
+        if (ratio < 0.0)
+            return 1.0;
+        return std::pow (1.0 - std::min (1.0, ratio), 1.8);
+    }
+
+    static constexpr float maximumCutoff = 20000.0f;
+
+    double sampleRate = -1.0;
+    float cutoff = 1000.0f;
+    float resonance = 0.0f;               // k
+    float inputGain = 1.0f;
+    std::array<OnePoleStage, 4> stages;
+    double g4 = 0.0;                      // G^4, the loop gain of the four stages
+    double alpha0 = 1.0;                  // 1 / (1 + k' G^4), solves the feedback loop
+    std::array<double, 4> beta {};        // each stage state's share of the output and feedback
+    float compensatedResonance = 0.0f;    // k'
+
+private:
+    void updateFeedback();
+};

@@ -1,0 +1,306 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Platform.h"
+#include "SynthTestSupport.h"
+
+using synthtest::RecordingVoice;
+using synthtest::SynthFixture;
+
+namespace
+{
+    // With one beat per step (rate index 5) at this tempo and 48 kHz, a cycle of 16 steps lasts
+    // 1024 samples and one step 64; every increment is exact in binary.
+    constexpr double stepTempo = 45000.0;
+    constexpr int oneBeatRate = 5;
+    constexpr int samplesPerStep = 64;
+
+    struct Stretch
+    {
+        int start, count;
+        bool operator== (const Stretch& other) const { return start == other.start && count == other.count; }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Stretch& s) { return out << "[" << s.start << " +" << s.count << "]"; }
+
+    std::vector<Stretch> stretchesOf (const RecordingVoice& voice)
+    {
+        std::vector<Stretch> result;
+        for (const auto& call : voice.renders)
+            result.push_back ({ call.start, call.count });
+        return result;
+    }
+}
+
+class SynthRender : public SynthFixture
+{
+protected:
+    void SetUp() override
+    {
+        params.meltDepth.set (0.0f);
+        params.seqRate.set (oneBeatRate);
+    }
+
+    void setTempo (Seq& seq, double bpm, double beatPosition)
+    {
+        seq.bpm = bpm;
+        seq.beatPosition = beatPosition;
+        seq.beatsPerSample = bpm / 60.0 / sampleRate;
+    }
+
+    void setNoteSteps (std::initializer_list<float> values)
+    {
+        MirrorValue<float>* steps[] { &params.noteSeqStep1, &params.noteSeqStep2, &params.noteSeqStep3, &params.noteSeqStep4 };
+        int i = 0;
+        for (auto value : values)
+            steps[i++]->set (value);
+    }
+
+    // Turns on both sequencers and the melt section, free-running from the first render.
+    void everythingMoving (Synth& target)
+    {
+        params.meltDepth.set (1.0f);
+        params.meltStereo.set (0.7f);
+        params.meltDropout.set (0.8f);
+        params.meltAmpLevel.set (0.9f);
+        params.meltFlowMix.set (0.4f);
+        params.modSeqPower.set (true);
+        params.modSeqAmp.set (0.6f);
+        params.modSeqStep2.set (0.0f);
+        params.modSeqStep5.set (0.3f);
+        params.noteSeqPower.set (true);
+        setTempo (target.noteSeq, 8000.0, 0.0); // a step every 360 samples
+        setTempo (target.modSeq, 8000.0, 0.0);
+        target.arpRestart = -1;
+    }
+
+    std::unique_ptr<Synth> makeSynth (int maximumBlockSize)
+    {
+        auto other = std::make_unique<Synth> (&params);
+        for (int i = 0; i < numVoices; ++i)
+            other->addVoice (new RecordingVoice (&params));
+        other->addSound (new SynthSound());
+        other->setCurrentPlaybackSampleRate (sampleRate);
+        other->prepare (sampleRate, maximumBlockSize);
+        return other;
+    }
+
+    static std::vector<float> renderWith (Synth& target, juce::AudioBuffer<float>& out, std::initializer_list<int> cuts, int total)
+    {
+        out.setSize (2, total);
+        out.clear();
+        const juce::ScopedLock sl (target.getLock());
+        int start = 0;
+        for (int cut : cuts)
+        {
+            target.renderVoices (out, start, cut - start);
+            start = cut;
+        }
+        target.renderVoices (out, start, total - start);
+
+        std::vector<float> samples (out.getReadPointer (0), out.getReadPointer (0) + total);
+        samples.insert (samples.end(), out.getReadPointer (1), out.getReadPointer (1) + total);
+        return samples;
+    }
+};
+
+TEST_F (SynthRender, SequencersOffRenderOnceWithUnitGains)
+{
+    renderBlock (300);
+
+    for (int i = 0; i < numVoices; ++i)
+        EXPECT_EQ (stretchesOf (voice (i)), (std::vector<Stretch> { { 0, 300 } }));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), 1.0f) << "channel " << channel << " sample " << i;
+}
+
+// A step of 0 in the modulation sequencer (stored inverted) scales the output by 1 - amp after
+// the 0.01-per-sample glide; a step of 1 leaves it alone.
+TEST_F (SynthRender, ModulationSequencerScalesTheLevel)
+{
+    params.modSeqPower.set (true);
+    params.modSeqAmp.set (0.5f);
+
+    struct Row { float step; float firstGain; float settledGain; };
+    for (const auto row : { Row { 0.0f, 1.0f - 0.01f * 0.5f, 0.5f }, Row { 1.0f, 1.0f, 1.0f } })
+    {
+        for (auto* step : { &params.modSeqStep1, &params.modSeqStep2, &params.modSeqStep3, &params.modSeqStep4,
+                            &params.modSeqStep5, &params.modSeqStep6, &params.modSeqStep7, &params.modSeqStep8,
+                            &params.modSeqStep9, &params.modSeqStep10, &params.modSeqStep11, &params.modSeqStep12,
+                            &params.modSeqStep13, &params.modSeqStep14, &params.modSeqStep15, &params.modSeqStep16 })
+            step->set (row.step);
+        synth.modSeqValue = 0.0f;
+
+        renderBlock (1024);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), row.firstGain) << "step " << row.step;
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 1023), row.settledGain) << "step " << row.step;
+        EXPECT_FLOAT_EQ (buffer.getSample (1, 1023), row.settledGain) << "step " << row.step;
+    }
+}
+
+TEST_F (SynthRender, MeltGainsStayBoundedAndWithoutStereoMoveBothChannelsAlike)
+{
+    params.meltDepth.set (1.0f);
+    params.meltDropout.set (1.0f);
+    params.meltAmpLevel.set (1.0f);
+    params.meltFreq.set (4.0f);
+    platform::seedRandom (3);
+
+    struct Row { float stereo; bool channelsEqual; };
+    for (const auto row : { Row { 0.0f, true }, Row { 1.0f, false } })
+    {
+        params.meltStereo.set (row.stereo);
+        bool differs = false;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            renderBlock (512);
+            for (int i = 0; i < 512; ++i)
+            {
+                const float left = buffer.getSample (0, i), right = buffer.getSample (1, i);
+                ASSERT_TRUE (std::isfinite (left) && std::isfinite (right));
+                ASSERT_GE (left, -1.0f);
+                ASSERT_LE (left, 1.0f);
+                ASSERT_GE (right, -1.0f);
+                ASSERT_LE (right, 1.0f);
+                differs = differs || left != right;
+            }
+        }
+
+        EXPECT_EQ (differs, ! row.channelsEqual) << "stereo " << row.stereo;
+    }
+}
+
+// A free-running sequencer starts each step in a new voice render. The stretch ended by a step
+// is rendered with the values of the new step's first sample, and noteStepStart is -1 from the
+// stretch that begins a note step to the end of the call. A one-step sequence starts anew each cycle.
+TEST_F (SynthRender, StepsSplitVoiceRenders)
+{
+    for (const float length : { 16.0f, 1.0f })
+    {
+        params.noteSeqPower.set (true);
+        params.noteSeqLength.set (length);
+        setNoteSteps ({ 12.0f, -12.0f, 12.0f, -12.0f });
+        setTempo (synth.noteSeq, stepTempo, 0.0);
+        synth.noteSeqValue = 12.0f;
+        synth.arpRestart = -1;
+        clearRecords();
+
+        buffer.clear();
+        render (0, 200);
+
+        const std::vector<Stretch> expected { { 0, 64 }, { 64, 64 }, { 128, 64 }, { 192, 8 } };
+        EXPECT_EQ (stretchesOf (voice (0)), expected) << "length " << length;
+        for (const auto& call : voice (0).renders)
+            EXPECT_EQ (call.noteStepStart, -1) << "length " << length;
+        EXPECT_EQ (synth.arpRestart, 0);
+
+        if (length == 16.0f)
+        {
+            // Step 2 (-12) begins at sample 64: its first sample halves the distance from 12.
+            EXPECT_FLOAT_EQ (voice (0).renders[0].noteSeqValue, 0.0f);
+            EXPECT_EQ (synth.noteSeq.step, 4);
+        }
+
+        // The next call begins inside step 4: no new step, noteStepStart back at 0.
+        clearRecords();
+        render (200, 20);
+        EXPECT_EQ (stretchesOf (voice (0)), (std::vector<Stretch> { { 200, 20 } })) << "length " << length;
+        EXPECT_EQ (voice (0).renders[0].noteStepStart, 0);
+        EXPECT_EQ (synth.noteStepStart, 0);
+    }
+}
+
+// Following the host, a sequencer takes its step from the beat position at each call and
+// stands still within it, while the position runs on per sample.
+TEST_F (SynthRender, HostFollowingStepsChangeOnlyAtCallStarts)
+{
+    params.noteSeqPower.set (true);
+    setTempo (synth.noteSeq, stepTempo, 0.0);
+
+    render (0, 200);
+    EXPECT_EQ (stretchesOf (voice (0)), (std::vector<Stretch> { { 0, 200 } }));
+    EXPECT_EQ (synth.noteSeq.step, 1);
+    EXPECT_DOUBLE_EQ (synth.noteSeq.beatPosition, 200.0 / samplesPerStep);
+
+    setTempo (synth.noteSeq, stepTempo, 0.0);
+    clearRecords();
+    const std::pair<int, int> calls[] { { 0, 70 }, { 70, 70 }, { 140, 60 } };
+    const int expectedSteps[] { 1, 2, 3 };
+    const int expectedStepStarts[] { 0, -1, -1 }; // the first call stays in step 1
+    for (size_t c = 0; c < 3; ++c)
+    {
+        render (calls[c].first, calls[c].second);
+        EXPECT_EQ (synth.noteSeq.step, expectedSteps[c]) << "call " << c;
+        EXPECT_EQ (voice (0).renders.back().noteStepStart, expectedStepStarts[c]) << "call " << c;
+    }
+    EXPECT_EQ (stretchesOf (voice (0)), (std::vector<Stretch> { { 0, 70 }, { 70, 70 }, { 140, 60 } }));
+}
+
+// Cutting a block at event times that carry no events changes nothing, and neither does a block
+// larger than the gain buffers prepared for it.
+TEST_F (SynthRender, CutsAndOversizedBlocksGiveTheSameSound)
+{
+    auto whole = makeSynth (512);
+    auto cut = makeSynth (512);
+    auto small = makeSynth (64);
+
+    juce::AudioBuffer<float> out;
+    everythingMoving (*whole);
+    platform::seedRandom (11);
+    const auto reference = renderWith (*whole, out, {}, 1500);
+
+    everythingMoving (*cut);
+    platform::seedRandom (11);
+    EXPECT_EQ (renderWith (*cut, out, { 1, 100, 101, 700 }, 1500), reference);
+
+    everythingMoving (*small);
+    platform::seedRandom (11);
+    EXPECT_EQ (renderWith (*small, out, { 100 }, 1500), reference);
+
+    bool moving = false;
+    for (float sample : reference)
+        moving = moving || sample != reference.front();
+    EXPECT_TRUE (moving) << "the gains should move in this setup";
+}
+
+// Song positions the host may report: before the song start and a hair below a whole cycle.
+TEST_F (SynthRender, OddSongPositionsGiveFiniteSoundAndAValidStep)
+{
+    useRealVoices();
+    setPlayMode (Synth::poly);
+    params.noteSeqPower.set (true);
+    params.modSeqPower.set (true);
+    params.seqRate.set (8); // half a beat per step: a cycle of 8 beats
+    for (int note : { 48, 60, 67 })
+        synth.noteOn (1, note, 0.9f);
+
+    struct Row { double position; int step; };
+    const Row rows[] {
+        { -0.3, 16 },        // floor, not truncation: the last step of the previous cycle
+        { -1.0e-12, 1 },     // rounds to a whole cycle
+        { 8.0 - 1.0e-9, 1 }, // just below a whole cycle rounds to its start
+        { 8.0, 1 },
+        { 1.0e9 + 0.25, 1 },
+    };
+
+    for (const auto& row : rows)
+    {
+        for (auto* seq : { &synth.noteSeq, &synth.modSeq })
+            setTempo (*seq, 120.0, row.position);
+
+        renderBlock (1);
+        EXPECT_EQ (synth.noteSeq.step, row.step) << "position " << row.position;
+        EXPECT_EQ (synth.modSeq.step, row.step) << "position " << row.position;
+
+        renderBlock (256);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "position " << row.position;
+    }
+}
