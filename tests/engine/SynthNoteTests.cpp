@@ -57,7 +57,7 @@ protected:
     void release (int note) { synth.noteOff (1, note, 0.0f, true); }
     void settle() { renderBlock (512); } // long enough for any 2 ms fade to end
 
-    SynthVoice& first() { return voice (0); }
+    synthtest::RecordingVoice& first() { return voice (0); }
     float glideTarget() { return first().glide.getTargetValue(); }
 };
 
@@ -205,6 +205,32 @@ TEST_F (SynthMonoModes, WithTheNoteSequencerKeysChangeWithoutSlideOrRestart)
     EXPECT_EQ (synth.monoNote, 60);
     EXPECT_EQ (first().currentNote, 60);
     EXPECT_FLOAT_EQ (first().glide.getCurrentValue(), 60.0f);
+}
+
+// With the arpeggiator on, a legato note restarts its voice only when the arpeggiator starts a
+// run, and releasing the last key leaves the voice to the block function.
+TEST_F (SynthMonoModes, LegatoArpeggioStartsOnRestartsAndOutlivesTheKeys)
+{
+    setPlayMode (Synth::legato);
+    params.arpPower.set (true);
+
+    synth.arpFirstNoteSample = 1000; // the arpeggiator starts a run in this block
+    press (60);
+    EXPECT_EQ (synth.arpRestart, -1);
+    EXPECT_EQ (first().getCurrentlyPlayingNote(), 60);
+    EXPECT_FALSE (first().glide.isSmoothing()) << "a restart jumps";
+
+    release (60);
+    EXPECT_TRUE (first().stops.empty());
+    EXPECT_TRUE (first().isKeyDown());
+
+    settle(); // clears arpRestart
+    synth.arpFirstNoteSample = -1;
+    press (64); // a further arpeggio note with no key held and no restart: no new start
+    EXPECT_EQ (first().getCurrentlyPlayingNote(), 60);
+    EXPECT_EQ (first().currentNote, 64);
+    EXPECT_FLOAT_EQ (glideTarget(), 64.0f);
+    EXPECT_EQ (first().appliedNote, 64);
 }
 
 TEST_F (SynthMonoModes, PlayModeChangeStopsEverythingAtTheNextRender)
