@@ -121,11 +121,167 @@ void Kelvor3AudioProcessor::releaseResources()
 void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const auto& params = pluginParameters;
+
     echo.clearIfRequested();
+
+    // The step indicators the editor polls: the steps the previous block left.
+    currentNoteStep.store (synth.noteSeq.step - 1);
+    currentModStep.store (synth.modSeq.step - 1);
+
     buffer.clear();
-    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+
+    // Every voice holds the latest wheel position from the block's start, sounding or not; the
+    // message also reaches the synthesiser at its own time during the render walk.
+    for (const auto metadata : midiMessages)
+    {
+        const auto* data = metadata.data;
+        if (metadata.numBytes >= 3 && (data[0] & 0xf0) == 0xe0)
+        {
+            const int wheel = data[1] + 128 * data[2];
+            forEachVoice ([wheel] (SynthVoice& voice) { voice.pitchWheelMoved (wheel); });
+        }
+    }
+
+    followTransport();
+
+    // Tempo and position to the clocks and the voices' LFOs.
+    synth.noteSeq.setTempo (bpm, ppqPosition);
+    synth.modSeq.setTempo (bpm, ppqPosition);
+    arp.clock.setTempo (bpm, ppqPosition);
+    arp.updateClock (params.seqRate, params.gateTime, params.arpPower);
+
+    forEachVoice ([this] (SynthVoice& voice)
+    {
+        for (auto* lfo : { &voice.lfo1, &voice.lfo2, &voice.lfo3 })
+        {
+            lfo->bpm = bpm;
+            lfo->songPosition = ppqPosition;
+        }
+    });
+
+    midiNoteHold.process (midiMessages, params.noteHold);
+    arp.process (midiNoteHold.midiOut, sampleCounter, numSamples, params.arpPower, params.arpType, params.arpRange);
+
+    renderBetweenEvents (buffer, numSamples);
+
+    // Legato with the arpeggiator: releasing the last key does not stop the voice by itself.
+    if (synth.legatoMode != 0 && arp.numNotes == 0 && synth.previousArpNoteCount != 0 && synth.getNumVoices() > 0)
+        if (auto* first = synth.getVoice (0))
+            first->stopNote (64.0f, true);
+    synth.previousArpNoteCount = synth.arpNoteCount;
+
+    arp.finishBlock (numSamples);
+
     processEffects (buffer);
-    sampleCounter += buffer.getNumSamples();
+
+    if (isPlaying == 0)
+        ppqPosition += numSamples * (bpm / 60.0) / sampleRate;
+    sampleCounter += numSamples;
+}
+
+void Kelvor3AudioProcessor::followTransport()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    double songPosition = 0.0;
+    const auto position = playHead->getPosition();
+
+    if (position.hasValue())
+    {
+        songPosition = position->getPpqPosition().orFallback (0.0);
+        bpm = position->getBpm().orFallback (120.0);
+        const int playing = position->getIsPlaying() ? 1 : 0;
+
+        if (playing != isPlaying)
+        {
+            isPlaying = playing;
+            if (playing == 0)
+                synth.allNotesOff (0, true);
+        }
+    }
+    else
+    {
+        bpm = 120.0;
+        if (isPlaying != 0)
+        {
+            isPlaying = 0;
+            synth.allNotesOff (0, true);
+        }
+    }
+
+    if (isPlaying == 0)
+        return;
+
+    ppqPosition = songPosition;
+
+    // A transport that starts at the song's start restarts every phase.
+    if (songPosition == 0.0)
+    {
+        const double phase = restartPhase;
+        forEachVoice ([phase] (SynthVoice& voice)
+        {
+            voice.lfo1.phase = voice.lfo2.phase = voice.lfo3.phase = phase;
+            voice.hfo.phase = phase;
+        });
+        synth.noteSeq.phase = synth.modSeq.phase = phase;
+        for (auto& melt : synth.meltGenerators)
+            melt.phase = phase;
+        arp.clock.phase = phase;
+    }
+}
+
+void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    synth.arpNoteCount = arp.numNotes;
+    synth.arpFirstNoteSample = arp.firstNoteSample;
+
+    const bool canRender = buffer.getNumChannels() > 0;
+    auto render = [&] (int start, int count)
+    {
+        if (canRender && count > 0)
+            synth.renderVoices (buffer, start, count);
+    };
+
+    const juce::ScopedLock lock (synth.getLock());
+
+    // The arpeggiator's output holds positions inside this block; later events stay in it.
+    juce::int64 position = sampleCounter;
+    int offset = 0;
+    int remaining = numSamples;
+    auto event = arp.midiOut.cbegin();
+
+    while (remaining > 0)
+    {
+        if (synth.arpFirstNoteSample == position)
+            synth.arpRestart = -1;
+
+        if (event == arp.midiOut.cend() || (*event).samplePosition >= offset + remaining)
+        {
+            render (offset, remaining);
+            break;
+        }
+
+        const auto metadata = *event;
+        const int gap = metadata.samplePosition - offset;
+
+        if (gap > 0)
+            render (offset, gap);
+
+        synth.handleMidiEvent (metadata.getMessage());
+
+        if (gap > 0)
+        {
+            offset += gap;
+            position += gap;
+            remaining -= gap;
+        }
+
+        ++event;
+    }
 }
 
 void Kelvor3AudioProcessor::processEffects (juce::AudioBuffer<float>& buffer) noexcept

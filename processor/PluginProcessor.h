@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/Synth.h"
+#include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 #include "presets/PresetManager.h"
 #include "processor/Chorus.h"
@@ -62,6 +63,22 @@ public:
     std::unique_ptr<PresetManager> presetManager;
 
 private:
+    // Block steps: the host transport with its restart rule, and the render walk that plays the
+    // synthesiser in stretches between the arpeggiator's output events.
+    void followTransport();
+    void renderBetweenEvents (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // Calls f on every SynthVoice, fetching each under the synthesiser's lock.
+    template <typename Fn>
+    void forEachVoice (Fn&& f)
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+        {
+            const juce::ScopedLock lock (synth.getLock());
+            if (auto* voice = synth.synthVoice (i))
+                f (*voice);
+        }
+    }
     // Equaliser, chorus and echo, in this order, in place on the summed output.
     void processEffects (juce::AudioBuffer<float>& buffer) noexcept;
 
