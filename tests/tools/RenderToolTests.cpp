@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Spectrum.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -122,6 +123,20 @@ TEST (RenderTool, RendersTheDemoToAStereoWav)
         EXPECT_EQ (reader->bitsPerSample, c.expectedBits);
         EXPECT_EQ (reader->sampleRate, c.expectedRate);
         EXPECT_GT (reader->lengthInSamples, (juce::int64) (8.0 * c.expectedRate));
+
+        // The demo sounds: finite and clearly above silence, never clipping wildly.
+        juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const float s = audio.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (s));
+                peak = std::max (peak, std::abs (s));
+            }
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_LT (peak, 4.0f);
     }
 }
 
@@ -149,6 +164,51 @@ TEST (RenderTool, PlaysAStandardMidiFile)
     ASSERT_NE (reader, nullptr);
     // One quarter note at the file's default 120 bpm, then the tail.
     EXPECT_NEAR ((double) reader->lengthInSamples / reader->sampleRate, 1.0, 0.01);
+}
+
+TEST (RenderTool, NoteA4WithTheSubSwitchedOffByAStateSoundsAt440)
+{
+    // A state that switches the sub oscillator off, made by the plug-in code itself.
+    juce::MemoryBlock state;
+    {
+        auto p = testsupport::makeProcessor();
+        auto* sub = p->valueTreeState.getParameter ("subPower");
+        sub->setValueNotifyingHost (0.0f);
+        p->getStateInformation (state);
+    }
+    const auto stateFile = scratch().getChildFile ("sub-off.kvl");
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 69, 0.9f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 69), 3840.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    const auto midiFile = scratch().getChildFile ("a4.mid");
+    {
+        midiFile.deleteFile();
+        juce::FileOutputStream stream (midiFile);
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    for (auto [withState, expected] : { std::pair<bool, double> { true, 440.0 }, { false, 220.0 } })
+    {
+        const auto out = scratch().getChildFile ("a4.wav");
+        juce::StringArray args { "--midi", midiFile.getFullPathName(), "--tail", "0", "-o", out.getFullPathName() };
+        if (withState)
+            args.addArray (juce::StringArray { "--state", stateFile.getFullPathName() });
+        const auto run = render (args);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        auto reader = openWav (out);
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        const int skip = (int) reader->sampleRate / 4;
+        EXPECT_NEAR (testsupport::fundamental (audio.getReadPointer (0) + skip, audio.getNumSamples() - skip, reader->sampleRate),
+                     expected, 0.5);
+    }
 }
 
 TEST (RenderTool, StateReachesThePluginAsTheSameBytesThroughBothFormats)

@@ -1,0 +1,215 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/SynthVoice.h"
+#include "processor/PluginProcessor.h"
+#include "support/Spectrum.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    // A host transport the test moves by hand.
+    struct ScriptedPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+        void play (double ppq, double tempo = 120.0)
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setPpqPosition (ppq);
+            info.setBpm (tempo);
+            position = info;
+        }
+
+        void stop()
+        {
+            PositionInfo info;
+            info.setIsPlaying (false);
+            info.setBpm (120.0);
+            position = info;
+        }
+
+        juce::Optional<PositionInfo> position;
+    };
+
+    void setParameter (Kelvor3AudioProcessor& p, const char* id, float realValue)
+    {
+        auto* parameter = p.valueTreeState.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    }
+
+    void runBlock (Kelvor3AudioProcessor& p, int numSamples, const juce::MidiBuffer& midi = {}, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer (channels, numSamples);
+        juce::MidiBuffer copy (midi);
+        p.processBlock (buffer, copy);
+    }
+
+    SynthVoice& voice (Kelvor3AudioProcessor& p, int i) { return *p.synth.synthVoice (i); }
+
+    void setPhases (Kelvor3AudioProcessor& p, double phase)
+    {
+        for (int i = 0; i < p.synth.getNumVoices(); ++i)
+        {
+            auto& v = voice (p, i);
+            v.lfo1.phase = v.lfo2.phase = v.lfo3.phase = v.hfo.phase = phase;
+        }
+        p.synth.noteSeq.phase = p.synth.modSeq.phase = phase;
+        for (auto& melt : p.synth.meltGenerators)
+            melt.phase = phase;
+        p.arp.clock.phase = phase;
+    }
+
+    // The arpeggiator's clock is left out: while it follows the host, every block sets its phase
+    // from the song position.
+    bool allPhasesAre (Kelvor3AudioProcessor& p, double phase)
+    {
+        bool same = p.synth.noteSeq.phase == phase && p.synth.modSeq.phase == phase;
+        for (auto& melt : p.synth.meltGenerators)
+            same = same && melt.phase == phase;
+        for (int i = 0; i < p.synth.getNumVoices(); ++i)
+        {
+            auto& v = voice (p, i);
+            same = same && v.lfo1.phase == phase && v.lfo2.phase == phase && v.lfo3.phase == phase && v.hfo.phase == phase;
+        }
+        return same;
+    }
+}
+
+TEST (AudioBlock, PitchBendReachesEveryVoiceAtTheBlockStart)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (7, 16383), 200);
+    runBlock (*p, 256, midi);
+
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+        EXPECT_EQ (voice (*p, i).bendSemitones, 12) << "voice " << i;
+}
+
+TEST (AudioBlock, TransportStartAtTheSongStartResetsEveryPhase)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    ScriptedPlayHead head;
+    p->setPlayHead (&head);
+
+    // Starting at 8.0 resets nothing; a zero-length block shows the transport step alone.
+    setPhases (*p, 0.3);
+    head.play (8.0);
+    runBlock (*p, 0);
+    EXPECT_TRUE (allPhasesAre (*p, 0.3));
+    EXPECT_EQ (p->isPlaying, 1);
+    EXPECT_EQ (p->ppqPosition, 8.0);
+
+    head.play (0.0);
+    runBlock (*p, 0);
+    EXPECT_TRUE (allPhasesAre (*p, 0.0));
+    EXPECT_EQ (p->arp.clock.phase, 0.0);
+
+    p->setPlayHead (nullptr);
+}
+
+TEST (AudioBlock, StoppingTheHostReleasesSoundingNotes)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    ScriptedPlayHead head;
+    p->setPlayHead (&head);
+    head.play (4.0);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    runBlock (*p, 256, midi);
+
+    auto sounding = [&] {
+        int count = 0;
+        for (int i = 0; i < p->synth.getNumVoices(); ++i)
+            count += voice (*p, i).isVoiceActive() && voice (*p, i).ampEnv.state != 4 ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ (sounding(), 1);
+
+    head.stop();
+    runBlock (*p, 256);
+    EXPECT_EQ (p->isPlaying, 0);
+    EXPECT_EQ (sounding(), 0);
+
+    // Releasing, not cut: the release tail still sounds.
+    bool releasing = false;
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+        releasing = releasing || voice (*p, i).isVoiceActive();
+    EXPECT_TRUE (releasing);
+
+    p->setPlayHead (nullptr);
+}
+
+TEST (AudioBlock, SongPositionAdvancesInternallyWhileStopped)
+{
+    for (int blockSize : { 1, 7, 256, 4096 })
+    {
+        auto& p = testsupport::sharedProcessor();
+        p.setPlayHead (nullptr);
+        p.prepareToPlay (48000.0, blockSize);
+        ASSERT_EQ (p.ppqPosition, 0.0);
+
+        int done = 0;
+        while (done < 24000)
+        {
+            const int n = std::min (blockSize, 24000 - done);
+            runBlock (p, n);
+            done += n;
+        }
+        EXPECT_NEAR (p.ppqPosition, 1.0, 1e-9) << "block size " << blockSize;
+    }
+}
+
+TEST (AudioBlock, ABufferWithoutChannelsStillHandlesMidi)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 10);
+    runBlock (*p, 256, midi, 0);
+
+    EXPECT_EQ (p->sampleCounter, 256);
+    bool started = false;
+    for (int i = 0; i < p->synth.getNumVoices(); ++i)
+        started = started || voice (*p, i).getCurrentlyPlayingNote() == 64;
+    EXPECT_TRUE (started);
+}
+
+TEST (AudioBlock, NoteA4SoundsAt440WithTheSubOffAnd220WithIt)
+{
+    for (bool subOn : { false, true })
+    {
+        auto p = testsupport::makeProcessor();
+        setParameter (*p, "subPower", subOn ? 1.0f : 0.0f);
+        p->prepareToPlay (48000.0, 512);
+
+        const int length = 48000;
+        juce::AudioBuffer<float> out (2, length);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 69, 0.9f), 0);
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            p->processBlock (block, midi);
+            midi.clear();
+            out.copyFrom (0, start, block, 0, 0, std::min (512, length - start));
+        }
+
+        // Skip the attack and measure the steady tone.
+        const float* tail = out.getReadPointer (0) + 12000;
+        for (int i = 0; i < length - 12000; ++i)
+            ASSERT_TRUE (std::isfinite (tail[i]));
+        EXPECT_NEAR (testsupport::fundamental (tail, length - 12000, 48000.0), subOn ? 220.0 : 440.0, 0.5)
+            << (subOn ? "sub on" : "sub off");
+    }
+}
