@@ -1,20 +1,284 @@
 #include "parameters/PluginParameters.h"
 
-PluginParameters::PluginParameters (juce::AudioProcessorValueTreeState& state)
-    : valueTreeState (&state)
-{
-}
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
 
-PluginParameters::~PluginParameters() = default;
+static_assert (PluginParameters::numParameters == 284, "the layout holds 284 parameters");
+static_assert (PluginParameters::numFloatParameters == 168, "168 float parameters");
+static_assert (PluginParameters::numIntParameters == 42, "42 integer parameters");
+static_assert (PluginParameters::numBoolParameters == 74, "74 boolean parameters");
+
+//==============================================================================
+// Naming statics, initialised at module load in layout order: ID, Name, ParamName, Label.
+// No translation mapping is ever installed, so the texts stay as written.
+#define K3_NAMES(id, hostName, caption) \
+    const juce::String PluginParameters::id##ID { #id }; \
+    const juce::String PluginParameters::id##Name { juce::translate (caption) }; \
+    const juce::String PluginParameters::id##ParamName { juce::translate (hostName) };
+#define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+    K3_NAMES (id, hostName, caption) const juce::String PluginParameters::id##Label { unit };
+#define K3_INT(id, hostName, caption, max, def, mirror, group)  K3_NAMES (id, hostName, caption)
+#define K3_BOOL(id, hostName, caption, def, group)              K3_NAMES (id, hostName, caption)
+#include "parameters/ParameterTable.def"
+#undef K3_FLOAT
+#undef K3_INT
+#undef K3_BOOL
+#undef K3_NAMES
+
+const juce::String PluginParameters::noLabel;
+
+//==============================================================================
+namespace
+{
+    constexpr int versionHint = 1;
+
+    // The skew that puts `centre` at normalised 0.5, in single precision like the range itself.
+    float skewForCentre (float minimum, float maximum, std::optional<float> centre)
+    {
+        if (! centre.has_value())
+            return 1.0f;
+
+        return std::log (0.5f) / std::log ((*centre - minimum) / (maximum - minimum));
+    }
+
+    juce::AudioParameterFloatAttributes floatAttributes (const juce::String& unit)
+    {
+        return juce::AudioParameterFloatAttributes()
+                   .withLabel (unit)
+                   .withCategory (juce::AudioProcessorParameter::genericParameter)
+                   .withStringFromValueFunction (&PluginParameters::floatValueToText)
+                   .withValueFromStringFunction (&PluginParameters::floatTextToValue);
+    }
+
+    bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { "osc1Level", 1 }, "Osc1 Level",
-        juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 50.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("%")));
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { "osc1Power", 1 }, "Osc1 Power", true));
+    parameters.reserve (numParameters);
+
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+    parameters.push_back (std::make_unique<juce::AudioParameterFloat> ( \
+        juce::ParameterID { id##ID, versionHint }, id##ParamName, \
+        juce::NormalisableRange<float> (static_cast<float> (min), static_cast<float> (max), static_cast<float> (step), \
+                                        skewForCentre (static_cast<float> (min), static_cast<float> (max), K3_CENTRE_##centre), \
+                                        false), \
+        static_cast<float> (def), floatAttributes (id##Label)));
+   #define K3_INT(id, hostName, caption, max, def, mirror, group) \
+    parameters.push_back (std::make_unique<juce::AudioParameterInt> ( \
+        juce::ParameterID { id##ID, versionHint }, id##ParamName, 0, max, def));
+   #define K3_BOOL(id, hostName, caption, def, group) \
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> ( \
+        juce::ParameterID { id##ID, versionHint }, id##ParamName, def));
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+
     return { parameters.begin(), parameters.end() };
 }
+
+//==============================================================================
+juce::String PluginParameters::floatValueToText (float value, int maximumLength)
+{
+    // General notation, six significant digits, always with a point as the separator.
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << static_cast<double> (value);
+    const juce::String text (stream.str());
+
+    return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+}
+
+float PluginParameters::floatTextToValue (const juce::String& text)
+{
+    // Only a plain decimal number is read, so "nan" and "inf" (which the framework's reader
+    // accepts) never reach the engine: NaN would pass the range clamping.
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    std::string number;
+    bool negative = false;
+
+    if (*p == '+' || *p == '-')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    int integerDigits = 0, significantIntegerDigits = 0, leadingFractionZeros = 0, fractionDigits = 0;
+
+    for (; isDigit (*p); ++p)
+    {
+        if (*p != '0' || significantIntegerDigits > 0)
+            ++significantIntegerDigits;
+        ++integerDigits;
+        number += static_cast<char> (*p);
+    }
+
+    if (*p == '.' && isDigit (p[1]))
+    {
+        number += '.';
+        bool onlyZerosSoFar = true;
+
+        for (++p; isDigit (*p); ++p)
+        {
+            if (*p != '0')
+                onlyZerosSoFar = false;
+            else if (onlyZerosSoFar)
+                ++leadingFractionZeros;
+            ++fractionDigits;
+            number += static_cast<char> (*p);
+        }
+    }
+
+    if (integerDigits + fractionDigits == 0)
+        return 0.0f;
+
+    long exponent = 0;
+
+    if ((*p == 'e' || *p == 'E')
+        && (isDigit (p[1]) || ((p[1] == '+' || p[1] == '-') && isDigit (p[2]))))
+    {
+        number += 'e';
+        ++p;
+        const bool negativeExponent = (*p == '-');
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (negativeExponent)
+            number += '-';
+
+        for (; isDigit (*p); ++p)
+        {
+            number += static_cast<char> (*p);
+            exponent = std::min (exponent * 10 + (*p - '0'), 100000L);
+        }
+
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+
+    double result = 0.0;
+    const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), result);
+    juce::ignoreUnused (end);
+
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large becomes infinity, which the range clamps to its end; too small becomes 0.
+        const long magnitude = exponent + (significantIntegerDigits > 0 ? significantIntegerDigits
+                                                                        : -leadingFractionZeros);
+        result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    else if (error != std::errc())
+    {
+        return 0.0f;
+    }
+
+    return static_cast<float> (negative ? -result : result);
+}
+
+//==============================================================================
+PluginParameters::PluginParameters (juce::AudioProcessorValueTreeState& state)
+{
+    // The mirror holds valid engine values before any change arrives: the parameter state does
+    // not call listeners when they are registered.
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+    id##Listener.store (static_cast<float> (def));
+   #define K3_INT(id, hostName, caption, max, def, mirror, group)  id##Listener.store (static_cast<float> (def));
+   #define K3_BOOL(id, hostName, caption, def, group)              id##Listener.store ((def) ? 1.0f : 0.0f);
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+
+    valueTreeState = &state;
+
+    for (int pass = 0; pass <= 4; ++pass)
+        addListeners (pass);
+}
+
+PluginParameters::~PluginParameters()
+{
+    // Attachments go first: each one listens to its parameter and must not outlive it.
+   #define K3_GROUP(name, registrationPass) \
+    detach##name(); \
+    removeListeners (Group::name);
+   #include "parameters/ParameterGroups.def"
+   #undef K3_GROUP
+}
+
+namespace
+{
+    int registrationPassOf (int groupIndex)
+    {
+        static constexpr int passes[] = {
+           #define K3_GROUP(name, registrationPass) registrationPass,
+           #include "parameters/ParameterGroups.def"
+           #undef K3_GROUP
+        };
+        return passes[groupIndex];
+    }
+
+    template <typename Attachment>
+    void release (std::unique_ptr<Attachment>& slot)
+    {
+        // Empty the slot before the attachment goes, so nothing can reach a half-deleted one.
+        std::unique_ptr<Attachment> released (slot.release());
+    }
+}
+
+void PluginParameters::addListeners (int registrationPass)
+{
+   #define K3_ROW(id, group) \
+    if (registrationPassOf (static_cast<int> (Group::group)) == registrationPass) \
+        valueTreeState->addParameterListener (id##ID, &id##Listener);
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
+   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
+   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+   #undef K3_ROW
+}
+
+void PluginParameters::removeListeners (Group groupToRemove)
+{
+   #define K3_ROW(id, group) \
+    if (Group::group == groupToRemove) \
+        valueTreeState->removeParameterListener (id##ID, &id##Listener);
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
+   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
+   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+   #undef K3_ROW
+}
+
+void PluginParameters::releaseGroup (Group groupToRelease)
+{
+   #define K3_ROW(id, group) \
+    if (Group::group == groupToRelease) \
+        release (id##Attachment);
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
+   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
+   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+   #undef K3_ROW
+}
+
+#define K3_GROUP(name, registrationPass) \
+    void PluginParameters::detach##name() { releaseGroup (Group::name); }
+#include "parameters/ParameterGroups.def"
+#undef K3_GROUP

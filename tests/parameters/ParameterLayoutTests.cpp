@@ -1,0 +1,250 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "ExpectedParameters.h"
+#include "processor/PluginProcessor.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    float expectedSkew (const expected::Parameter& p)
+    {
+        if (! p.centre)
+            return 1.0f;
+        return std::log (0.5f) / std::log ((*p.centre - p.minimum) / (p.maximum - p.minimum));
+    }
+
+    // The processor's parameters, checked row by row against the expected table.
+    TEST (ParameterLayout, ProcessorParametersMatchTheTableFieldByField)
+    {
+        auto& processor = testsupport::sharedProcessor();
+        const auto& params = processor.getParameters();
+        const auto& rows = expected::parameters();
+        ASSERT_EQ (rows.size(), 284u);
+        ASSERT_EQ (params.size(), 284);
+
+        std::map<juce::String, PluginParameters::Names> names;
+        processor.pluginParameters.forEachParameter ([&] (const PluginParameters::Names& n, auto&, auto&)
+                                                     { names.emplace (n.id, n); });
+
+        int floats = 0, ints = 0, bools = 0;
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.id);
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[row.index]);
+            ASSERT_NE (ranged, nullptr);
+
+            EXPECT_EQ (ranged->getParameterID().toStdString(), row.id);
+            EXPECT_EQ (ranged->getVersionHint(), 1);
+            EXPECT_EQ (ranged->getName (1024).toStdString(), row.hostName);
+            EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
+
+            ASSERT_EQ (names.count (ranged->getParameterID()), 1u);
+            const auto& n = names.at (ranged->getParameterID());
+            EXPECT_EQ (n.paramName.toStdString(), row.hostName);
+            EXPECT_EQ (n.name.toStdString(), row.caption);
+            EXPECT_EQ (n.label.toStdString(), row.unit);
+
+            if (row.kind == "float")
+            {
+                ++floats;
+                auto* p = dynamic_cast<juce::AudioParameterFloat*> (ranged);
+                ASSERT_NE (p, nullptr);
+                EXPECT_EQ (p->range.start, row.minimum);
+                EXPECT_EQ (p->range.end, row.maximum);
+                EXPECT_EQ (p->range.interval, row.step);
+                EXPECT_EQ (p->range.skew, expectedSkew (row));
+                EXPECT_FALSE (p->range.symmetricSkew);
+                EXPECT_NEAR (p->get(), row.defaultValue, 2.0e-7f * std::abs (row.defaultValue));
+                EXPECT_EQ (p->getLabel().toStdString(), row.unit);
+            }
+            else if (row.kind == "int")
+            {
+                ++ints;
+                auto* p = dynamic_cast<juce::AudioParameterInt*> (ranged);
+                ASSERT_NE (p, nullptr);
+                EXPECT_EQ (p->getRange().getStart(), 0);
+                EXPECT_EQ (p->getRange().getEnd(), static_cast<int> (row.maximum));
+                EXPECT_EQ (row.minimum, 0.0f);
+                EXPECT_EQ (row.step, 1.0f);
+                EXPECT_EQ (p->get(), static_cast<int> (row.defaultValue));
+                EXPECT_TRUE (p->getLabel().isEmpty());
+            }
+            else
+            {
+                ++bools;
+                auto* p = dynamic_cast<juce::AudioParameterBool*> (ranged);
+                ASSERT_NE (p, nullptr);
+                EXPECT_EQ (p->get(), row.defaultValue != 0.0f);
+            }
+        }
+
+        EXPECT_EQ (floats, 168);
+        EXPECT_EQ (ints, 42);
+        EXPECT_EQ (bools, 74);
+        EXPECT_EQ (PluginParameters::numParameters, 284);
+    }
+
+    TEST (ParameterLayout, SkewedParametersPutTheirCentreAtHalfWay)
+    {
+        expected::ParameterHost host;
+        int skewed = 0;
+
+        for (const auto& row : expected::parameters())
+        {
+            if (! row.centre)
+                continue;
+            SCOPED_TRACE (row.id);
+            ++skewed;
+            auto& p = host.parameter (row.id);
+            EXPECT_NEAR (p.convertTo0to1 (*row.centre), 0.5f, 1.0e-6f);
+
+            const float centreOnGrid = row.minimum + row.step * std::floor ((*row.centre - row.minimum) / row.step + 0.5f);
+            EXPECT_NEAR (p.convertFrom0to1 (0.5f), centreOnGrid, row.step * 0.5f + 1.0e-4f);
+        }
+
+        EXPECT_EQ (skewed, 45);
+    }
+
+    TEST (ParameterLayout, DefaultsLieOnTheStepGridAndAreReportedExactly)
+    {
+        expected::ParameterHost host;
+
+        for (const auto& row : expected::parameters())
+        {
+            if (row.kind != "float")
+                continue;
+            SCOPED_TRACE (row.id);
+            auto& p = dynamic_cast<juce::AudioParameterFloat&> (host.parameter (row.id));
+
+            EXPECT_GE (row.defaultValue, row.minimum);
+            EXPECT_LE (row.defaultValue, row.maximum);
+            const double decimalStep = std::round (row.step * 1.0e6) / 1.0e6;
+            const double steps = (static_cast<double> (row.defaultValue) - row.minimum) / decimalStep;
+            EXPECT_NEAR (steps, std::round (steps), 1.0e-4);
+            EXPECT_NEAR (p.range.snapToLegalValue (row.defaultValue), row.defaultValue, 1.0e-6f * std::abs (row.defaultValue) + 1.0e-6f);
+
+            // The parameter state writes each default back through its normalised form when it
+            // builds its tree; where that round trip is inexact (a skewed range such as
+            // chorusFreq's) the value moves by a rounding step, never more.
+            const float normalisedDefault = p.range.convertTo0to1 (row.defaultValue);
+            const float unsnapped = p.range.convertFrom0to1 (normalisedDefault);
+            if (p.range.snapToLegalValue (unsnapped) == unsnapped)
+                EXPECT_EQ (p.get(), row.defaultValue);
+            else
+                EXPECT_NEAR (p.get(), row.defaultValue, 2.0e-7f * std::abs (row.defaultValue));
+            EXPECT_NEAR (p.convertFrom0to1 (static_cast<juce::AudioProcessorParameter&> (p).getDefaultValue()), row.defaultValue, 1.0e-5f * (row.maximum - row.minimum));
+        }
+    }
+
+    TEST (ParameterLayout, NormalisedValuesMapThroughTheRanges)
+    {
+        expected::ParameterHost host;
+        struct Case { const char* id; float normalised; float value; };
+        const Case cases[] = {
+            { "filterLp", 0.5f, 1200.0f }, { "filterHp", 0.5f, 220.0f }, { "noiseFreq", 0.5f, 2000.0f },
+            { "ampAttack", 0.5f, 2.5f }, { "ampSustain", 0.5f, 25.0f }, { "ampEnvTime", 0.5f, 1.0f },
+            { "ampVelocity", 0.5f, 30.0f }, { "modSeqLength", 0.0f, 1.0f }, { "modSeqLength", 1.0f, 16.0f },
+            { "noteSeqLength", 0.5f, 9.0f }, { "noteSeqStep1", 0.5f, 0.0f }, { "noteSeqStep16", 0.0f, -12.0f },
+            { "gateTime", 0.0f, 0.01f }, { "gateTime", 1.0f, 0.99f }, { "lfo1Freq", 0.0f, 0.15f },
+            { "lfo1Freq", 1.0f, 15.0f }, { "hfoTune", 0.25f, -25.0f }, { "hfoTune", 0.5f, 0.0f },
+            { "meltJitter", 0.5f, 80.0f }, { "mainVolume", 0.5f, 0.0f }, { "mainVolume", 0.0f, -100.0f },
+            { "mainVolume", 1.0f, 12.0f }, { "echoBpFreq", 0.5f, 1000.0f }, { "chorusFreq", 0.5f, 1.5f },
+            { "chorusSlap", 0.5f, 10.0f }, { "porta", 0.5f, 25.0f }, { "eqBassGain", 0.5f, 0.0f },
+            { "pan", 0.5f, 0.0f },
+            // lists: normalised 1 picks the last item
+            { "osc1Waveform", 1.0f, 23.0f }, { "lfo1Rate", 1.0f, 20.0f }, { "lfo1Target", 1.0f, 15.0f },
+            { "hfoTarget", 1.0f, 14.0f }, { "modEnv3Target", 1.0f, 12.0f }, { "pbRange", 1.0f, 11.0f },
+            { "echoRate", 1.0f, 15.0f }, { "subWaveform", 0.0f, 0.0f },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.id) + " at " + std::to_string (c.normalised));
+            EXPECT_NEAR (host.parameter (c.id).convertFrom0to1 (c.normalised), c.value, 1.0e-4f);
+        }
+
+        // linear mapping between the ends
+        EXPECT_NEAR (host.parameter ("lfo1Freq").convertFrom0to1 (0.5f), 7.58f, 1.0e-4f);
+        EXPECT_NEAR (host.parameter ("meltFreq").convertTo0to1 (1.2f), (1.2f - 0.25f) / 3.75f, 1.0e-6f);
+    }
+
+    TEST (ParameterLayout, IntegerParametersRoundToTheNearestValue)
+    {
+        expected::ParameterHost host;
+        auto& waveform = dynamic_cast<juce::AudioParameterInt&> (host.parameter ("osc1Waveform"));
+
+        EXPECT_FLOAT_EQ (waveform.convertTo0to1 (1.0f), 1.0f / 23.0f);
+        waveform.setValueNotifyingHost (0.3f);
+        EXPECT_EQ (waveform.get(), 7);
+    }
+
+    TEST (ParameterLayout, FloatValueToText)
+    {
+        struct Case { float value; int maximumLength; const char* text; };
+        const Case cases[] = {
+            { 20000.0f, 0, "20000" }, { 20000.0f, 3, "200" }, { 20000.0f, -1, "20000" }, { 20000.0f, 9, "20000" },
+            { 0.1f, 0, "0.1" }, { 1234567.0f, 0, "1.23457e+06" }, { -2.5f, 0, "-2.5" }, { 0.0f, 0, "0" },
+            { 0.0001f, 0, "0.0001" }, { 0.00001f, 0, "1e-05" }, { 123456.0f, 0, "123456" },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (PluginParameters::floatValueToText (c.value, c.maximumLength).toStdString(), c.text)
+                << c.value << " / " << c.maximumLength;
+
+        // the parameter uses it for the host's text
+        expected::ParameterHost host;
+        auto& cutoff = host.parameter ("filterLp");
+        EXPECT_EQ (cutoff.getText (1.0f, 0).toStdString(), "20000");
+    }
+
+    TEST (ParameterLayout, FloatTextToValueReadsOnlyALeadingDecimalNumber)
+    {
+        struct Case { const char* text; float value; };
+        const Case cases[] = {
+            { "440 Hz", 440.0f }, { "  -12.5dB", -12.5f }, { "+3", 3.0f }, { "1e3", 1000.0f },
+            { "2.5E+1x", 25.0f }, { "1e", 1.0f }, { "1e+", 1.0f }, { "7.", 7.0f }, { ".5", 0.5f },
+            { "\t0.25", 0.25f }, { "abc", 0.0f }, { "", 0.0f }, { "-", 0.0f }, { "Hz 440", 0.0f },
+            { "nan", 0.0f }, { "NaN", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "infinity", 0.0f },
+            { "1e-400", 0.0f }, { "0.000001e-400", 0.0f },
+        };
+
+        for (const auto& c : cases)
+        {
+            const float value = PluginParameters::floatTextToValue (c.text);
+            EXPECT_TRUE (std::isfinite (value)) << c.text;
+            EXPECT_FLOAT_EQ (value, c.value) << '"' << c.text << '"';
+        }
+
+        // Too large for a double reads as infinity, which the range clamps to its end.
+        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("1e400")));
+        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("0.001e400")));
+
+        expected::ParameterHost host;
+        auto& highPass = host.parameter ("filterHp");
+        EXPECT_EQ (highPass.getValueForText ("nan"), 0.0f);   // 0, clamped to the minimum 30 Hz
+        EXPECT_EQ (highPass.getValueForText ("1e400"), 1.0f);
+        EXPECT_EQ (highPass.getValueForText ("-1e400"), 0.0f);
+        EXPECT_NEAR (highPass.convertFrom0to1 (highPass.getValueForText ("220 Hz")), 220.0f, 0.05f);
+    }
+
+    TEST (ParameterLayout, DefaultConstantsExistForTheFloatsThatHaveThem)
+    {
+        static_assert (std::is_same_v<decltype (PluginParameters::osc1LevelDefault), const float>);
+        static_assert (std::is_same_v<decltype (PluginParameters::modSeqLengthDefault), const int>);
+        static_assert (std::is_same_v<decltype (PluginParameters::noteSeqStep16Default), const int>);
+        static_assert (std::is_same_v<decltype (PluginParameters::modSeqStep16Default), const float>);
+        EXPECT_EQ (PluginParameters::osc1LevelDefault, 50.0f);
+        EXPECT_EQ (PluginParameters::filterLpDefault, 20000.0f);
+        EXPECT_EQ (PluginParameters::ampReleaseDefault, 0.5f);
+        EXPECT_EQ (PluginParameters::lfo2FreqDefault, 2.0f);
+        EXPECT_EQ (PluginParameters::lfo3LevelDefault, 50.0f);
+        EXPECT_EQ (PluginParameters::meltFreqDefault, 1.2f);
+        EXPECT_EQ (PluginParameters::mainVolumeDefault, 0.0f);
+        EXPECT_EQ (PluginParameters::modSeqLengthDefault, 16);
+        EXPECT_EQ (PluginParameters::osc1LevelID, "osc1Level");
+        EXPECT_EQ (PluginParameters::echoPowerParamName, "Echo On/Off");
+    }
+}

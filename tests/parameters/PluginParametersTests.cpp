@@ -1,0 +1,308 @@
+#include <cstring>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ExpectedParameters.h"
+
+namespace
+{
+    template <typename T>
+    double asNumber (const MirrorValue<T>& field)
+    {
+        if constexpr (std::is_enum_v<T>)
+            return static_cast<int> (field.get());
+        else
+            return static_cast<double> (field.get());
+    }
+
+    std::map<std::string, double> mirrorOf (PluginParameters& parameters)
+    {
+        std::map<std::string, double> values;
+        parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto& field, auto&)
+                                     { values[names.id.toStdString()] = asNumber (field); });
+        return values;
+    }
+
+    // Engine values can come through libm: allow the last bits to differ.
+    void expectMirrorValue (double actual, double expectedValue)
+    {
+        EXPECT_NEAR (actual, expectedValue, std::abs (expectedValue) * 1.0e-6 + 1.0e-12);
+    }
+
+    struct PluginParametersTest : public ::testing::Test
+    {
+        expected::ParameterHost host;
+        PluginParameters parameters { host.state };
+    };
+
+    TEST_F (PluginParametersTest, MirrorStartsAtEveryDefaultConverted)
+    {
+        EXPECT_FLOAT_EQ (parameters.osc1Level, 0.5f);
+        EXPECT_EQ (parameters.noiseLevel.get(), 0.0f);
+        EXPECT_EQ (parameters.filterLp.get(), 20000.0f);
+        EXPECT_EQ (parameters.mainVolume.get(), 1.0f);
+        EXPECT_EQ (parameters.eqBassGain.get(), 1.0f);
+        EXPECT_EQ (parameters.eqMidGain.get(), 1.0f);
+        EXPECT_EQ (parameters.eqHighGain.get(), 1.0f);
+        EXPECT_EQ (parameters.lfo1Target.get(), LfoEnums::filterCutoff);
+        EXPECT_EQ (parameters.lfo2Target.get(), LfoEnums::osc2Pitch);
+        EXPECT_EQ (parameters.lfo3Target.get(), LfoEnums::panning);
+        EXPECT_EQ (parameters.modEnv1Target.get(), ModEnvEnums::pulseWidth);
+        EXPECT_EQ (parameters.modEnv2Target.get(), ModEnvEnums::osc2Pitch);
+        EXPECT_EQ (parameters.hfoTarget.get(), HfoEnums::mainFm);
+        EXPECT_EQ (parameters.filterLpStyle.get(), FilterEnums::svf);
+        EXPECT_EQ (parameters.osc1Waveform.get(), 1);
+        EXPECT_TRUE (parameters.osc1Power);
+        EXPECT_TRUE (parameters.lfo1PanelSwitch);
+        EXPECT_FALSE (parameters.lfo2PanelSwitch);
+        EXPECT_EQ (parameters.valueTreeState, &host.state);
+
+        const auto mirror = mirrorOf (parameters);
+        ASSERT_EQ (mirror.size(), 284u);
+        for (const auto& row : expected::parameters())
+        {
+            SCOPED_TRACE (row.id);
+            ASSERT_EQ (mirror.count (row.id), 1u);
+            expectMirrorValue (mirror.at (row.id), expected::converted (row, row.defaultValue));
+        }
+    }
+
+    TEST_F (PluginParametersTest, EveryChangeThroughTheStateLandsConvertedInTheMirror)
+    {
+        for (const auto& row : expected::parameters())
+        {
+            SCOPED_TRACE (row.id);
+            const float normalisedDefault = row.kind == "bool" ? row.defaultValue
+                                                               : (row.defaultValue - row.minimum) / (row.maximum - row.minimum);
+            const float normalised = row.kind == "bool" ? 1.0f - normalisedDefault
+                                                        : (normalisedDefault > 0.5f ? 0.27f : 0.73f);
+            host.setNormalised (row.id, normalised);
+
+            const float passed = host.state.getRawParameterValue (juce::String (row.id))->load();
+            const double expectedValue = expected::converted (row, passed);
+            expectMirrorValue (mirrorOf (parameters).at (row.id), expectedValue);
+
+            // the value must really have moved, or the test would prove nothing
+            EXPECT_NE (expectedValue, expected::converted (row, row.defaultValue));
+        }
+    }
+
+    TEST_F (PluginParametersTest, DecibelLevelsBecomeGainsWithAFloor)
+    {
+        host.setNormalised ("mainVolume", 0.0f); // -100 dB
+        EXPECT_EQ (parameters.mainVolume.get(), 0.0f);
+
+        FloatDecibelListener listener (&parameters.eqMidGain, -100.0f);
+        struct Case { float decibels; float gain; float tolerance; };
+        const Case cases[] = { { -100.0f, 0.0f, 0.0f }, { -120.0f, 0.0f, 0.0f }, { -99.9f, 1.0116e-5f, 1.0e-8f },
+                               { 0.0f, 1.0f, 0.0f }, { 12.0f, 3.98107f, 1.0e-4f }, { -18.0f, 0.125893f, 1.0e-5f },
+                               { 18.0f, 7.94328f, 1.0e-4f } };
+        for (const auto& c : cases)
+        {
+            listener.parameterChanged ({}, c.decibels);
+            EXPECT_NEAR (parameters.eqMidGain.get(), c.gain, c.tolerance) << c.decibels << " dB";
+        }
+    }
+
+    TEST_F (PluginParametersTest, ListenerConversionsRoundTruncateAndScale)
+    {
+        BoolListener boolean (&parameters.noteHold);
+        boolean.parameterChanged ({}, 0.5f);
+        EXPECT_TRUE (parameters.noteHold);
+        boolean.parameterChanged ({}, 0.4999f);
+        EXPECT_FALSE (parameters.noteHold);
+
+        EnumListener<LfoEnums::LfoTarget> enumerated (&parameters.lfo1Target);
+        enumerated.parameterChanged ({}, 2.6f);
+        EXPECT_EQ (parameters.lfo1Target.get(), 3);
+        enumerated.parameterChanged ({}, 2.4f);
+        EXPECT_EQ (parameters.lfo1Target.get(), 2);
+
+        IntegerListener integer (&parameters.seqRate, 0, 1);
+        integer.parameterChanged ({}, 2.9f);
+        EXPECT_EQ (parameters.seqRate.get(), 2);
+
+        host.setNormalised ("osc1Level", 1.0f);
+        EXPECT_EQ (parameters.osc1Level.get(), 100.0f * 0.01f);
+        EXPECT_FLOAT_EQ (parameters.osc1Level, 1.0f);
+        host.setNormalised ("noiseLevel", 1.0f);
+        EXPECT_FLOAT_EQ (parameters.noiseLevel, 0.2f);
+        host.setNormalised ("filterKeytrack", 0.5f);
+        EXPECT_FLOAT_EQ (parameters.filterKeytrack, 1.0f);
+        host.setNormalised ("filterLpStyle", 1.0f);
+        EXPECT_EQ (parameters.filterLpStyle.get(), FilterEnums::acid);
+    }
+
+    //==========================================================================
+    // Attachment slots and the detach groups.
+
+    struct Controls
+    {
+        std::vector<std::unique_ptr<juce::Component>> owned;
+
+        void attachAll (PluginParameters& parameters)
+        {
+            auto& state = *parameters.valueTreeState;
+            parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
+            {
+                using Attachment = typename std::decay_t<decltype (slot)>::element_type;
+                if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::SliderAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::Slider>());
+                else if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::ComboBoxAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ComboBox>());
+                else
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ToggleButton>());
+            });
+        }
+
+        template <typename Control>
+        Control& make()
+        {
+            owned.push_back (std::make_unique<Control>());
+            return static_cast<Control&> (*owned.back());
+        }
+    };
+
+    std::set<int> filledSlots (PluginParameters& parameters)
+    {
+        std::set<int> filled;
+        int index = 0;
+        parameters.forEachParameter ([&] (const PluginParameters::Names&, auto&, auto& slot)
+        {
+            if (slot != nullptr)
+                filled.insert (index);
+            ++index;
+        });
+        return filled;
+    }
+
+    std::set<int> range (int first, int last)
+    {
+        std::set<int> indexes;
+        for (int i = first; i <= last; ++i)
+            indexes.insert (i);
+        return indexes;
+    }
+
+    struct Group
+    {
+        void (PluginParameters::*detach)();
+        std::set<int> members;
+        const char* name;
+    };
+
+    const std::vector<Group>& groups()
+    {
+        static const std::vector<Group> all {
+            { &PluginParameters::detachOscControls, range (0, 24), "osc" },
+            { &PluginParameters::detachFilterControls, range (25, 41), "filter" },
+            { &PluginParameters::detachEnvControls, range (42, 56), "env" },
+            { &PluginParameters::detachSeqControls, range (57, 106), "seq" },
+            { &PluginParameters::detachModButtons, { 107, 119, 120, 121, 133, 134, 135, 147, 148, 149, 165, 166,
+                                                     167, 179, 180, 181, 193, 194, 195, 207, 208, 209, 228, 229 }, "mod buttons" },
+            { &PluginParameters::detachLfo1Controls, range (108, 118), "lfo1" },
+            { &PluginParameters::detachLfo2Controls, range (122, 132), "lfo2" },
+            { &PluginParameters::detachLfo3Controls, range (136, 146), "lfo3" },
+            { &PluginParameters::detachHfoControls, range (150, 164), "hfo" },
+            { &PluginParameters::detachModEnv1Controls, range (168, 178), "modEnv1" },
+            { &PluginParameters::detachModEnv2Controls, range (182, 192), "modEnv2" },
+            { &PluginParameters::detachModEnv3Controls, range (196, 206), "modEnv3" },
+            { &PluginParameters::detachControllerControls, range (210, 227), "controller" },
+            { &PluginParameters::detachMainMeltControls, { 230, 231, 238, 239, 240, 241, 244, 243 }, "main melt" },
+            { &PluginParameters::detachMeltControls, { 232, 233, 234, 235, 236, 237, 242 }, "melt" },
+            { &PluginParameters::detachFxButtons, { 245, 253, 254, 255, 262, 263, 264, 274, 275 }, "fx buttons" },
+            { &PluginParameters::detachEqControls, range (246, 252), "eq" },
+            { &PluginParameters::detachChorusControls, range (256, 261), "chorus" },
+            { &PluginParameters::detachEchoControls, range (265, 273), "echo" },
+            { &PluginParameters::detachMaster1Controls, range (276, 283), "master" },
+        };
+        return all;
+    }
+
+    TEST_F (PluginParametersTest, SlotsStartEmptyAndEachDetachReleasesExactlyItsGroup)
+    {
+        EXPECT_TRUE (filledSlots (parameters).empty());
+
+        Controls controls;
+        controls.attachAll (parameters);
+        ASSERT_EQ (filledSlots (parameters), range (0, 283));
+
+        std::set<int> expectedFilled = range (0, 283);
+        for (const auto& group : groups())
+        {
+            SCOPED_TRACE (group.name);
+            (parameters.*group.detach)();
+            for (int index : group.members)
+                EXPECT_EQ (expectedFilled.erase (index), 1u) << "index " << index << " in two groups";
+            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+
+            // a second call, and a call on empty slots, change nothing
+            (parameters.*group.detach)();
+            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+        }
+
+        EXPECT_TRUE (expectedFilled.empty());
+    }
+
+    TEST_F (PluginParametersTest, ADetachedControlNoLongerFollowsItsParameter)
+    {
+        Controls controls;
+        auto& slider = controls.make<juce::Slider>();
+        parameters.osc1LevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            host.state, PluginParameters::osc1LevelID, slider);
+        EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
+
+        host.setNormalised ("osc1Level", 1.0f);
+        EXPECT_DOUBLE_EQ (slider.getValue(), 100.0);
+
+        parameters.detachOscControls();
+        EXPECT_EQ (parameters.osc1LevelAttachment, nullptr);
+        host.setNormalised ("osc1Level", 0.0f);
+        EXPECT_DOUBLE_EQ (slider.getValue(), 100.0);
+        EXPECT_EQ (parameters.osc1Level.get(), 0.0f); // the mirror still follows
+    }
+
+    // Destroying the parameter object with attachments in its slots releases them and leaves no
+    // listener behind: later changes touch neither the controls nor the object's old memory.
+    TEST (PluginParametersLifetime, DestructionReleasesAttachmentsAndUnregistersListeners)
+    {
+        expected::ParameterHost host;
+        Controls controls;
+        auto& slider = controls.make<juce::Slider>();
+        auto& box = controls.make<juce::ComboBox>();
+        box.addItemList ({ "SVF", "MILK", "ACID" }, 1);
+        auto& button = controls.make<juce::ToggleButton>();
+
+        alignas (PluginParameters) unsigned char storage[sizeof (PluginParameters)];
+        auto* parameters = new (storage) PluginParameters (host.state);
+        controls.attachAll (*parameters);
+        parameters->osc1LevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            host.state, PluginParameters::osc1LevelID, slider);
+        parameters->filterLpStyleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            host.state, PluginParameters::filterLpStyleID, box);
+        parameters->noteHoldAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            host.state, PluginParameters::noteHoldID, button);
+
+        parameters->~PluginParameters();
+        std::memset (storage, 0xA5, sizeof (storage));
+
+        for (const auto& row : expected::parameters())
+            host.setNormalised (row.id, row.kind == "bool" ? 1.0f - row.defaultValue : 0.61f);
+
+        for (auto byte : storage)
+            ASSERT_EQ (byte, 0xA5);
+
+        EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
+        EXPECT_EQ (box.getSelectedId(), 1);
+        EXPECT_FALSE (button.getToggleState());
+
+        // the controls are free of the parameters too
+        slider.setValue (10.0);
+        button.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_NEAR (host.parameter ("osc1Level").convertFrom0to1 (host.parameter ("osc1Level").getValue()), 61.0f, 0.05f);
+        EXPECT_TRUE (dynamic_cast<juce::AudioParameterBool&> (host.parameter ("noteHold")).get());
+    }
+}
