@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "presets/PresetDialogs.h"
@@ -35,6 +36,20 @@ public:
     // `finished` runs once the user has answered, with true when a preset was saved or applied.
     bool savePreset (juce::String* path, std::function<void (bool)> finished = {});
     bool loadPreset (juce::String* path, std::function<void (bool)> finished = {});
+
+    // ---- sub-presets of one section (0 to 15; anything else is ignored)
+    // Save and load return false when ignored; `finished` gets true once a file was written or read.
+    bool saveSubPreset (int section, std::function<void (bool)> finished = {});
+    bool loadSubPreset (int section, std::function<void (bool)> finished = {});
+    // New random values for the section's parameters that may be randomised.
+    void RandomiseSubPreset (int section);
+
+    // ---- previous-version import
+    // Shows the menu of the previous version's patches and converts the chosen one into the
+    // current parameters; `finished` gets true when a file was converted.
+    bool ImportPreset (juce::String* path, std::function<void (bool)> finished = {});
+    // Sets the parameter to the normalised value 1.
+    void SetK3Param (juce::String paramID);
 
     // ---- folder menus and dialogs
     // Builds the folder menu of root/folder/, shows it and resolves the choice, asking through
@@ -75,6 +90,11 @@ public:
     static const juce::String pmDummy;
     static const juce::String presetFolderName;
     static const juce::String presetExtension;
+    static const juce::String subPresetFolderName;
+    static const juce::String subPresetType;
+    static const juce::String ImportTitle;
+    static const juce::String ImportPresetFolder;
+    static const juce::String ImportPresetExt;
 
     // Menu limits: menus per build, listed subfolders and files per folder, and the item id ranges.
     static constexpr int maxMenus = 300;
@@ -135,6 +155,16 @@ private:
     // Writes the bytes to a temporary file beside `target` and renames it over the target, so a
     // failed write leaves the old file as it was.
     static bool replaceFileWith (const juce::File& target, const void* data, size_t size);
+
+    // The import behind an open load menu, or started on its own.
+    void runImport (juce::String* path, std::function<void (bool)> done);
+    bool importPatchFile (const juce::File& file);
+    bool readSubPresetFile (int section, const juce::File& file);
+
+    // First parameter of the processor's list with this ID, or nullptr.
+    juce::AudioProcessorParameter* findParameter (const juce::String& paramID) const;
+    // setValue, then announce the same value to the parameter's listeners.
+    static void applyValue (juce::AudioProcessorParameter& parameter, float normalised);
 
     juce::String readField (const juce::String* field);
     void storeField (juce::String* field, const juce::String& value);

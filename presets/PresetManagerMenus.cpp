@@ -92,6 +92,13 @@ void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)>
     const bool isSaveMenu = containsIgnoringCase (request.title, "save");
     startMenuBuild (request.title, isSaveMenu);
 
+    // Whole-preset load menus offer the import of previous-version patches at the top.
+    if (! isSaveMenu && ! containsIgnoringCase (request.title, "import") && ! containsIgnoringCase (request.title, "sub"))
+    {
+        menus[0].addItem (firstImportItemId, "IMPORT PRESET", true, false);
+        menus[0].addSeparator();
+    }
+
     const int found = getDirMenu (request.root + directorySeperator + request.folder + FolderEnd,
                                   request.extension, request.result);
     if (found == 0 && ! isSaveMenu)
@@ -127,7 +134,13 @@ void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMe
     clearMenus();
     saveMode = 0;
 
-    if (chosenId <= 0 || chosenId >= firstImportItemId || entry == juce::File())
+    if (chosenId >= firstImportItemId)
+    {
+        runImport (&presetPath, [done] (bool) { done (0); });
+        return;
+    }
+
+    if (chosenId <= 0 || entry == juce::File())
     {
         done (0);
         return;

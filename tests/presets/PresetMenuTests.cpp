@@ -1,6 +1,3 @@
-#include <sys/resource.h>
-#include <csignal>
-
 #include "PresetTestSupport.h"
 
 namespace
@@ -68,7 +65,7 @@ TEST_F (PresetMenus, LoadMenuMirrorsTheTreeWithIdsOrderAndTick)
     ASSERT_EQ (dialogs->requests.size(), 1u);
     const auto& menu = dialogs->requests[0];
     EXPECT_EQ (menu.kind, "menu");
-    EXPECT_EQ (joined (menu.menu), joined ({ "# Load Preset", "-",
+    EXPECT_EQ (joined (menu.menu), joined ({ "# Load Preset", "-", "IMPORT PRESET=7000", "-",
                                              "Bass >", "  Sub >", "    Wobble=2", "  -", "  Deep=5",
                                              "Keys >", "  Piano=10",
                                              "-", "Alpha=13", "beta=14 *" }));
@@ -256,16 +253,7 @@ TEST_F (PresetMenus, AFailedWriteKeepsTheOldFileNameAndPath)
     dialogs->queueYesNo (1);
     ASSERT_TRUE (manager().savePreset (&manager().presetPath, [&saved] (bool s) { saved = s; }));
 
-    // Files may not grow past 64 bytes while the answer is processed: the state is far larger.
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = 64;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &tight), 0);
-    dialogs->answerAll();
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, previousHandler);
+    answerWithFileSizeLimit (*dialogs, 64); // the state is far larger
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (target.loadFileAsString(), "not a state");
@@ -375,6 +363,8 @@ TEST_F (PresetMenus, HugeTreesAndLinkLoopsStayInsideTheMenuLimits)
         for (int id : ids)
         {
             const int entry = id < 5000 ? id - 1 : id < 6000 ? id - 5001 : id - 6001;
+            if (id == PresetManager::firstImportItemId)
+                continue;
             EXPECT_TRUE (id >= 1 && id < 7000 && id != 5000 && id != 6000) << id;
             const auto path = manager().menuPaths[entry];
             if (id < 5000)
