@@ -216,7 +216,7 @@ TEST_F (PresetMenus, NewFolderShowsTheMenuAgainAndTheNewFolderTakesASave)
 TEST_F (PresetMenus, NamesThatLeaveTheFolderAreRefusedLikeCancel)
 {
     makeFile ("Keys/Piano.kvl");
-    const auto outside = testsupport::presetRoot();
+    const auto outside = testsupport::privateHome();
     const auto treeBefore = treeOf (outside);
 
     for (auto* name : { "../Evil", "..", ".", "a/b", "a\\b", "/tmp/kelvor-evil", "../../Evil", "" })
@@ -357,6 +357,9 @@ TEST_F (PresetMenus, HugeTreesAndLinkLoopsStayInsideTheMenuLimits)
                                                "Presets", "Preset", [] (int) {}));
         ASSERT_EQ (dialogs->requests.size(), 1u);
         EXPECT_LE (manager().menuCount, PresetManager::maxMenus - 1);
+        for (const auto& line : dialogs->requests[0].menu) // links back up the path are not followed
+            EXPECT_TRUE (line.trim() != "back >" && line.trim() != "top >") << line;
+        EXPECT_NE (ScriptedDialogs::findId (dialogs->lastMenu, "Loop/Inner/L"), 0);
 
         const auto ids = ScriptedDialogs::itemIds (dialogs->lastMenu);
         EXPECT_FALSE (ids.empty());
