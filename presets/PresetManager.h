@@ -99,8 +99,12 @@ public:
     // Menu limits: menus per build, listed subfolders and files per folder, and the item id ranges.
     static constexpr int maxMenus = 300;
     static constexpr int maxListedPerFolder = 2000;
+    // Item ids: files 1..4999 (entry + 1), "NEW FOLDER..." 5000..5999 (entry + 5001),
+    // "Save-As..." 6000..6999 (entry + 6001), the import entry 7000.
     static constexpr int lastFileItemId = 4999;
+    static constexpr int firstNewFolderItemId = 5000;
     static constexpr int newFolderItemBase = 5001;
+    static constexpr int firstSaveAsItemId = 6000;
     static constexpr int saveAsItemBase = 6001;
     static constexpr int lastFolderEntry = 998;
     static constexpr int firstImportItemId = 7000;

@@ -124,11 +124,11 @@ juce::File PresetManager::entryPath (int entryNumber) const
 void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMenu, int chosenId, std::function<void (int)> done)
 {
     juce::File entry;
-    if (chosenId >= saveAsItemBase - 1 && chosenId < firstImportItemId)
+    if (chosenId >= firstSaveAsItemId && chosenId < firstImportItemId)
         entry = entryPath (chosenId - saveAsItemBase);
-    else if (chosenId >= newFolderItemBase - 1 && chosenId < saveAsItemBase - 1)
+    else if (chosenId >= firstNewFolderItemId && chosenId < firstSaveAsItemId)
         entry = entryPath (chosenId - newFolderItemBase);
-    else if (chosenId >= 1 && chosenId < newFolderItemBase - 1)
+    else if (chosenId >= 1 && chosenId < firstNewFolderItemId)
         entry = entryPath (chosenId - 1);
 
     clearMenus();
@@ -146,13 +146,13 @@ void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMe
         return;
     }
 
-    if (chosenId >= saveAsItemBase - 1)
+    if (chosenId >= firstSaveAsItemId)
     {
         askSaveAsName (request, entry, std::move (done));
         return;
     }
 
-    if (chosenId >= newFolderItemBase - 1)
+    if (chosenId >= firstNewFolderItemId)
     {
         askNewFolder (request, entry, std::move (done));
         return;
