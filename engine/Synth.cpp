@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "engine/ModEnv.h"
+#include "engine/SeedXor.h"
 #include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 
-std::atomic<std::uint32_t> Synth::SeedX { Synth::initialSeedX };
-std::atomic<std::uint32_t> Synth::XorU { Synth::initialXorU };
 
 namespace
 {
@@ -123,22 +122,6 @@ void Synth::prepare (double newSampleRate, int maximumBlockSize)
     noteStepStart = 0;
 }
 
-double Synth::stepRandom() noexcept
-{
-    const auto seed = SeedX.load (std::memory_order_relaxed);
-    auto xorValue = seed ^ XorU.load (std::memory_order_relaxed);
-    if (xorValue == 0)
-        xorValue = initialXorU;
-    XorU.store (xorValue, std::memory_order_relaxed);
-
-    auto newSeed = seed + xorValue;
-    if (newSeed == 0)
-        newSeed = initialSeedX;
-    SeedX.store (newSeed, std::memory_order_relaxed);
-
-    return (double) newSeed * (1.0 / 4294967296.0);
-}
-
 SynthVoice* Synth::synthVoice (int index) const noexcept
 {
     return dynamic_cast<SynthVoice*> (voices[index]);
@@ -149,7 +132,7 @@ void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     const juce::ScopedLock sl (lock);
 
-    stepRandom();
+    SeedXor::step();
 
     if (arpFirstNoteSample != -1)
         arpRestart = -1;
@@ -507,7 +490,7 @@ void Synth::retriggerEnvelopes (SynthVoice& voice)
 void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (startSample == 0)
-        stepRandom();
+        SeedXor::step();
 
     const int playMode = params->playMode;
     if (playMode != lastPlayMode)

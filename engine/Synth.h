@@ -78,14 +78,6 @@ public:
     // not a SynthVoice.
     SynthVoice* synthVoice (int index) const noexcept;
 
-    // The process-wide random generator, shared by every instance and the section randomiser.
-    // One step advances both words and yields SeedX / 2^32, a value in [0, 1).
-    static constexpr std::uint32_t initialSeedX = 0xe9b820cfu;
-    static constexpr std::uint32_t initialXorU = 0xd74a3516u;
-    static std::atomic<std::uint32_t> SeedX;
-    static std::atomic<std::uint32_t> XorU;
-    static double stepRandom() noexcept;
-
     // ---- state; the block function writes the arpeggiator fields before every render
     juce::int64 arpFirstNoteSample = -1;
     PluginParameters* params;

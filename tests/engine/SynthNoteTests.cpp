@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/SeedXor.h"
 #include "engine/ModEnv.h"
 #include "SynthTestSupport.h"
 
@@ -35,11 +36,11 @@ namespace
 
     void setRandomWords (RandomWords words)
     {
-        Synth::SeedX = words.seed;
-        Synth::XorU = words.xorValue;
+        SeedXor::SeedX = words.seed;
+        SeedXor::XorU = words.xorValue;
     }
 
-    RandomWords randomWords() { return { Synth::SeedX.load(), Synth::XorU.load() }; }
+    RandomWords randomWords() { return { SeedXor::SeedX.load(), SeedXor::XorU.load() }; }
 }
 
 //==============================================================================
@@ -496,7 +497,7 @@ TEST (SynthRandom, StepsFromGivenWords)
     for (const auto& row : rows)
     {
         setRandomWords (row.before);
-        Synth::stepRandom();
+        SeedXor::step();
         const auto after = randomWords();
         EXPECT_EQ (after.seed, row.after.seed);
         EXPECT_EQ (after.xorValue, row.after.xorValue);
@@ -505,22 +506,22 @@ TEST (SynthRandom, StepsFromGivenWords)
 
 TEST (SynthRandom, FirstValuesFromTheInitialWords)
 {
-    setRandomWords ({ Synth::initialSeedX, Synth::initialXorU });
-    EXPECT_NEAR (Synth::stepRandom(), 0.158847251906991, 1e-12);
-    EXPECT_NEAR (Synth::stepRandom(), 0.24612963781692088, 1e-12);
-    EXPECT_NEAR (Synth::stepRandom(), 0.40766641520895064, 1e-12);
+    setRandomWords ({ SeedXor::startSeedX, SeedXor::startXorU });
+    EXPECT_NEAR (SeedXor::step(), 0.158847251906991, 1e-12);
+    EXPECT_NEAR (SeedXor::step(), 0.24612963781692088, 1e-12);
+    EXPECT_NEAR (SeedXor::step(), 0.40766641520895064, 1e-12);
 
     setRandomWords ({ 0xffffffffu, 0u });
-    const double value = Synth::stepRandom(); // the largest seed still reads below 1
+    const double value = SeedXor::step(); // the largest seed still reads below 1
     EXPECT_GE (value, 0.0);
     EXPECT_LT (value, 1.0);
 }
 
 TEST_F (SynthPoly, NoteOnAndFirstStretchOfABlockStepTheGenerator)
 {
-    const RandomWords start { Synth::initialSeedX, Synth::initialXorU };
+    const RandomWords start { SeedXor::startSeedX, SeedXor::startXorU };
     setRandomWords (start);
-    Synth::stepRandom();
+    SeedXor::step();
     const auto afterOneStep = randomWords();
 
     setRandomWords (start);

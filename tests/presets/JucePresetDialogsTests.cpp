@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -7,33 +6,6 @@
 
 namespace
 {
-    // Window-manager atoms that JUCE looks up "only if they exist" when it shows and queries
-    // top-level windows; a bare Xvfb has none of them. The connection stays open so they persist.
-    void internMoreWindowManagerAtoms()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-
-        void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        if (x11 == nullptr)
-            return;
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return;
-        static void* connection = openDisplay (std::getenv ("DISPLAY"));
-        if (connection != nullptr)
-            for (auto* name : { "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-                                "_NET_WM_ALLOWED_ACTIONS", "_NET_WORKAREA", "_WIN_HINTS", "KWM_WIN_DECORATION",
-                                "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_PING", "_NET_FRAME_EXTENTS",
-                                "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
-                internAtom (connection, name, 0);
-    }
-
     juce::AlertWindow* openAlertWindow (const juce::String& title)
     {
         auto& desktop = juce::Desktop::getInstance();
@@ -65,7 +37,6 @@ TEST (JucePresetDialogs, AnswerThroughTheirCallbacksWithoutAModalLoop)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display";
-    internMoreWindowManagerAtoms();
 
     auto dialogs = std::make_unique<JucePresetDialogs>();
 

@@ -45,7 +45,10 @@ namespace
                             "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                             "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_USER_TIME", "_NET_FRAME_EXTENTS",
                             "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED", "_MOTIF_WM_HINTS",
-                            "XdndAware", "UTF8_STRING", "CLIPBOARD", "TARGETS" })
+                            "XdndAware", "UTF8_STRING", "CLIPBOARD", "TARGETS",
+                            "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+                            "_NET_WM_ALLOWED_ACTIONS", "_NET_WORKAREA", "_WIN_HINTS", "KWM_WIN_DECORATION",
+                            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
             internAtom (connection, name, 0);
         // The connection stays open until the end of the tests so the atoms persist.
     }
