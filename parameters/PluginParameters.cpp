@@ -11,6 +11,32 @@ static_assert (PluginParameters::numFloatParameters == 168, "168 float parameter
 static_assert (PluginParameters::numIntParameters == 42, "42 integer parameters");
 static_assert (PluginParameters::numBoolParameters == 74, "74 boolean parameters");
 
+namespace
+{
+   #define K3_IS_FloatDefault(kind) (kind == 'f')
+   #define K3_IS_IntDefault(kind)   (kind == 'i')
+   #define K3_IS_NoDefault(kind)    false
+    constexpr int countDefaultConstants (char kind)
+    {
+        int count = 0;
+       #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+        count += K3_IS_##defaultConstant (kind) ? 1 : 0;
+       #define K3_INT(id, ...)
+       #define K3_BOOL(id, ...)
+       #include "parameters/ParameterTable.def"
+       #undef K3_FLOAT
+       #undef K3_INT
+       #undef K3_BOOL
+        return count;
+    }
+   #undef K3_IS_FloatDefault
+   #undef K3_IS_IntDefault
+   #undef K3_IS_NoDefault
+
+    static_assert (countDefaultConstants ('f') == 131, "131 float default constants");
+    static_assert (countDefaultConstants ('i') == 18, "18 int default constants");
+}
+
 //==============================================================================
 // Naming statics, initialised at module load in layout order: ID, Name, ParamName, Label.
 // No translation mapping is ever installed, so the texts stay as written.

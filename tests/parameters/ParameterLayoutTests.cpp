@@ -15,6 +15,15 @@ namespace
         return std::log (0.5f) / std::log ((*p.centre - p.minimum) / (p.maximum - p.minimum));
     }
 
+    int indexOf (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        const auto& params = processor.getParameters();
+        for (int i = 0; i < params.size(); ++i)
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]); p != nullptr && p->getParameterID() == id)
+                return i;
+        return -1;
+    }
+
     // The processor's parameters, checked row by row against the expected table.
     TEST (ParameterLayout, ProcessorParametersMatchTheTableFieldByField)
     {
@@ -80,6 +89,18 @@ namespace
                 EXPECT_EQ (p->get(), row.defaultValue != 0.0f);
             }
         }
+
+        // the tallies of the captions and units
+        std::map<std::string, int> units, captions;
+        for (const auto& [id, n] : names)
+        {
+            ++captions[n.name.toStdString()];
+            if (dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[indexOf (processor, id)]) != nullptr)
+                ++units[n.label.toStdString()];
+        }
+        EXPECT_EQ (captions[""], 57);
+        EXPECT_EQ (captions["!?!"], 16);
+        EXPECT_EQ (units, (std::map<std::string, int> { { "%", 83 }, { "", 63 }, { "Hz", 10 }, { "hz", 4 }, { "dB", 4 }, { "ms", 4 } }));
 
         EXPECT_EQ (floats, 168);
         EXPECT_EQ (ints, 42);
