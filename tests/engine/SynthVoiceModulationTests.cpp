@@ -244,6 +244,11 @@ TEST (SynthVoiceIntervals, SequencerIntervalsScalesAndRanges)
     for (const auto& r : rows)
         EXPECT_EQ (SynthVoice::sequencerInterval (r.v, r.map, r.scale, r.wide), r.expected)
             << "v " << r.v << " map " << r.map << " scale " << r.scale << " wide " << r.wide;
+
+    // Outside the tables, NaN included, the interval is 0.
+    for (const float v : { std::nanf (""), 1e30f, -1e30f })
+        for (int map : { 0, 1 })
+            EXPECT_EQ (SynthVoice::sequencerInterval (v, map, 0, true), 0.0f) << v << " map " << map;
 }
 
 TEST (SynthVoiceIntervals, BendQuantising)
