@@ -32,18 +32,22 @@ namespace
     void fillRows (float* table)
     {
         double sums[sineTableSize] = {};
+        float harmonicSamples[sineTableSize];
 
         for (int r = 0; r < waveTableRows; ++r)
         {
             const int harmonic = r + 1;
             const float level = Master_Levels[r];
-            float* row = table + (size_t) r * waveTableRowStride;
 
             // Harmonic 1 reads the closing entry at position 2048; the others wrap to entry 0.
             const int mask = harmonic == 1 ? ~0 : waveTableCycle - 1;
             for (int j = 0; j < sineTableSize; ++j)
+                harmonicSamples[j] = level * Osc_SinTab[(harmonic * j) & mask];
+
+            float* row = table + (size_t) r * waveTableRowStride;
+            for (int j = 0; j < sineTableSize; ++j)
             {
-                sums[j] += (double) (level * Osc_SinTab[(harmonic * j) & mask]);
+                sums[j] += (double) harmonicSamples[j];
                 row[j] = (float) sums[j];
             }
         }
@@ -97,6 +101,9 @@ void fadeAndScaleMasterLevels()
 
 bool XR_Create_WaveTable (int slot)
 {
+    if (slot <= sineSlot || slot >= waveTableSlotCount || slot == pulseSlot)
+        return false;
+
     auto* table = new (std::nothrow) float[waveTableFloats];
     if (table == nullptr)
         return false;

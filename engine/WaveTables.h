@@ -46,7 +46,7 @@ void XR_BuildWaveTables();
 // Counts the calling instance out; the last one frees the tables.
 void XR_ReleaseWaveTables();
 
-// Fades and scales Master_Levels, then builds one table from them into the (empty) slot.
+// Fades and scales Master_Levels, then builds one table from them into the (empty) slot 1 to 24.
 // Returns false, leaving the slot empty, when the memory cannot be had.
 bool XR_Create_WaveTable (int slot);
 

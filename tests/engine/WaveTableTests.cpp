@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,7 +87,6 @@ namespace
     void expectNoBuiltTables()
     {
         EXPECT_EQ (WaveTablesGen.load(), 0);
-        EXPECT_EQ (Waveforms_WaveTables[sineSlot], Osc_SinTab);
         for (int slot = 1; slot < waveTableSlotCount; ++slot)
             EXPECT_EQ (Waveforms_WaveTables[slot], nullptr) << "slot " << slot;
     }
@@ -318,6 +318,7 @@ TEST (WaveTableLifecycle, InstancesShareTheTablesAndTheLastFreesThem)
     second.reset();
     EXPECT_EQ (WaveTablesFlag.load(), 0);
     expectNoBuiltTables();
+    EXPECT_EQ (Waveforms_WaveTables[sineSlot], Osc_SinTab);   // the sine stays
 
     auto third = testsupport::makeProcessor();
     EXPECT_EQ (WaveTablesGen.load(), 2);
@@ -339,6 +340,7 @@ TEST (WaveTableLifecycle, OutOfMemoryLeavesNoTablesAndPlaysTheSine)
     tableAllocationsBeforeFailure = -1;
     EXPECT_EQ (WaveTablesFlag.load(), 1);
     expectNoBuiltTables();
+    EXPECT_EQ (Waveforms_WaveTables[sineSlot], Osc_SinTab);
 
     Waveform saw, sine;
     for (int i = 0; i < 100; ++i)
@@ -357,4 +359,40 @@ TEST (WaveTableLifecycle, OutOfMemoryLeavesNoTablesAndPlaysTheSine)
     holdTables();
     EXPECT_EQ (WaveTablesGen.load(), 2);
     EXPECT_NE (Waveforms_WaveTables[24], nullptr);
+}
+
+TEST (WaveTableLifecycle, ConstructorsOnSeveralThreadsBuildOnceAndAllSeeReadyTables)
+{
+    dropAllHolds();
+    ASSERT_EQ (WaveTablesFlag.load(), 0) << "another test keeps a processor alive";
+
+    constexpr int threadCount = 4;
+    int stateSeen[threadCount] = {};
+    float* funkSeen[threadCount] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back ([&, t] {
+            XR_BuildWaveTables();
+            stateSeen[t] = WaveTablesGen.load();
+            funkSeen[t] = Waveforms_WaveTables[24];
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (WaveTablesFlag.load(), threadCount);
+    for (int t = 0; t < threadCount; ++t)
+    {
+        EXPECT_EQ (stateSeen[t], 2);
+        EXPECT_EQ (funkSeen[t], Waveforms_WaveTables[24]);
+    }
+
+    threads.clear();
+    for (int t = 1; t < threadCount; ++t)
+        threads.emplace_back ([] { XR_ReleaseWaveTables(); });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (WaveTablesFlag.load(), 1);
+    EXPECT_EQ (WaveTablesGen.load(), 2);
+    holding() = true;   // the remaining count keeps the tables for the tests that follow
 }
