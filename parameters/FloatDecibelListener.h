@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "parameters/MirrorValue.h"
+#include "platform/Platform.h"
 
 // Mirrors a level in decibels as a linear gain, single precision, with a floor at which the
 // gain is exactly 0 (always -100 dB here).
@@ -20,21 +21,11 @@ public:
 
     float convert (float decibels) const noexcept
     {
-        return decibels > minusInfinityDb ? exp10Float (decibels * 0.05f) : 0.0f;
+        return decibels > minusInfinityDb ? platform::exp10f (decibels * 0.05f) : 0.0f;
     }
 
     void store (float decibels) noexcept { target->set (convert (decibels)); }
 
     MirrorValue<float>* const target;
     const float minusInfinityDb;
-
-private:
-    static float exp10Float (float x) noexcept
-    {
-       #if defined (__GLIBC__)
-        return ::exp10f (x);
-       #else
-        return std::pow (10.0f, x);
-       #endif
-    }
 };
