@@ -39,12 +39,7 @@ namespace voicetest
         static PluginParameters& mirror() { return processor().pluginParameters; }
 
         // Sets a parameter to a value in its own range, through the host path.
-        static void set (const juce::String& id, float value)
-        {
-            auto* parameter = processor().valueTreeState.getParameter (id);
-            ASSERT_NE (parameter, nullptr) << id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+        static void set (const juce::String& id, float value) { testsupport::setParameter (processor(), id, value); }
 
         // A patch of oscillator 1 alone, as a sine.
         static void sineOnly()

@@ -34,12 +34,6 @@ namespace
         juce::Optional<PositionInfo> position;
     };
 
-    void setParameter (Kelvor3AudioProcessor& p, const char* id, float realValue)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
-    }
 
     void runBlock (Kelvor3AudioProcessor& p, int numSamples, const juce::MidiBuffer& midi = {}, int channels = 2)
     {
@@ -190,7 +184,7 @@ TEST (AudioBlock, NoteA4SoundsAt440WithTheSubOffAnd220WithIt)
     for (bool subOn : { false, true })
     {
         auto p = testsupport::makeProcessor();
-        setParameter (*p, "subPower", subOn ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "subPower", subOn ? 1.0f : 0.0f);
         p->prepareToPlay (48000.0, 512);
 
         const int length = 48000;

@@ -12,11 +12,6 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
 
-    void set (Kelvor3AudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 
     void run (Chorus& chorus, std::vector<float>& left, std::vector<float>& right)
     {
@@ -65,9 +60,9 @@ TEST_F (ChorusTest, OffOrWithoutDepthLeavesEverySampleAlone)
     struct Row { bool power; float depth; };
     for (const Row row : { Row { false, 100.0f }, Row { true, 0.0f } })
     {
-        set (*p, "chorusPower", row.power ? 1.0f : 0.0f);
-        set (*p, "chorusDepth", row.depth);
-        set (*p, "chorusFeedback", 50.0f);
+        testsupport::setParameter (*p, "chorusPower", row.power ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "chorusDepth", row.depth);
+        testsupport::setParameter (*p, "chorusFeedback", 50.0f);
         settle (*chorus);
 
         const auto leftInput = noise (4096, 1.0f, 1), rightInput = noise (4096, 1.0f, 2);
@@ -82,15 +77,15 @@ TEST_F (ChorusTest, OffOrWithoutDepthLeavesEverySampleAlone)
 
 TEST_F (ChorusTest, OffZeroesTheFeedbackAndTheSlotAtTheWritePosition)
 {
-    set (*p, "chorusPower", 1.0f);
-    set (*p, "chorusFeedback", 50.0f);
+    testsupport::setParameter (*p, "chorusPower", 1.0f);
+    testsupport::setParameter (*p, "chorusFeedback", 50.0f);
     settle (*chorus);
     auto left = noise (1000, 1.0f, 3), right = noise (1000, 1.0f, 4);
     run (*chorus, left, right);
     const float phase = chorus->lfoPhase;
     chorus->delayLineL[1000] = chorus->delayLineR[1000] = 0.25;
 
-    set (*p, "chorusPower", 0.0f);
+    testsupport::setParameter (*p, "chorusPower", 0.0f);
     run (*chorus, left, right);
     EXPECT_EQ (chorus->feedbackL, 0.0f);
     EXPECT_EQ (chorus->feedbackR, 0.0f);
@@ -117,13 +112,13 @@ TEST_F (ChorusTest, ImpulseLandsOnTheTwoSlotsAroundTheReadDistance)
 
     for (const auto& row : rows)
     {
-        set (*p, "chorusPower", 1.0f);
-        set (*p, "chorusFreq", lfoRate);
-        set (*p, "chorusSlap", row.slap);
-        set (*p, "chorusRange", row.range);
-        set (*p, "chorusSpread", row.spread);
-        set (*p, "chorusDepth", row.depth);
-        set (*p, "chorusFeedback", 0.0f);
+        testsupport::setParameter (*p, "chorusPower", 1.0f);
+        testsupport::setParameter (*p, "chorusFreq", lfoRate);
+        testsupport::setParameter (*p, "chorusSlap", row.slap);
+        testsupport::setParameter (*p, "chorusRange", row.range);
+        testsupport::setParameter (*p, "chorusSpread", row.spread);
+        testsupport::setParameter (*p, "chorusDepth", row.depth);
+        testsupport::setParameter (*p, "chorusFeedback", 0.0f);
         settle (*chorus);
         const auto& mirror = p->pluginParameters;
         const double s = mirror.chorusSpread * 0.005;
@@ -169,12 +164,12 @@ TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
         { "chorusDepth", 50.0f, 100.0f, &Chorus::depthSmoothed, 960 },   // 20 ms
     };
 
-    set (*p, "chorusPower", 1.0f);
+    testsupport::setParameter (*p, "chorusPower", 1.0f);
     for (const auto& row : rows)
     {
-        set (*p, row.id, row.from);
+        testsupport::setParameter (*p, row.id, row.from);
         settle (*chorus);
-        set (*p, row.id, row.to);
+        testsupport::setParameter (*p, row.id, row.to);
 
         auto& smoother = (*chorus).*row.smoother;
         float left = 0.0f, right = 0.0f;
@@ -188,12 +183,12 @@ TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
 
 TEST_F (ChorusTest, WhileOffTheRateHoldsAndTheOtherGlidesGoOn)
 {
-    set (*p, "chorusPower", 0.0f);
-    set (*p, "chorusFreq", 1.0f);
-    set (*p, "chorusDepth", 50.0f);
+    testsupport::setParameter (*p, "chorusPower", 0.0f);
+    testsupport::setParameter (*p, "chorusFreq", 1.0f);
+    testsupport::setParameter (*p, "chorusDepth", 50.0f);
     settle (*chorus);
-    set (*p, "chorusFreq", 5.0f);
-    set (*p, "chorusDepth", 100.0f);
+    testsupport::setParameter (*p, "chorusFreq", 5.0f);
+    testsupport::setParameter (*p, "chorusDepth", 100.0f);
 
     std::vector<float> left (20000, 0.0f), right (20000, 0.0f);
     run (*chorus, left, right);
@@ -203,11 +198,11 @@ TEST_F (ChorusTest, WhileOffTheRateHoldsAndTheOtherGlidesGoOn)
 
 TEST_F (ChorusTest, FullFeedbackOnDcStaysBounded)
 {
-    set (*p, "chorusPower", 1.0f);
-    set (*p, "chorusFeedback", 100.0f);
-    set (*p, "chorusDepth", 100.0f);
-    set (*p, "chorusSlap", 0.1f);
-    set (*p, "chorusRange", 0.1f);
+    testsupport::setParameter (*p, "chorusPower", 1.0f);
+    testsupport::setParameter (*p, "chorusFeedback", 100.0f);
+    testsupport::setParameter (*p, "chorusDepth", 100.0f);
+    testsupport::setParameter (*p, "chorusSlap", 0.1f);
+    testsupport::setParameter (*p, "chorusRange", 0.1f);
     settle (*chorus);
 
     std::vector<float> left ((size_t) rate * 10, 1.0f), right = left;
@@ -228,13 +223,13 @@ TEST_F (ChorusTest, StaysFiniteAtLowRatesAndExtremeSettings)
     for (const double lowRate : { 22050.0, 32000.0 })
         for (const bool top : { true, false })
         {
-            set (*p, "chorusPower", 1.0f);
-            set (*p, "chorusFreq", top ? 5.0f : 0.05f);
-            set (*p, "chorusSlap", top ? 50.0f : 0.1f);
-            set (*p, "chorusRange", top ? 10.0f : 0.1f);
-            set (*p, "chorusSpread", top ? 100.0f : 0.0f);
-            set (*p, "chorusFeedback", 100.0f);
-            set (*p, "chorusDepth", 100.0f);
+            testsupport::setParameter (*p, "chorusPower", 1.0f);
+            testsupport::setParameter (*p, "chorusFreq", top ? 5.0f : 0.05f);
+            testsupport::setParameter (*p, "chorusSlap", top ? 50.0f : 0.1f);
+            testsupport::setParameter (*p, "chorusRange", top ? 10.0f : 0.1f);
+            testsupport::setParameter (*p, "chorusSpread", top ? 100.0f : 0.0f);
+            testsupport::setParameter (*p, "chorusFeedback", 100.0f);
+            testsupport::setParameter (*p, "chorusDepth", 100.0f);
             chorus->prepare (lowRate);
             auto left = noise ((size_t) lowRate * 2, 1.0e5f, 6), right = noise ((size_t) lowRate * 2, 1.0e5f, 7);
             run (*chorus, left, right);

@@ -12,11 +12,6 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
 
-    void set (Kelvor3AudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 
     void run (Echo& echo, float* left, float* right, size_t length, double bpm = 120.0)
     {
@@ -70,9 +65,9 @@ namespace
         // A dry/wet mix of 100 % and no feedback: the output is the echo alone.
         void wetOnly()
         {
-            set (*p, "echoPower", 1.0f);
-            set (*p, "echoMix", 100.0f);
-            set (*p, "echoFeedback", 0.0f);
+            testsupport::setParameter (*p, "echoPower", 1.0f);
+            testsupport::setParameter (*p, "echoMix", 100.0f);
+            testsupport::setParameter (*p, "echoFeedback", 0.0f);
         }
     };
 }
@@ -82,11 +77,11 @@ TEST_F (EchoTest, OffOrWithoutMixLeavesEverySampleAlone)
     struct Row { bool power; float mix; };
     for (const Row row : { Row { false, 100.0f }, Row { true, 0.0f } })
     {
-        set (*p, "echoPower", row.power ? 1.0f : 0.0f);
-        set (*p, "echoMix", row.mix);
-        set (*p, "echoFeedback", 80.0f);
-        set (*p, "echoSync", 0.0f);
-        set (*p, "echoTime", 100.0f);
+        testsupport::setParameter (*p, "echoPower", row.power ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "echoMix", row.mix);
+        testsupport::setParameter (*p, "echoFeedback", 80.0f);
+        testsupport::setParameter (*p, "echoSync", 0.0f);
+        testsupport::setParameter (*p, "echoTime", 100.0f);
         settle (*echo);
 
         const auto leftInput = noise (20000, 1.0f, 1), rightInput = noise (20000, 1.0f, 2);
@@ -114,11 +109,11 @@ TEST_F (EchoTest, EchoStartsOneSampleAfterItsDelay)
     for (const auto& row : rows)
     {
         wetOnly();
-        set (*p, "echoSync", (float) row.sync);
-        set (*p, "echoRate", (float) row.rateIndex);
-        set (*p, "echoTime", row.time);
-        set (*p, "echoOffset", row.offset);
-        set (*p, "echoOffsetMs", row.offsetMs);
+        testsupport::setParameter (*p, "echoSync", (float) row.sync);
+        testsupport::setParameter (*p, "echoRate", (float) row.rateIndex);
+        testsupport::setParameter (*p, "echoTime", row.time);
+        testsupport::setParameter (*p, "echoOffset", row.offset);
+        testsupport::setParameter (*p, "echoOffsetMs", row.offsetMs);
         settle (*echo, row.bpm);
         SCOPED_TRACE ("sync " + juce::String (row.sync) + " rate " + juce::String (row.rateIndex) + " offset " + juce::String (row.offset));
         EXPECT_NEAR (echo->targetDelay[0], rate * row.leftSeconds, 1.0e-6 * rate);
@@ -142,9 +137,9 @@ TEST_F (EchoTest, EchoStartsOneSampleAfterItsDelay)
 TEST_F (EchoTest, EchoIsTheBandPassedLimitedInput)
 {
     wetOnly();
-    set (*p, "echoSync", 1.0f);
-    set (*p, "echoRate", 5.0f);
-    set (*p, "echoBpFreq", 2000.0f);
+    testsupport::setParameter (*p, "echoSync", 1.0f);
+    testsupport::setParameter (*p, "echoRate", 5.0f);
+    testsupport::setParameter (*p, "echoBpFreq", 2000.0f);
     settle (*echo);
     const double delay = echo->targetDelay[0];
     ASSERT_EQ (delay, 24000.0);
@@ -175,14 +170,14 @@ TEST_F (EchoTest, LimiterSoftensLoudSamples)
 TEST_F (EchoTest, PingPongAlternatesRightThenLeft)
 {
     wetOnly();
-    set (*p, "echoFeedback", 100.0f);
-    set (*p, "echoSync", 0.0f);
-    set (*p, "echoTime", 100.0f);
-    set (*p, "echoBpFreq", 1000.0f);
+    testsupport::setParameter (*p, "echoFeedback", 100.0f);
+    testsupport::setParameter (*p, "echoSync", 0.0f);
+    testsupport::setParameter (*p, "echoTime", 100.0f);
+    testsupport::setParameter (*p, "echoBpFreq", 1000.0f);
 
     for (const bool pingPong : { true, false })
     {
-        set (*p, "echoPingPong", pingPong ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "echoPingPong", pingPong ? 1.0f : 0.0f);
         settle (*echo);
         const auto period = (size_t) std::floor (echo->targetDelay[0]) + 1;
 
@@ -211,12 +206,12 @@ TEST_F (EchoTest, GlidesTakeTheirRampLengths)
         { "echoMix", 20.0f, 70.0f, &Echo::mixSmoothed, 480 },
     };
 
-    set (*p, "echoPower", 1.0f);
+    testsupport::setParameter (*p, "echoPower", 1.0f);
     for (const auto& row : rows)
     {
-        set (*p, row.id, row.from);
+        testsupport::setParameter (*p, row.id, row.from);
         settle (*echo);
-        set (*p, row.id, row.to);
+        testsupport::setParameter (*p, row.id, row.to);
 
         auto& smoother = (*echo).*row.smoother;
         float left = 0.0f, right = 0.0f;
@@ -230,17 +225,17 @@ TEST_F (EchoTest, GlidesTakeTheirRampLengths)
 
 TEST_F (EchoTest, ReadDistanceApproachesANewTimeExponentially)
 {
-    set (*p, "echoPower", 1.0f);
-    set (*p, "echoSync", 0.0f);
-    set (*p, "echoTime", 500.0f);
+    testsupport::setParameter (*p, "echoPower", 1.0f);
+    testsupport::setParameter (*p, "echoSync", 0.0f);
+    testsupport::setParameter (*p, "echoTime", 500.0f);
     settle (*echo);
-    set (*p, "echoTime", 250.0f);
+    testsupport::setParameter (*p, "echoTime", 250.0f);
 
     for (const int samples : { 1, 4800, 48000 })
     {
         std::vector<float> left ((size_t) samples, 0.0f), right = left;
         if (samples == 1)
-            settle (*echo, 120.0), set (*p, "echoTime", 250.0f);
+            settle (*echo, 120.0), testsupport::setParameter (*p, "echoTime", 250.0f);
         const double start = echo->currentDelay[1];
         run (*echo, left, right);
         const double expected = 12000.0 + (start - 12000.0) * std::pow (1.0 - (double) 0.00009f, samples);
@@ -251,10 +246,10 @@ TEST_F (EchoTest, ReadDistanceApproachesANewTimeExponentially)
 
 TEST_F (EchoTest, TargetHoldsWithoutATempoAndNeverExceedsTheRing)
 {
-    set (*p, "echoPower", 1.0f);
-    set (*p, "echoSync", 1.0f);
-    set (*p, "echoRate", 0.0f);      // 4 beats
-    set (*p, "echoOffset", 100.0f);
+    testsupport::setParameter (*p, "echoPower", 1.0f);
+    testsupport::setParameter (*p, "echoSync", 1.0f);
+    testsupport::setParameter (*p, "echoRate", 0.0f);      // 4 beats
+    testsupport::setParameter (*p, "echoOffset", 100.0f);
 
     // 4 beats at 30 per minute, 96 kHz: 998,400 and 768,000 samples, more than the ring holds.
     settle (*echo, 30.0, 96000.0);
@@ -279,14 +274,14 @@ TEST_F (EchoTest, ClearReadsAsAFullClear)
     // lines. They must sound the same from then on, through a whole turn of the ring.
     auto full = std::make_unique<Echo> (&p->pluginParameters);
     wetOnly();
-    set (*p, "echoFeedback", 70.0f);
-    set (*p, "echoSync", 1.0f);
-    set (*p, "echoRate", 0.0f);
+    testsupport::setParameter (*p, "echoFeedback", 70.0f);
+    testsupport::setParameter (*p, "echoSync", 1.0f);
+    testsupport::setParameter (*p, "echoRate", 0.0f);
 
     struct Row { bool pingPong, stereo; };
     for (const Row row : { Row { false, true }, Row { true, true }, Row { false, false } })
     {
-        set (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
         const double bpm = 60.0;   // 192,000 samples
         settle (*echo, bpm);
         settle (*full, bpm);
@@ -316,14 +311,14 @@ TEST_F (EchoTest, ClearReadsAsAFullClear)
 
 TEST_F (EchoTest, ClearResetsTheFeedbackGlide)
 {
-    set (*p, "echoFeedback", 20.0f);
+    testsupport::setParameter (*p, "echoFeedback", 20.0f);
     settle (*echo);
     echo->clearMemory();
     EXPECT_EQ (echo->feedbackSmoothed.getCurrentValue(), 0.0f);
     EXPECT_EQ (echo->feedbackSmoothed.getTargetValue(), 0.0f);
 
     // Until the next prepare a change applies at once.
-    set (*p, "echoFeedback", 60.0f);
+    testsupport::setParameter (*p, "echoFeedback", 60.0f);
     float left = 0.0f, right = 0.0f;
     echo->process (&left, &right, 1, 120.0);
     EXPECT_FLOAT_EQ (echo->feedbackSmoothed.getCurrentValue(), 0.6f);
@@ -339,11 +334,11 @@ TEST_F (EchoTest, RestoreSilencesTheTailAtTheNextBlock)
     for (auto* processor : { p.get(), other.get() })
     {
         processor->prepareToPlay (rate, (int) blockLength);
-        set (*processor, "echoPower", 1.0f);
-        set (*processor, "echoMix", 100.0f);
-        set (*processor, "echoFeedback", 0.0f);
-        set (*processor, "echoSync", 0.0f);
-        set (*processor, "echoTime", 500.0f);
+        testsupport::setParameter (*processor, "echoPower", 1.0f);
+        testsupport::setParameter (*processor, "echoMix", 100.0f);
+        testsupport::setParameter (*processor, "echoFeedback", 0.0f);
+        testsupport::setParameter (*processor, "echoSync", 0.0f);
+        testsupport::setParameter (*processor, "echoTime", 500.0f);
         // The input ends 100 ms before the restore: the band-pass has long settled, while the
         // echo of the last 400 ms of input is still to come.
         auto left = noise (48000, 1.0f, 12), right = noise (48000, 1.0f, 13);
@@ -381,13 +376,13 @@ TEST_F (EchoTest, FullFeedbackOnDcStaysBoundedAndLowRatesStayFinite)
 
     for (const auto& row : rows)
     {
-        set (*p, "echoPower", 1.0f);
-        set (*p, "echoMix", 100.0f);
-        set (*p, "echoFeedback", 100.0f);
-        set (*p, "echoSync", 0.0f);
-        set (*p, "echoTime", 100.0f);
-        set (*p, "echoBpFreq", row.bandPass);
-        set (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
+        testsupport::setParameter (*p, "echoPower", 1.0f);
+        testsupport::setParameter (*p, "echoMix", 100.0f);
+        testsupport::setParameter (*p, "echoFeedback", 100.0f);
+        testsupport::setParameter (*p, "echoSync", 0.0f);
+        testsupport::setParameter (*p, "echoTime", 100.0f);
+        testsupport::setParameter (*p, "echoBpFreq", row.bandPass);
+        testsupport::setParameter (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
         auto fresh = std::make_unique<Echo> (&p->pluginParameters);
         fresh->prepare (row.sampleRate);
 

@@ -13,11 +13,6 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
 
-    void set (Kelvor3AudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 
     void run (Eq& eq, std::vector<float>& left, std::vector<float>& right)
     {
@@ -99,10 +94,10 @@ namespace
 
 TEST_F (EqTest, OffLeavesEverySampleAlone)
 {
-    set (*p, "eqBassGain", 18.0f);
-    set (*p, "eqMidGain", -18.0f);
-    set (*p, "eqHighGain", 18.0f);
-    set (*p, "eqPower", 0.0f);
+    testsupport::setParameter (*p, "eqBassGain", 18.0f);
+    testsupport::setParameter (*p, "eqMidGain", -18.0f);
+    testsupport::setParameter (*p, "eqHighGain", 18.0f);
+    testsupport::setParameter (*p, "eqPower", 0.0f);
     eq->prepare (rate);
 
     const auto input = noise (4096, 1.0f, 1);
@@ -126,14 +121,14 @@ TEST_F (EqTest, MagnitudeMatchesTheCookbookResponseOfTheThreeBands)
 
     for (const auto& row : rows)
     {
-        set (*p, "eqPower", 1.0f);
-        set (*p, "eqBassFreq", row.bassFreq);
-        set (*p, "eqBassGain", row.bassDb);
-        set (*p, "eqMidFreq", row.midFreq);
-        set (*p, "eqMidGain", row.midDb);
-        set (*p, "eqHighFreq", row.highFreq);
-        set (*p, "eqHighGain", row.highDb);
-        set (*p, "eqWidth", row.width);
+        testsupport::setParameter (*p, "eqPower", 1.0f);
+        testsupport::setParameter (*p, "eqBassFreq", row.bassFreq);
+        testsupport::setParameter (*p, "eqBassGain", row.bassDb);
+        testsupport::setParameter (*p, "eqMidFreq", row.midFreq);
+        testsupport::setParameter (*p, "eqMidGain", row.midDb);
+        testsupport::setParameter (*p, "eqHighFreq", row.highFreq);
+        testsupport::setParameter (*p, "eqHighGain", row.highDb);
+        testsupport::setParameter (*p, "eqWidth", row.width);
         const auto& mirror = p->pluginParameters;
 
         for (const double probe : probes)
@@ -172,10 +167,10 @@ TEST_F (EqTest, GlidesTakeTheirRampLengths)
     for (const bool power : { true, false })
         for (const auto& row : rows)
         {
-            set (*p, "eqPower", power ? 1.0f : 0.0f);
-            set (*p, row.id, row.from);
+            testsupport::setParameter (*p, "eqPower", power ? 1.0f : 0.0f);
+            testsupport::setParameter (*p, row.id, row.from);
             settle (*eq, rate);
-            set (*p, row.id, row.to);
+            testsupport::setParameter (*p, row.id, row.to);
 
             auto& smoother = (*eq).*row.smoother;
             float left = 0.0f, right = 0.0f;
@@ -195,12 +190,12 @@ TEST_F (EqTest, WidthSetsTheSameQOnAllBands)
     struct Row { float width; double q; };
     for (const Row row : { Row { 0.0f, 0.5 }, Row { 100.0f, 2.5 } })
     {
-        set (*p, "eqPower", 1.0f);
-        set (*p, "eqBassGain", 0.0f);
-        set (*p, "eqHighGain", 0.0f);
-        set (*p, "eqMidFreq", 1000.0f);
-        set (*p, "eqMidGain", -18.0f);
-        set (*p, "eqWidth", row.width);
+        testsupport::setParameter (*p, "eqPower", 1.0f);
+        testsupport::setParameter (*p, "eqBassGain", 0.0f);
+        testsupport::setParameter (*p, "eqHighGain", 0.0f);
+        testsupport::setParameter (*p, "eqMidFreq", 1000.0f);
+        testsupport::setParameter (*p, "eqMidGain", -18.0f);
+        testsupport::setParameter (*p, "eqWidth", row.width);
         settle (*eq, rate);
 
         const double probe = 500.0;
@@ -216,8 +211,8 @@ TEST_F (EqTest, WidthSetsTheSameQOnAllBands)
 
 TEST_F (EqTest, OneChannelRunsTheLeftChainOnly)
 {
-    set (*p, "eqPower", 1.0f);
-    set (*p, "eqMidGain", 9.0f);
+    testsupport::setParameter (*p, "eqPower", 1.0f);
+    testsupport::setParameter (*p, "eqMidGain", 9.0f);
     settle (*eq, rate);
     auto mono = noise (2048, 1.0f, 3);
     auto stereoLeft = mono, stereoRight = mono;
@@ -240,14 +235,14 @@ TEST_F (EqTest, StaysFiniteAtLowRatesWithEveryFrequencyAtItsExtremes)
         for (const bool top : { true, false })
             for (const float gainDb : { -18.0f, 18.0f })
             {
-                set (*p, "eqPower", 1.0f);
-                set (*p, "eqBassFreq", top ? 320.0f : 60.0f);
-                set (*p, "eqMidFreq", top ? 3000.0f : 120.0f);
-                set (*p, "eqHighFreq", top ? 10000.0f : 800.0f);
-                set (*p, "eqWidth", top ? 100.0f : 0.0f);
-                set (*p, "eqBassGain", gainDb);
-                set (*p, "eqMidGain", gainDb);
-                set (*p, "eqHighGain", gainDb);
+                testsupport::setParameter (*p, "eqPower", 1.0f);
+                testsupport::setParameter (*p, "eqBassFreq", top ? 320.0f : 60.0f);
+                testsupport::setParameter (*p, "eqMidFreq", top ? 3000.0f : 120.0f);
+                testsupport::setParameter (*p, "eqHighFreq", top ? 10000.0f : 800.0f);
+                testsupport::setParameter (*p, "eqWidth", top ? 100.0f : 0.0f);
+                testsupport::setParameter (*p, "eqBassGain", gainDb);
+                testsupport::setParameter (*p, "eqMidGain", gainDb);
+                testsupport::setParameter (*p, "eqHighGain", gainDb);
 
                 auto fresh = std::make_unique<Eq> (&p->pluginParameters);
                 fresh->prepare (lowRate);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "processor/PluginProcessor.h"
 
 namespace testsupport
@@ -34,6 +36,17 @@ namespace testsupport
     }
 
     juce::File privateHome() { return home(); }
+
+    void setParameter (Kelvor3AudioProcessor& processor, const juce::String& id, float realValue)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        if (parameter == nullptr)
+        {
+            ADD_FAILURE() << "no parameter " << id;
+            return;
+        }
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    }
 
     juce::File presetRoot()
     {

@@ -19,6 +19,9 @@ namespace testsupport
     // A fresh processor on the heap (it is too large for the stack).
     std::unique_ptr<Kelvor3AudioProcessor> makeProcessor();
 
+    // Sets a parameter to a value in its own range, through the host's path.
+    void setParameter (Kelvor3AudioProcessor& processor, const juce::String& id, float realValue);
+
     // A processor kept for the whole test program, for tests that need no fresh one.
     Kelvor3AudioProcessor& sharedProcessor();
     void releaseSharedProcessor();
