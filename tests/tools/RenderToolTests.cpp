@@ -52,6 +52,19 @@ namespace
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
     }
 
+    // Writes one track as a Standard MIDI File at 960 ticks per quarter note.
+    juce::File writeMidiFile (const juce::String& name, const juce::MidiMessageSequence& track)
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        const auto file = scratch().getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (midi.writeTo (stream));
+        return file;
+    }
+
     // A plug-in state whose values differ from the defaults, made by the plug-in code itself.
     juce::MemoryBlock nonDefaultState()
     {
@@ -145,16 +158,7 @@ TEST (RenderTool, PlaysAStandardMidiFile)
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 960.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-
-    const auto file = scratch().getChildFile ("one-note.mid");
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    const auto file = writeMidiFile ("one-note.mid", track);
 
     const auto out = scratch().getChildFile ("one-note.wav");
     const auto run = render ({ "--midi", file.getFullPathName(), "--tail", "0.5", "-o", out.getFullPathName() });
@@ -172,8 +176,7 @@ TEST (RenderTool, NoteA4WithTheSubSwitchedOffByAStateSoundsAt440)
     juce::MemoryBlock state;
     {
         auto p = testsupport::makeProcessor();
-        auto* sub = p->valueTreeState.getParameter ("subPower");
-        sub->setValueNotifyingHost (0.0f);
+        testsupport::setParameter (*p, "subPower", 0.0f);
         p->getStateInformation (state);
     }
     const auto stateFile = scratch().getChildFile ("sub-off.kvl");
@@ -182,15 +185,7 @@ TEST (RenderTool, NoteA4WithTheSubSwitchedOffByAStateSoundsAt440)
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::noteOn (1, 69, 0.9f), 0.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 69), 3840.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    const auto midiFile = scratch().getChildFile ("a4.mid");
-    {
-        midiFile.deleteFile();
-        juce::FileOutputStream stream (midiFile);
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    const auto midiFile = writeMidiFile ("a4.mid", track);
 
     for (auto [withState, expected] : { std::pair<bool, double> { true, 440.0 }, { false, 220.0 } })
     {
