@@ -5,42 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/EffectTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
+    using namespace effecttest;
 
-
-    void run (Chorus& chorus, std::vector<float>& left, std::vector<float>& right)
-    {
-        for (size_t start = 0; start < left.size(); start += blockSize)
-        {
-            const int n = (int) std::min<size_t> (blockSize, left.size() - start);
-            chorus.process (left.data() + start, right.data() + start, n);
-        }
-    }
-
-    // Lets one block hand the smoothers their targets, then prepares again so that they sit
-    // there, with empty lines and the LFO at phase 0.
-    void settle (Chorus& chorus)
-    {
-        std::vector<float> silence (blockSize, 0.0f);
-        chorus.prepare (rate);
-        chorus.process (silence.data(), silence.data(), blockSize);
-        chorus.prepare (rate);
-    }
-
-    std::vector<float> noise (size_t length, float amplitude, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-        std::vector<float> samples (length);
-        for (auto& s : samples)
-            s = uniform (generator);
-        return samples;
-    }
+    // Smoothers at their targets, empty lines and the LFO at phase 0.
+    void settle (Chorus& chorus) { effecttest::settle (chorus, rate); }
 
     double triangle (double x)
     {

@@ -5,48 +5,31 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/EffectTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
-
+    using namespace effecttest;
 
     void run (Echo& echo, float* left, float* right, size_t length, double bpm = 120.0)
     {
-        for (size_t start = 0; start < length; start += blockSize)
-        {
-            const int n = (int) std::min<size_t> (blockSize, length - start);
-            echo.process (left + start, right != nullptr ? right + start : nullptr, n, bpm);
-        }
+        effecttest::run (echo, left, right, length, bpm);
     }
 
     void run (Echo& echo, std::vector<float>& left, std::vector<float>& right, double bpm = 120.0)
     {
-        run (echo, left.data(), right.data(), left.size(), bpm);
+        effecttest::run (echo, left, right, bpm);
     }
 
     // Smoothers at their targets, empty lines, and the read distances already at their targets.
     void settle (Echo& echo, double bpm = 120.0, double sampleRate = rate)
     {
-        std::vector<float> silence (blockSize, 0.0f);
-        echo.prepare (sampleRate);
-        echo.process (silence.data(), silence.data(), blockSize, bpm);
-        echo.prepare (sampleRate);
+        effecttest::settle (echo, sampleRate, bpm);
+        std::vector<float> silence (1, 0.0f);
         echo.process (silence.data(), silence.data(), 1, bpm);
         for (int channel = 0; channel < 2; ++channel)
             echo.currentDelay[channel] = echo.targetDelay[channel];
-    }
-
-    std::vector<float> noise (size_t length, float amplitude, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-        std::vector<float> samples (length);
-        for (auto& s : samples)
-            s = uniform (generator);
-        return samples;
     }
 
     double energy (const std::vector<float>& samples, size_t from, size_t to)

@@ -6,41 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/EffectTestSupport.h"
 #include "support/TestHelpers.h"
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
-
-
-    void run (Eq& eq, std::vector<float>& left, std::vector<float>& right)
-    {
-        for (size_t start = 0; start < left.size(); start += blockSize)
-        {
-            const int n = (int) std::min<size_t> (blockSize, left.size() - start);
-            eq.process (left.data() + start, right.data() + start, n);
-        }
-    }
-
-    // Lets one block hand the smoothers their targets, then prepares again so that they sit there.
-    void settle (Eq& eq, double sampleRate)
-    {
-        std::vector<float> silence (blockSize, 0.0f);
-        eq.prepare (sampleRate);
-        eq.process (silence.data(), silence.data(), blockSize);
-        eq.prepare (sampleRate);
-    }
-
-    std::vector<float> noise (size_t length, float amplitude, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-        std::vector<float> samples (length);
-        for (auto& s : samples)
-            s = uniform (generator);
-        return samples;
-    }
+    using namespace effecttest;
 
     struct Fixture : ::testing::Test
     {
