@@ -1,8 +1,146 @@
+// Whole-processor costs as a host sees them: construction, one second of audio at 48 kHz in
+// 256-sample blocks for the default and a heavy patch, idle, the effects alone and a release
+// tail, and state save and restore.
+//
+// The "CPU/audio" counter is CPU seconds per second of audio: 0.01 is 1 % of one core.
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/WaveTables.h"
 #include "processor/PluginProcessor.h"
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int blocksPerSecond = (int) (sampleRate / blockSize + 0.5);
+    constexpr int heldNotes = 16;
+
+    struct ProcessorRig
+    {
+        ProcessorRig()
+        {
+            processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+            processor->prepareToPlay (sampleRate, blockSize);
+        }
+
+        void set (const char* id, float value)
+        {
+            auto* parameter = processor->valueTreeState.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        // The heaviest road through a voice that a patch can take: every source, the diode
+        // ladder at two stages with drive, an HFO on the pitch, three LFOs and three envelopes
+        // routed, melt, and all three effects.
+        void heavyPatch()
+        {
+            for (auto* id : { "osc1Power", "osc2Power", "subPower", "noisePower" })
+                set (id, 1.0f);
+            set ("noiseLevel", 20.0f);
+            set ("noiseType", 1.0f);
+            set ("osc2Waveform", 3.0f);
+            set ("filterLpStyle", 2.0f);
+            set ("filterAcidSlope", 1.0f);
+            set ("filterDrive", 80.0f);
+            set ("filterRes", 60.0f);
+            set ("filterLp", 2000.0f);
+            set ("filterEnvLevel", 50.0f);
+            set ("filterDistortion", 30.0f);
+            set ("filterMelt", 1.0f);
+
+            set ("hfoPower", 1.0f);
+            set ("hfoTarget", 11.0f); // main pitch
+            set ("hfoEnvLevel", 40.0f);
+            set ("hfoMelt", 1.0f);
+
+            const float lfoTargets[] { 12.0f, 6.0f, 14.0f }; // cutoff, pulse width, panning
+            const float envelopeTargets[] { 3.0f, 6.0f, 8.0f }; // sub pitch, pulse width, osc 1 level
+            for (int n = 1; n <= 3; ++n)
+            {
+                const auto lfo = "lfo" + juce::String (n);
+                set ((lfo + "Power").toRawUTF8(), 1.0f);
+                set ((lfo + "Sync").toRawUTF8(), 0.0f);
+                set ((lfo + "Shape").toRawUTF8(), (float) (n - 1));
+                set ((lfo + "Target").toRawUTF8(), lfoTargets[n - 1]);
+
+                const auto env = "modEnv" + juce::String (n);
+                set ((env + "Power").toRawUTF8(), 1.0f);
+                set ((env + "Target").toRawUTF8(), envelopeTargets[n - 1]);
+                set ((env + "Attack").toRawUTF8(), 0.5f);
+                set ((env + "Sustain").toRawUTF8(), 50.0f);
+            }
+
+            set ("meltDepth", 60.0f);
+            set ("meltStereo", 50.0f);
+            set ("arpPower", 0.0f);
+            for (auto* id : { "eqPower", "chorusPower", "echoPower" })
+                set (id, 1.0f);
+            set ("eqBassGain", 4.0f);
+            set ("echoMix", 30.0f);
+        }
+
+        void processBlock()
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+        }
+
+        void noteOns()
+        {
+            for (int i = 0; i < heldNotes; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), 0);
+        }
+
+        void noteOffs()
+        {
+            for (int i = 0; i < heldNotes; ++i)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * i), 0);
+        }
+
+        void renderSecond()
+        {
+            for (int b = 0; b < blocksPerSecond; ++b)
+            {
+                processBlock();
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }
+        }
+
+        std::unique_ptr<Kelvor3AudioProcessor> processor = std::make_unique<Kelvor3AudioProcessor>();
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+        juce::MidiBuffer midi;
+    };
+
+    void countAudioSeconds (benchmark::State& state)
+    {
+        const double audioSeconds = blocksPerSecond * blockSize / sampleRate;
+        state.counters["CPU/audio"] = benchmark::Counter ((double) state.iterations() * audioSeconds,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    enum Patch { defaultPatch, heavy };
+}
+
+// The first instance in a process builds the wavetables.
+static void BM_ConstructFirstProcessor (benchmark::State& state)
+{
+    if (WaveTablesFlag.load() != 0)
+    {
+        state.SkipWithError ("another instance holds the tables");
+        return;
+    }
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<Kelvor3AudioProcessor>();
+        benchmark::DoNotOptimize (processor.get());
+    }
+}
+BENCHMARK (BM_ConstructFirstProcessor)->Unit (benchmark::kMillisecond)->Iterations (2);
 
 // Keeps one instance alive so the process-wide wavetables are built once and the benchmark
 // measures what every later instance costs.
@@ -16,3 +154,109 @@ static void BM_ConstructProcessor (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ConstructProcessor)->Unit (benchmark::kMillisecond);
+
+// One second of audio with sixteen notes held. Argument: 0 default patch, 1 heavy patch.
+static void BM_SecondSixteenNotes (benchmark::State& state)
+{
+    ProcessorRig rig;
+    if (state.range (0) == heavy)
+        rig.heavyPatch();
+    rig.noteOns();
+    rig.processBlock();
+
+    for (auto _ : state)
+        rig.renderSecond();
+    countAudioSeconds (state);
+}
+BENCHMARK (BM_SecondSixteenNotes)->ArgName ("heavy")->Arg (defaultPatch)->Arg (heavy)->Unit (benchmark::kMillisecond);
+
+// One second of the release tail of sixteen notes (held half a second first, untimed): it
+// should cost no more than the same notes sustaining.
+static void BM_SecondReleaseTail (benchmark::State& state)
+{
+    ProcessorRig rig;
+    if (state.range (0) == heavy)
+        rig.heavyPatch();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.noteOns();
+        for (int b = 0; b < blocksPerSecond / 2; ++b)
+            rig.processBlock();
+        rig.noteOffs();
+        state.ResumeTiming();
+        rig.renderSecond();
+    }
+    countAudioSeconds (state);
+}
+BENCHMARK (BM_SecondReleaseTail)->ArgName ("heavy")->Arg (defaultPatch)->Arg (heavy)->Unit (benchmark::kMillisecond);
+
+// One second with no note: what an instance costs while it sits in a session, default patch.
+static void BM_SecondIdle (benchmark::State& state)
+{
+    ProcessorRig rig;
+    for (auto _ : state)
+        rig.renderSecond();
+    countAudioSeconds (state);
+}
+BENCHMARK (BM_SecondIdle)->Unit (benchmark::kMillisecond);
+
+// One second of EQ, chorus and echo, all on, over noise: the output effects alone.
+static void BM_SecondEffectsAlone (benchmark::State& state)
+{
+    ProcessorRig rig;
+    rig.heavyPatch();
+    rig.processBlock(); // the effects read their switches
+
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    std::mt19937 generator (1);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (auto* channel : { &left, &right })
+        for (auto& s : *channel)
+            s = uniform (generator);
+
+    auto& processor = *rig.processor;
+    for (auto _ : state)
+        for (int b = 0; b < blocksPerSecond; ++b)
+        {
+            processor.eq.process (left.data(), right.data(), blockSize);
+            processor.chorus.process (left.data(), right.data(), blockSize);
+            processor.echo.process (left.data(), right.data(), blockSize, 120.0);
+            benchmark::DoNotOptimize (left.data());
+        }
+    countAudioSeconds (state);
+}
+BENCHMARK (BM_SecondEffectsAlone)->Unit (benchmark::kMillisecond);
+
+static void BM_StateSave (benchmark::State& state)
+{
+    ProcessorRig rig;
+    rig.heavyPatch();
+    for (auto _ : state)
+    {
+        juce::MemoryBlock data;
+        rig.processor->getStateInformation (data);
+        benchmark::DoNotOptimize (data.getData());
+    }
+}
+BENCHMARK (BM_StateSave)->Unit (benchmark::kMicrosecond);
+
+// Alternates between two patches so every restore changes parameters.
+static void BM_StateRestore (benchmark::State& state)
+{
+    ProcessorRig rig;
+    juce::MemoryBlock plain, heavyState;
+    rig.processor->getStateInformation (plain);
+    rig.heavyPatch();
+    rig.processor->getStateInformation (heavyState);
+
+    bool toHeavy = false;
+    for (auto _ : state)
+    {
+        toHeavy = ! toHeavy;
+        const auto& data = toHeavy ? heavyState : plain;
+        rig.processor->setStateInformation (data.getData(), (int) data.getSize());
+    }
+}
+BENCHMARK (BM_StateRestore)->Unit (benchmark::kMicrosecond);
