@@ -1,8 +1,28 @@
 // Benchmarks run with a private preset folder so they never touch the real home.
+//
+// kelvor3_bench --write-heavy-state=FILE writes the heavy benchmark patch as a state file (the
+// body of a whole preset) and exits; the side-by-side comparison plays it through the plug-in.
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include "BenchPatches.h"
+
+namespace
+{
+    int writeHeavyState (const char* path)
+    {
+        auto processor = std::make_unique<Kelvor3AudioProcessor>();
+        benchpatch::applyHeavyPatch (*processor);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (state.getData(), state.getSize())
+                   ? 0 : 1;
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -13,6 +33,15 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    constexpr const char* stateOption = "--write-heavy-state=";
+    if (argc == 2 && std::strncmp (argv[1], stateOption, std::strlen (stateOption)) == 0)
+    {
+        const int result = writeHeavyState (argv[1] + std::strlen (stateOption));
+        home.deleteRecursively();
+        return result;
+    }
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
