@@ -141,6 +141,12 @@ float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleContr
 float LFO::getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                     float scale) noexcept
 {
+    return meltWave (advanceMelt (defect, chaos, phaseOffset, extraOffset, jitter), scale);
+}
+
+LFO::MeltRead LFO::advanceMelt (float defect, float chaos, double phaseOffset, double extraOffset,
+                                float jitter) noexcept
+{
     // A new random target every half cycle, and on the first call.
     const int countdown = meltCountdown;
     meltCountdown = countdown - 1;
@@ -172,6 +178,11 @@ float LFO::getMelt (float defect, float chaos, double phaseOffset, double extraO
     const double readPosition = truncatedFraction (100.0 + phase + phaseOffset + extraOffset);
     phase = truncatedFraction (phase + increment * (double) speed);
 
-    const float wave = (float) (std::sin ((double) twoPi * readPosition) * (double) amplitude);
+    return { readPosition, amplitude };
+}
+
+float LFO::meltWave (MeltRead read, float scale) noexcept
+{
+    const float wave = (float) (std::sin ((double) twoPi * read.position) * (double) read.amplitude);
     return (wave * -0.5f + 0.5f) * scale;
 }

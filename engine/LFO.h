@@ -92,6 +92,16 @@ public:
     float getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                    float scale) noexcept;
 
+    // getMelt in two halves, for a caller that needs the value only now and then: advanceMelt
+    // moves the generator on and says where and how strongly to read; meltWave reads there.
+    struct MeltRead
+    {
+        double position = 0.0;
+        float amplitude = 0.0f;
+    };
+    MeltRead advanceMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter) noexcept;
+    static float meltWave (MeltRead read, float scale) noexcept;
+
     // A uniform draw in -1..1 as the engine's random shapes use it.
     static float randomBipolar() noexcept;
 
