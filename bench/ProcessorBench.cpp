@@ -16,13 +16,13 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
-    constexpr int blocksPerSecond = (int) (sampleRate / blockSize + 0.5);
+    constexpr int defaultBlockSize = 256;
     constexpr int heldNotes = 16;
 
     struct ProcessorRig
     {
-        ProcessorRig()
+        explicit ProcessorRig (int samplesPerBlock = defaultBlockSize)
+            : blockSize (samplesPerBlock), blocksPerSecond ((int) (sampleRate / samplesPerBlock + 0.5))
         {
             processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
             processor->prepareToPlay (sampleRate, blockSize);
@@ -59,14 +59,16 @@ namespace
             }
         }
 
+        const int blockSize;
+        const int blocksPerSecond;
         std::unique_ptr<Kelvor3AudioProcessor> processor = std::make_unique<Kelvor3AudioProcessor>();
         juce::AudioBuffer<float> buffer { 2, blockSize };
         juce::MidiBuffer midi;
     };
 
-    void countAudioSeconds (benchmark::State& state)
+    void countAudioSeconds (benchmark::State& state, const ProcessorRig& rig)
     {
-        const double audioSeconds = blocksPerSecond * blockSize / sampleRate;
+        const double audioSeconds = rig.blocksPerSecond * rig.blockSize / sampleRate;
         state.counters["CPU/audio"] = benchmark::Counter ((double) state.iterations() * audioSeconds,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
@@ -103,10 +105,11 @@ static void BM_ConstructProcessor (benchmark::State& state)
 }
 BENCHMARK (BM_ConstructProcessor)->Unit (benchmark::kMillisecond);
 
-// One second of audio with sixteen notes held. Argument: 0 default patch, 1 heavy patch.
+// One second of audio with sixteen notes held. Arguments: 0 default patch or 1 heavy patch;
+// block size.
 static void BM_SecondSixteenNotes (benchmark::State& state)
 {
-    ProcessorRig rig;
+    ProcessorRig rig ((int) state.range (1));
     if (state.range (0) == heavy)
         rig.heavyPatch();
     rig.noteOns();
@@ -114,9 +117,11 @@ static void BM_SecondSixteenNotes (benchmark::State& state)
 
     for (auto _ : state)
         rig.renderSecond();
-    countAudioSeconds (state);
+    countAudioSeconds (state, rig);
 }
-BENCHMARK (BM_SecondSixteenNotes)->ArgName ("heavy")->Arg (defaultPatch)->Arg (heavy)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SecondSixteenNotes)->ArgNames ({ "heavy", "block" })
+    ->Args ({ defaultPatch, defaultBlockSize })->Args ({ heavy, defaultBlockSize })
+    ->Args ({ defaultPatch, 32 })->Unit (benchmark::kMillisecond);
 
 // One second of the release tail of sixteen notes (held half a second first, untimed): it
 // should cost no more than the same notes sustaining.
@@ -130,25 +135,26 @@ static void BM_SecondReleaseTail (benchmark::State& state)
     {
         state.PauseTiming();
         rig.noteOns();
-        for (int b = 0; b < blocksPerSecond / 2; ++b)
+        for (int b = 0; b < rig.blocksPerSecond / 2; ++b)
             rig.processBlock();
         rig.noteOffs();
         state.ResumeTiming();
         rig.renderSecond();
     }
-    countAudioSeconds (state);
+    countAudioSeconds (state, rig);
 }
 BENCHMARK (BM_SecondReleaseTail)->ArgName ("heavy")->Arg (defaultPatch)->Arg (heavy)->Unit (benchmark::kMillisecond);
 
 // One second with no note: what an instance costs while it sits in a session, default patch.
+// Argument: block size.
 static void BM_SecondIdle (benchmark::State& state)
 {
-    ProcessorRig rig;
+    ProcessorRig rig ((int) state.range (0));
     for (auto _ : state)
         rig.renderSecond();
-    countAudioSeconds (state);
+    countAudioSeconds (state, rig);
 }
-BENCHMARK (BM_SecondIdle)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SecondIdle)->ArgName ("block")->Arg (defaultBlockSize)->Arg (32)->Unit (benchmark::kMillisecond);
 
 // One second of EQ, chorus and echo, all on, over noise: the output effects alone.
 static void BM_SecondEffectsAlone (benchmark::State& state)
@@ -157,6 +163,7 @@ static void BM_SecondEffectsAlone (benchmark::State& state)
     rig.heavyPatch();
     rig.processBlock(); // the effects read their switches
 
+    const int blockSize = rig.blockSize;
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     std::mt19937 generator (1);
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
@@ -166,14 +173,14 @@ static void BM_SecondEffectsAlone (benchmark::State& state)
 
     auto& processor = *rig.processor;
     for (auto _ : state)
-        for (int b = 0; b < blocksPerSecond; ++b)
+        for (int b = 0; b < rig.blocksPerSecond; ++b)
         {
             processor.eq.process (left.data(), right.data(), blockSize);
             processor.chorus.process (left.data(), right.data(), blockSize);
             processor.echo.process (left.data(), right.data(), blockSize, 120.0);
             benchmark::DoNotOptimize (left.data());
         }
-    countAudioSeconds (state);
+    countAudioSeconds (state, rig);
 }
 BENCHMARK (BM_SecondEffectsAlone)->Unit (benchmark::kMillisecond);
 
