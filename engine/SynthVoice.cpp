@@ -733,10 +733,17 @@ namespace
     };
     constexpr int firstLfoDepth = 3, hfoDepthIndex = 6;
 
+    // The table index of a doubled position, truncated; -1 when outside the table (NaN too).
+    int tableIndex (float doubled) noexcept
+    {
+        const float half = doubled * 0.5f;
+        return half > -1.0f && half < 25.0f ? (int) half : -1;
+    }
+
     float scaleDegree (float x, int scale) noexcept
     {
-        const int index = (int) (x * 0.5f);
-        return index >= 0 && index <= 24 ? SynthVoice::scaleTable[scale][index] : 0.0f;
+        const int index = tableIndex (x);
+        return index >= 0 ? SynthVoice::scaleTable[scale][index] : 0.0f;
     }
 }
 
@@ -744,8 +751,8 @@ float SynthVoice::sequencerInterval (float v, int intervalMap, int scale, bool w
 {
     if (intervalMap == chromaticMap)
     {
-        const int index = (int) ((2.0f * v + 24.0f) * 0.5f);
-        return index >= 0 && index <= 24 ? (float) (index - 12) : 0.0f;
+        const int index = tableIndex (2.0f * v + 24.0f);
+        return index >= 0 ? (float) (index - 12) : 0.0f;
     }
     if (scale < 0 || scale >= numScales)
         return v;

@@ -244,6 +244,11 @@ TEST (SynthVoiceIntervals, SequencerIntervalsScalesAndRanges)
     for (const auto& r : rows)
         EXPECT_EQ (SynthVoice::sequencerInterval (r.v, r.map, r.scale, r.wide), r.expected)
             << "v " << r.v << " map " << r.map << " scale " << r.scale << " wide " << r.wide;
+
+    // Outside the tables, NaN included, the interval is 0.
+    for (const float v : { std::nanf (""), 1e30f, -1e30f })
+        for (int map : { 0, 1 })
+            EXPECT_EQ (SynthVoice::sequencerInterval (v, map, 0, true), 0.0f) << v << " map " << map;
 }
 
 TEST (SynthVoiceIntervals, BendQuantising)
@@ -425,4 +430,41 @@ TEST_F (SynthVoiceFuzz, RandomPatchesAndMidiStayFiniteAndBounded)
     }
     // The fuzz means nothing if the random patches stay silent.
     EXPECT_GT (sounding, 20);
+}
+
+//==============================================================================
+using SynthVoiceMelt = VoiceFixture;
+
+TEST_F (SynthVoiceMelt, DriftMovesPitchAlwaysAndCutoffAndHfoWhenSwitchedOn)
+{
+    const double centreBend = 24.0 * 8192.0 / 16383.0 - 12.0;
+    auto render1000 = [this] (bool filterMelt, bool hfoMelt)
+    {
+        SetUp();
+        set ("meltFlowMix", 50);
+        set ("meltPitchLevel", 50);
+        set ("meltFilterLevel", 100);
+        set ("meltHfoLevel", 20);
+        set ("filterMelt", filterMelt ? 1.0f : 0.0f);
+        set ("hfoMelt", hfoMelt ? 1.0f : 0.0f);
+        set ("hfoPower", 1);
+        noteOn (60);
+        voice->meltAmount = 1.0f; // the synthesiser's copy of the melt depth
+        voice->meltSlow = 0.1f;
+        voice->meltFast = 0.3f;   // mixed half and half: u = 0.2
+        render (1000);            // past the 10 ms depth ramp
+    };
+
+    const float u = 0.2f;
+    render1000 (false, false);
+    const float flowMix = mirror().meltFlowMix;
+    const float drift = (1.0f - flowMix) * 0.1f + flowMix * 0.3f;
+    ASSERT_NEAR (drift, u, 1e-3f);
+    EXPECT_NEAR (voice->lastOsc1Pitch * 12.0f, 60.0 + centreBend + 12.0f * mirror().meltPitchLevel * drift, 1e-3);
+    EXPECT_NEAR (voice->lastCutoffMod, 0.0f, 1e-6f);
+    const float hfoPitchWithout = voice->lastHfoPitch;
+
+    render1000 (true, true);
+    EXPECT_NEAR (voice->lastCutoffMod, mirror().meltFilterLevel * drift, 1e-5f);
+    EXPECT_NEAR (voice->lastHfoPitch - hfoPitchWithout, mirror().meltHfoLevel * drift, 1e-5f);
 }
