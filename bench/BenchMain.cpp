@@ -1,7 +1,8 @@
 // Benchmarks run with a private preset folder so they never touch the real home.
 //
-// kelvor3_bench --write-heavy-state=FILE writes the heavy benchmark patch as a state file (the
-// body of a whole preset) and exits; the side-by-side comparison plays it through the plug-in.
+// kelvor3_bench --write-heavy-state=FILE (or --write-default-state=FILE) writes the heavy
+// benchmark patch (or the default patch in poly play) as a state file, the body of a whole
+// preset, and exits; the side-by-side comparison plays them through the plug-in.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,10 +14,13 @@
 
 namespace
 {
-    int writeHeavyState (const char* path)
+    int writeState (const char* path, bool heavy)
     {
         auto processor = std::make_unique<Kelvor3AudioProcessor>();
-        benchpatch::applyHeavyPatch (*processor);
+        if (heavy)
+            benchpatch::applyHeavyPatch (*processor);
+        else
+            benchpatch::applyPolyDefaultPatch (*processor);
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         return juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (state.getData(), state.getSize())
@@ -34,12 +38,15 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    constexpr const char* stateOption = "--write-heavy-state=";
-    if (argc == 2 && std::strncmp (argv[1], stateOption, std::strlen (stateOption)) == 0)
+    for (const bool heavy : { true, false })
     {
-        const int result = writeHeavyState (argv[1] + std::strlen (stateOption));
-        home.deleteRecursively();
-        return result;
+        const char* option = heavy ? "--write-heavy-state=" : "--write-default-state=";
+        if (argc == 2 && std::strncmp (argv[1], option, std::strlen (option)) == 0)
+        {
+            const int result = writeState (argv[1] + std::strlen (option), heavy);
+            home.deleteRecursively();
+            return result;
+        }
     }
 
     benchmark::Initialize (&argc, argv);

@@ -11,13 +11,21 @@ namespace benchpatch
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    // The heaviest road through a voice that a patch can take: every source, the diode ladder at
+    // The default patch plays mono; the benchmarks and the comparison play it with all sixteen
+    // voices.
+    inline void applyPolyDefaultPatch (Kelvor3AudioProcessor& processor)
+    {
+        set (processor, "playMode", 2.0f);
+    }
+
+    // The heaviest road through a voice that a patch can take, in poly play: every source, the diode ladder at
     // two stages with drive, an HFO on the pitch, three LFOs and three envelopes routed, melt,
     // and all three effects; the arpeggiator stays off.
     inline void applyHeavyPatch (Kelvor3AudioProcessor& processor)
     {
         auto set = [&processor] (const char* id, float value) { benchpatch::set (processor, id, value); };
 
+        applyPolyDefaultPatch (processor);
         for (auto* id : { "osc1Power", "osc2Power", "subPower", "noisePower" })
             set (id, 1.0f);
         set ("noiseLevel", 20.0f);

@@ -30,6 +30,7 @@ namespace
 
         void set (const char* id, float value) { benchpatch::set (*processor, id, value); }
         void heavyPatch() { benchpatch::applyHeavyPatch (*processor); }
+        void polyDefaultPatch() { benchpatch::applyPolyDefaultPatch (*processor); }
 
         void processBlock()
         {
@@ -105,13 +106,16 @@ static void BM_ConstructProcessor (benchmark::State& state)
 }
 BENCHMARK (BM_ConstructProcessor)->Unit (benchmark::kMillisecond);
 
-// One second of audio with sixteen notes held. Arguments: 0 default patch or 1 heavy patch;
-// block size.
+// One second of audio with sixteen notes held. Arguments: 0 default patch (in poly play, so
+// that sixteen voices sound) or 1 heavy patch; block size.
 static void BM_SecondSixteenNotes (benchmark::State& state)
 {
     ProcessorRig rig ((int) state.range (1));
     if (state.range (0) == heavy)
         rig.heavyPatch();
+    else
+        rig.polyDefaultPatch();
+    rig.processBlock(); // takes the play mode over, which stops every note of its render call
     rig.noteOns();
     rig.processBlock();
 
@@ -130,6 +134,9 @@ static void BM_SecondReleaseTail (benchmark::State& state)
     ProcessorRig rig;
     if (state.range (0) == heavy)
         rig.heavyPatch();
+    else
+        rig.polyDefaultPatch();
+    rig.processBlock(); // takes the play mode over, which stops every note of its render call
 
     for (auto _ : state)
     {

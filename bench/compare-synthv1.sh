@@ -46,19 +46,22 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_DATA_HOME"
 
 # Standard MIDI files, format 0, 480 ticks per quarter at 120 bpm (960 ticks a second).
-# held.mid: sixteen notes (36, 39, ... 81, velocity 100) held for 8 s. idle.mid: no notes.
+# held.mid: sixteen notes (36, 39, ... 81, velocity 100) from 0.1 s, held for 8 s (a play mode
+# change stops the notes of the first block, so the notes wait a little). idle.mid: no notes.
 smf() {  # $1 file, $2 track bytes as \x escapes, $3 track length
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00%b%b' "$(printf '\\x%02x' "$3")" "$2" > "$1"
 }
 ons="" offs=""
 for i in $(seq 0 15); do
     note=$(printf '\\x%02x' $((36 + 3 * i)))
-    ons+="\\x00\\x90${note}\\x64"
+    [ "$i" -eq 0 ] && ons+="\\x60\\x90${note}\\x64" || ons+="\\x00\\x90${note}\\x64"
     [ "$i" -eq 0 ] && offs+="\\xbc\\x00\\x80${note}\\x00" || offs+="\\x00\\x80${note}\\x00"
 done
 smf "$work/held.mid" "${ons}${offs}\\x00\\xff\\x2f\\x00" 133
 smf "$work/idle.mid" "\\x00\\xff\\x2f\\x00" 4
 
+# Kelvor3's default patch plays mono: it is played in poly, like synthv1, so 16 voices sound.
+"$bench" --write-default-state="$work/default.kvl"
 "$bench" --write-heavy-state="$work/heavy.kvl"
 
 # Smallest CPU seconds of RUNS renders: cpu PLUGIN MIDI TAIL [extra options...]
@@ -79,9 +82,9 @@ echo "synthv1: $synthv1"
 echo "Kelvor3: $kelvor_lv2"
 echo "10 s of audio at 48 kHz, 256-sample blocks; CPU seconds, best of $runs"
 
-k_default=$(cpu "$kelvor_lv2" "$work/held.mid" 2)
+k_default=$(cpu "$kelvor_lv2" "$work/held.mid" 2 --state "$work/default.kvl")
 k_heavy=$(cpu "$kelvor_lv2" "$work/held.mid" 2 --state "$work/heavy.kvl")
-k_idle=$(cpu "$kelvor_lv2" "$work/idle.mid" 10)
+k_idle=$(cpu "$kelvor_lv2" "$work/idle.mid" 10 --state "$work/default.kvl")
 s_default=$(cpu "$synthv1" "$work/held.mid" 2)
 s_idle=$(cpu "$synthv1" "$work/idle.mid" 10)
 

@@ -25,12 +25,12 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    // Everything sounding at once: every source, the diode ladder, every modulation source
+    // Everything sounding at once, in poly play: every source, the diode ladder, every modulation source
     // routed, melt, the sequencers and all three effects.
     void heavyPatch (Kelvor3AudioProcessor& processor)
     {
         const std::pair<const char*, float> settings[] {
-            { "noiseLevel", 20 },    { "noiseType", 1 },        { "filterLpStyle", 2 },   { "filterAcidSlope", 1 },
+            { "playMode", 2 },       { "noiseLevel", 20 },      { "noiseType", 1 },        { "filterLpStyle", 2 },   { "filterAcidSlope", 1 },
             { "filterDrive", 80 },   { "filterRes", 70 },       { "filterLp", 2000 },     { "filterEnvLevel", 50 },
             { "filterDistortion", 30 }, { "filterMelt", 1 },    { "hfoPower", 1 },        { "hfoTarget", 11 },
             { "hfoMelt", 1 },        { "lfo1Power", 1 },        { "lfo2Power", 1 },       { "lfo3Power", 1 },
