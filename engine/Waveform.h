@@ -24,6 +24,13 @@ public:
     int holdCountdown = 0;       // samples until the pitched noise draws again
     double noiseSampleRate = -1.0;
 
+    // The row of the last increment, sample rate and limit it was worked out for: the increment
+    // changes only every few samples, and the row costs a division.
+    double rowIncrement = std::numeric_limits<double>::quiet_NaN();
+    float rowSampleRate = 0.0f;
+    int rowMaxHarmonics = 0;
+    int cachedRow = 0;
+
     // One output sample of `slot` (taken from XR_WTOsc or XR_WTSubOsc). `increment` is the phase
     // advance per sample in cycles, `phaseOffset` a phase shift, `pulseOffset` the pulse-width
     // shift, used by the pulse slot only.
@@ -33,13 +40,6 @@ public:
     int tableRow (double increment) const;
 
 private:
-    // The row of the last increment, sample rate and limit it was worked out for: the increment
-    // changes only every few samples, and the row costs a division.
-    double rowIncrement = std::numeric_limits<double>::quiet_NaN();
-    float rowSampleRate = 0.0f;
-    int rowMaxHarmonics = 0;
-    int cachedRow = 0;
-
     int cachedTableRow (double increment)
     {
         if (! (increment == rowIncrement && sampleRate == rowSampleRate && maxHarmonics == rowMaxHarmonics))
