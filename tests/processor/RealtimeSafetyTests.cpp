@@ -75,23 +75,33 @@ namespace
     }
 }
 
-TEST (RealtimeSafety, CountersSeeAllocationsAndLocks)
+TEST (RealtimeSafety, CounterSeesAllocations)
 {
-    std::mutex mutex;
-    juce::CriticalSection section;
     RealtimeCounter counter;
     void* volatile block = std::malloc (64);
     std::free (block);
+    auto vector = std::make_unique<std::vector<int>> (100);
+    EXPECT_GE (counter.counts().allocations, 3);
+}
+
+TEST (RealtimeSafety, CounterSeesLocks)
+{
+    if (! testsupport::countsLocks)
+        GTEST_SKIP() << "locks are not counted in this build";
+    std::mutex mutex;
+    juce::CriticalSection section;
+    RealtimeCounter counter;
     { const std::lock_guard<std::mutex> lock (mutex); }
     { const juce::ScopedLock lock (section); }
     const auto counts = counter.counts();
-    EXPECT_GE (counts.allocations, 1);
     EXPECT_EQ (counts.locks, 2);
     EXPECT_EQ (counts.lockedMutexes.size(), 2u);
 }
 
 TEST (RealtimeSafety, CounterLeavesTheAllowedLockOut)
 {
+    if (! testsupport::countsLocks)
+        GTEST_SKIP() << "locks are not counted in this build";
     juce::CriticalSection section;
     RealtimeCounter counter (&section);
     { const juce::ScopedLock lock (section); }
@@ -101,6 +111,8 @@ TEST (RealtimeSafety, CounterLeavesTheAllowedLockOut)
 // The detector is wired into the real path: the block function's one lock is the synthesiser's.
 TEST (RealtimeSafety, BlockFunctionTakesOnlyTheSynthesiserLock)
 {
+    if (! testsupport::countsLocks)
+        GTEST_SKIP() << "locks are not counted in this build";
     auto processor = testsupport::makeProcessor();
     processor->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);

@@ -4,6 +4,12 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#if defined (__SANITIZE_ADDRESS__)
+ // AddressSanitizer owns malloc: a replacement would run before it starts. It reports every
+ // allocation to a hook instead (declared here: the compiler ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                          void (*) (const volatile void*));
+#else
 // glibc's own allocator entry points, to which the replacements below forward.
 extern "C"
 {
@@ -11,6 +17,7 @@ extern "C"
     void* __libc_calloc (size_t, size_t);
     void* __libc_realloc (void*, size_t);
 }
+#endif
 
 namespace
 {
@@ -25,7 +32,7 @@ namespace
             ++current->allocations;
     }
 
-    void noteLock (const void* mutex)
+    [[maybe_unused]] void noteLock (const void* mutex)
     {
         if (! marked || recording || mutex == allowed)
             return;
@@ -39,7 +46,7 @@ namespace
 
     // The C library's lock functions, found on first use (a lock may come before main).
     using LockFunction = int (*) (pthread_mutex_t*);
-    LockFunction libraryFunction (const char* name)
+    [[maybe_unused]] LockFunction libraryFunction (const char* name)
     {
         return reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
     }
@@ -70,6 +77,14 @@ namespace testsupport
     }
 }
 
+#if defined (__SANITIZE_ADDRESS__)
+namespace
+{
+    void onAllocation (const volatile void*, size_t) { noteAllocation(); }
+    void onRelease (const volatile void*) {}
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+}
+#else
 extern "C"
 {
     void* malloc (size_t size)
@@ -104,3 +119,4 @@ extern "C"
         return next (mutex);
     }
 }
+#endif

@@ -11,6 +11,14 @@
 // that use this header compile in; they count on the calling thread while it is marked.
 namespace testsupport
 {
+    // Under AddressSanitizer the lock functions cannot be replaced (its start-up locks before
+    // the replacement could find the C library's), so there locks are not counted.
+   #if defined (__SANITIZE_ADDRESS__)
+    constexpr bool countsLocks = false;
+   #else
+    constexpr bool countsLocks = true;
+   #endif
+
     struct RealtimeCounts
     {
         int allocations = 0;
