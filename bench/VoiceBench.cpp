@@ -11,10 +11,15 @@
 
 namespace
 {
+    // The processor of the running benchmark; released at its end, so that no instance outlives
+    // it and the wavetable build benchmark finds the tables free.
+    std::unique_ptr<Kelvor3AudioProcessor> currentProcessor;
+
     Kelvor3AudioProcessor& benchProcessor()
     {
-        static auto processor = std::make_unique<Kelvor3AudioProcessor>();
-        return *processor;
+        if (currentProcessor == nullptr)
+            currentProcessor = std::make_unique<Kelvor3AudioProcessor>();
+        return *currentProcessor;
     }
 
     void set (const char* id, float value)
@@ -93,6 +98,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         state.SetItemsProcessed (state.iterations() * 512);
+        currentProcessor.reset();
     }
 }
 
@@ -107,6 +113,5 @@ static void BM_VoiceEverythingOn (benchmark::State& state)
 {
     everythingOn();
     renderVoice (state);
-    defaultPatch();
 }
 BENCHMARK (BM_VoiceEverythingOn);

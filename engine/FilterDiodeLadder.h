@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "engine/FilterOnePoleStage.h"
 
@@ -28,4 +29,11 @@ public:
     float cutoff = 1000.0f;
     float resonance = 0.0f;       // k
     float gain = 1.0f;
+
+private:
+    // The resonance compensation's power function for the cutoff and rate it was last worked
+    // out for: it changes only with them, and process runs once a sample.
+    double compensation = 1.0;
+    float compensationCutoff = std::numeric_limits<float>::quiet_NaN();
+    double compensationRate = std::numeric_limits<double>::quiet_NaN();
 };

@@ -141,37 +141,28 @@ float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleContr
 float LFO::getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                     float scale) noexcept
 {
-    // A new random target every half cycle, and on the first call.
-    const int countdown = meltCountdown;
-    meltCountdown = countdown - 1;
-    if (countdown < 2)
-    {
-        // Half a cycle in samples; a zero or absurdly slow rate must not overflow the counter.
-        const double halfCycle = samplesPerCycle * 0.5;
-        if (halfCycle >= (double) INT_MAX)
-            meltCountdown = INT_MAX;
-        else if (halfCycle > 0.0)
-            meltCountdown = (int) halfCycle;
-        else
-            meltCountdown = 0;
+    return meltWave (advanceMelt (defect, chaos, phaseOffset, extraOffset, jitter), scale);
+}
 
-        const float r1 = randomBipolar();
-        const float r2 = randomBipolar();
-        const float r3 = randomBipolar();
-        meltTarget = (float) std::tanh (((double) r3 + ((double) r2 + (double) r1)) / 3.0 * 1.5);
-    }
+void LFO::drawMeltTarget() noexcept
+{
+    // Half a cycle in samples; a zero or absurdly slow rate must not overflow the counter.
+    const double halfCycle = samplesPerCycle * 0.5;
+    if (halfCycle >= (double) INT_MAX)
+        meltCountdown = INT_MAX;
+    else if (halfCycle > 0.0)
+        meltCountdown = (int) halfCycle;
+    else
+        meltCountdown = 0;
 
-    // A leaky sum toward the target; more jitter smooths longer and swings further.
-    const float smoothing = 0.995f + (0.9995f - 0.995f) * jitter;
-    meltValue = smoothing * (meltTarget + meltValue);
+    const float r1 = randomBipolar();
+    const float r2 = randomBipolar();
+    const float r3 = randomBipolar();
+    meltTarget = (float) std::tanh (((double) r3 + ((double) r2 + (double) r1)) / 3.0 * 1.5);
+}
 
-    const float wander = (0.001f + (0.003f - 0.001f) * jitter) * meltValue - 1.0f;
-    const float amplitude = (float) ((double) defect * (double) wander + 1.0);
-    const float speed = (float) ((double) chaos * (double) wander + 1.0);
-
-    const double readPosition = truncatedFraction (100.0 + phase + phaseOffset + extraOffset);
-    phase = truncatedFraction (phase + increment * (double) speed);
-
-    const float wave = (float) (std::sin ((double) twoPi * readPosition) * (double) amplitude);
+float LFO::meltWave (MeltRead read, float scale) noexcept
+{
+    const float wave = (float) (std::sin ((double) twoPi * read.position) * (double) read.amplitude);
     return (wave * -0.5f + 0.5f) * scale;
 }

@@ -92,6 +92,37 @@ public:
     float getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                    float scale) noexcept;
 
+    // getMelt in two halves, for a caller that needs the value only now and then: advanceMelt
+    // moves the generator on and says where and how strongly to read; meltWave reads there.
+    struct MeltRead
+    {
+        double position = 0.0;
+        float amplitude = 0.0f;
+    };
+    // Inline: the synthesiser runs it seven times a sample.
+    MeltRead advanceMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter) noexcept
+    {
+        // A new random target every half cycle, and on the first call.
+        const int countdown = meltCountdown;
+        meltCountdown = countdown - 1;
+        if (countdown < 2)
+            drawMeltTarget();
+
+        // A leaky sum toward the target; more jitter smooths longer and swings further.
+        const float smoothing = 0.995f + (0.9995f - 0.995f) * jitter;
+        meltValue = smoothing * (meltTarget + meltValue);
+
+        const float wander = (0.001f + (0.003f - 0.001f) * jitter) * meltValue - 1.0f;
+        const float amplitude = (float) ((double) defect * (double) wander + 1.0);
+        const float speed = (float) ((double) chaos * (double) wander + 1.0);
+
+        const double readPosition = truncatedFraction (100.0 + phase + phaseOffset + extraOffset);
+        phase = truncatedFraction (phase + increment * (double) speed);
+
+        return { readPosition, amplitude };
+    }
+    static float meltWave (MeltRead read, float scale) noexcept;
+
     // A uniform draw in -1..1 as the engine's random shapes use it.
     static float randomBipolar() noexcept;
 
@@ -107,4 +138,6 @@ public:
 
 private:
     float randomShapeValue (double position) noexcept;
+    // The melt generator's countdown ran out: the next countdown and a new random target.
+    void drawMeltTarget() noexcept;
 };

@@ -118,6 +118,7 @@ void Synth::prepare (double newSampleRate, int maximumBlockSize)
     noteSeqValue = 0.0f;
     modSeqValue = 0.0f;
     meltOutputs.fill (0.0f);
+    meltVoiceOutputsStale = false;
     meltDepthCopy = 0.0f;
     noteStepStart = 0;
 }
@@ -591,17 +592,25 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
         for (int output = 0; output < numMeltOutputs; ++output)
         {
             const auto& tap = meltTaps[output];
-            meltOutputs[(size_t) output] = meltGenerators[(size_t) tap.generator]
-                                               .getMelt (defect, chaos, 0.0, tap.stereoShifted ? stereoOffset : 0.0,
-                                                         jitter, tap.scale);
+            meltReads[(size_t) output] = meltGenerators[(size_t) tap.generator]
+                                             .advanceMelt (defect, chaos, 0.0, tap.stereoShifted ? stereoOffset : 0.0, jitter);
         }
+        meltVoiceOutputsStale = true;
 
         const float depth = params->meltDepth;
         meltDepthCopy = depth;
+        const float stereoDepth = depth * stereo;
+
+        // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
+        // NaN included, to 0), so the sine is spared.
+        if (depth != 0.0f)
+            readMeltOutput (meltDropout);
+        if (stereoDepth != 0.0f)
+            for (auto output : { meltDriftLeft, meltDriftRight, meltFlowLeft, meltFlowRight })
+                readMeltOutput (output);
 
         const float flow = params->meltFlowMix;
         const float dropout = unitGain (depth * meltOutputs[meltDropout] * params->meltAmpLevel * params->meltDropout);
-        const float stereoDepth = depth * stereo;
         const float driftLeft = unitGain (stereoDepth * meltOutputs[meltDriftLeft]);
         const float driftRight = unitGain (stereoDepth * meltOutputs[meltDriftRight]);
         const float flowLeft = unitGain (stereoDepth * meltOutputs[meltFlowLeft]);
@@ -616,14 +625,31 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
     if (stretchStart < end)
         renderStretch (buffer, stretchStart, end);
 
+    // Every output as the last sample left it, as if each had been read on every sample.
+    for (int output = 0; output < numMeltOutputs; ++output)
+        readMeltOutput (output);
+    meltVoiceOutputsStale = false;
+
     if (buffer.getNumChannels() > 0)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (0, pieceStart), gainLeft.data(), pieceLength);
     if (buffer.getNumChannels() > 1)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (1, pieceStart), gainRight.data(), pieceLength);
 }
 
+void Synth::readMeltOutput (int output) noexcept
+{
+    meltOutputs[(size_t) output] = LFO::meltWave (meltReads[(size_t) output], meltTaps[output].scale);
+}
+
 void Synth::renderStretch (juce::AudioBuffer<float>& buffer, int start, int end)
 {
+    if (meltVoiceOutputsStale)
+    {
+        readMeltOutput (meltSlow);
+        readMeltOutput (meltFast);
+        meltVoiceOutputsStale = false;
+    }
+
     for (auto* v : voices)
     {
         auto* voice = dynamic_cast<SynthVoice*> (v);

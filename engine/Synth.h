@@ -140,6 +140,11 @@ private:
     void renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
                       float defect, float jitter);
     void renderStretch (juce::AudioBuffer<float>& buffer, int start, int end);
+    // The melt outputs are read, sine and all, only where something uses them: the gains while
+    // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
+    void readMeltOutput (int output) noexcept;
+    std::array<LFO::MeltRead, numMeltOutputs> meltReads {};
+    bool meltVoiceOutputsStale = false;
 
     // Per voice index: released in Poly while a pedal held it.
     std::array<bool, 128> pedalHeld {};

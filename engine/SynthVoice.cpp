@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/SynthSound.h"
 #include "engine/WaveTables.h"
@@ -79,6 +80,9 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
     filterUpdate = -1;
     lastFilterStyle = -1;
     lastSvSlope = -1;
+    std::fill (std::begin (appliedResonance), std::end (appliedResonance), std::numeric_limits<float>::quiet_NaN());
+    separationFor = std::numeric_limits<float>::quiet_NaN();
+    slopeCompensationFor = -1;
 }
 
 void SynthVoice::snapSmoothersToMirror()
@@ -252,7 +256,8 @@ void SynthVoice::configureFilters()
 
     resonance = p.filterRes;
     const float r = 0.9f * resonance / 100.0f + 0.1f;
-    const float c = clampTo ((float) std::pow (0.85, (double) extraStages) * r * 3.0f, 0.7f, 3.0f);
+    static const double taming[] { std::pow (0.85, 0.0), std::pow (0.85, 1.0), std::pow (0.85, 2.0), std::pow (0.85, 3.0) };
+    const float c = clampTo ((float) taming[extraStages] * r * 3.0f, 0.7f, 3.0f);
     resonanceAmount = filterStyle != FilterEnums::svf ? r : c;
 
     if (svSlope != 0)
@@ -293,16 +298,25 @@ void SynthVoice::configureFilters()
         drive = 0.5f * p.filterDrive / 100.0f + 1.0f;
     }
 
+    auto setResonance = [this] (int index, Filter& filter, float value)
+    {
+        if (! (value == appliedResonance[index]))
+        {
+            appliedResonance[index] = value;
+            filter.setResonance (value);
+        }
+    };
+
     // A stage that the slope does not use keeps the resonance it was last given.
-    filter1.setResonance (q);
-    if (extraStages >= 1) filter2.setResonance (q);
-    if (extraStages >= 2) filter3.setResonance (q);
-    if (extraStages >= 3) filter4.setResonance (q);
+    setResonance (0, filter1, q);
+    if (extraStages >= 1) setResonance (1, filter2, q);
+    if (extraStages >= 2) setResonance (2, filter3, q);
+    if (extraStages >= 3) setResonance (3, filter4, q);
 
     for (auto* stage : { &filter1, &filter2, &filter3, &filter4 })
         stage->setDrive (drive);
 
-    hpFilter.setResonance (hpFollow ? 2.8f * resonance / 100.0f + 0.2f : 0.5f);
+    setResonance (4, hpFilter, hpFollow ? 2.8f * resonance / 100.0f + 0.2f : 0.5f);
 }
 
 void SynthVoice::updateFilterFrequencies (const float separation[3])
@@ -500,11 +514,20 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
     if (numSamples < 1)
         return;
 
-    const float s = separationControl / 100.0f;
-    block.separation[0] = std::pow (s, 0.8f) * 3000.0f;
-    block.separation[1] = std::pow (s, 1.2f) * 5000.0f;
-    block.separation[2] = std::pow (s, 1.5f) * 8000.0f;
-    block.slopeCompensationPower = std::pow ((float) svSlope * 0.75f, 1.2f);
+    // Worked out again only when their controls change.
+    if (! (separationControl == separationFor))
+    {
+        separationFor = separationControl;
+        const float s = separationControl / 100.0f;
+        block.separation[0] = std::pow (s, 0.8f) * 3000.0f;
+        block.separation[1] = std::pow (s, 1.2f) * 5000.0f;
+        block.separation[2] = std::pow (s, 1.5f) * 8000.0f;
+    }
+    if (svSlope != slopeCompensationFor)
+    {
+        slopeCompensationFor = svSlope;
+        block.slopeCompensationPower = std::pow ((float) svSlope * 0.75f, 1.2f);
+    }
 
     float* left = outputBuffer.getWritePointer (0, startSample);
     float* right = outputBuffer.getWritePointer (1, startSample);

@@ -210,5 +210,12 @@ private:
     BlockSettings block;
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
     int lastSvSlope = -1;
+    // What configureFilters last gave filter1 to filter4 and hpFilter. Giving a filter the same
+    // resonance again would recompute the coefficients it already holds (a cutoff change
+    // recomputes them with the stored resonance), so that is skipped; NaN after prepare.
+    float appliedResonance[5] {};
+    // The separation offsets and the slope compensation depend on these two controls only.
+    float separationFor = -1.0f;
+    int slopeCompensationFor = -1;
     float lastLfoTrackExponent[3] { -1000.0f, -1000.0f, -1000.0f }; // key tracking's last input
 };

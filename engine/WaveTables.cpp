@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/WaveTableRecipes.h"
+#include "platform/Platform.h"
 
 float* Waveforms_WaveTables[waveTableSlotCount] = {};
 float Osc_SinTab[sineTableSize] = {};
@@ -108,6 +109,7 @@ bool XR_Create_WaveTable (int slot)
     if (table == nullptr)
         return false;
 
+    platform::preferHugePages (table, sizeof (float) * (size_t) waveTableFloats);
     Waveforms_WaveTables[slot] = table;
     fadeAndScaleMasterLevels();
     fillRows (table);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "engine/WaveTables.h"
 
@@ -23,6 +24,13 @@ public:
     int holdCountdown = 0;       // samples until the pitched noise draws again
     double noiseSampleRate = -1.0;
 
+    // The row of the last increment, sample rate and limit it was worked out for: the increment
+    // changes only every few samples, and the row costs a division.
+    double rowIncrement = std::numeric_limits<double>::quiet_NaN();
+    float rowSampleRate = 0.0f;
+    int rowMaxHarmonics = 0;
+    int cachedRow = 0;
+
     // One output sample of `slot` (taken from XR_WTOsc or XR_WTSubOsc). `increment` is the phase
     // advance per sample in cycles, `phaseOffset` a phase shift, `pulseOffset` the pulse-width
     // shift, used by the pulse slot only.
@@ -32,6 +40,18 @@ public:
     int tableRow (double increment) const;
 
 private:
+    int cachedTableRow (double increment)
+    {
+        if (! (increment == rowIncrement && sampleRate == rowSampleRate && maxHarmonics == rowMaxHarmonics))
+        {
+            rowIncrement = increment;
+            rowSampleRate = sampleRate;
+            rowMaxHarmonics = maxHarmonics;
+            cachedRow = tableRow (increment);
+        }
+        return cachedRow;
+    }
+
     static float readRow (const float* row, float position)
     {
         const int i = (int) position;
@@ -64,7 +84,7 @@ inline int Waveform::tableRow (double increment) const
 inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset)
 {
     const float* table = (slot > sineSlot && slot < waveTableSlotCount) ? Waveforms_WaveTables[slot] : nullptr;
-    const float* row = table != nullptr ? table + tableRow (increment) * waveTableRowStride : Osc_SinTab;
+    const float* row = table != nullptr ? table + cachedTableRow (increment) * waveTableRowStride : Osc_SinTab;
 
     // Read position: a multiple of 2^-17 cycle in [0, 1) through the float value of 100 + p.
     double p = fractionTowardZero (phase + phaseOffset);

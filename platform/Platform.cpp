@@ -1,9 +1,28 @@
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#if JUCE_LINUX
+ #include <sys/mman.h>
+#endif
 
 namespace platform
 {
+    void preferHugePages (void* block, size_t bytes) noexcept
+    {
+       #if JUCE_LINUX && defined (MADV_HUGEPAGE)
+        // Only whole 2 MB pages inside the block can be huge.
+        constexpr uintptr_t hugePage = (uintptr_t) 2 << 20;
+        const auto start = ((uintptr_t) block + hugePage - 1) & ~(hugePage - 1);
+        const auto end = ((uintptr_t) block + bytes) & ~(hugePage - 1);
+        if (end > start)
+            madvise ((void*) start, end - start, MADV_HUGEPAGE);
+       #else
+        juce::ignoreUnused (block, bytes);
+       #endif
+    }
+
     juce::File sharedDocumentsFolder()
     {
        #if JUCE_MAC

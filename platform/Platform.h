@@ -26,6 +26,10 @@ namespace platform
     // Single-precision base-10 exponential.
     inline float exp10f (float x) noexcept { return ::exp10f (x); }
 
+    // Asks the system to back a large block that is about to be written with huge pages, which
+    // spares most of its page faults; a hint that may be ignored.
+    void preferHugePages (void* block, size_t bytes) noexcept;
+
     // Sine and cosine of one angle in one call.
     inline void sincos (double angle, double& s, double& c) noexcept { ::sincos (angle, &s, &c); }
 }

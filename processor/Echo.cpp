@@ -115,6 +115,22 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
         for (int channel = 0; channel < 2; ++channel)
             currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
 
+        const auto slot = (size_t) writeIndex;
+
+        if (! power)
+        {
+            // Switched off, the echo only keeps its ring silent as it goes round.
+            if (writeIndex >= slotsWrittenSinceClear)
+                slotsWrittenSinceClear = writeIndex + 1;
+            feedbackL = feedbackR = 0.0f;
+            delayLineL[slot] = 0.0;
+            delayLineR[slot] = 0.0;
+
+            if (++writeIndex >= delayLineLength)
+                writeIndex = 0;
+            continue;
+        }
+
         // Fetch before this sample's write: a distance below one sample reads the old slot.
         const auto readLeft = delayReadPointBehind (writeIndex, currentDelay[0]);
         const auto readRight = delayReadPointBehind (writeIndex, currentDelay[1]);
@@ -126,18 +142,9 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
         const float enteringLeft = inputLeft + feedback * feedbackL;
         const float enteringRight = pingPong ? feedback * feedbackR : feedback * feedbackR + inputRight;
 
-        const auto slot = (size_t) writeIndex;
-
         if (writeIndex >= slotsWrittenSinceClear)
             delayLineL[slot] = delayLineR[slot] = 0.0; // first write since a clear: drop what the slot held
 
-        if (! power)
-        {
-            feedbackL = feedbackR = 0.0f;
-            delayLineL[slot] = 0.0;
-            delayLineR[slot] = 0.0;
-        }
-        else
         {
             const float frequency = bandPassFreqSmoothed.getNextValue();
 

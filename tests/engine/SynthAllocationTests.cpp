@@ -1,85 +1,20 @@
-#include <cstdlib>
 #include <iterator>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "SynthTestSupport.h"
+#include "support/RealtimeCounters.h"
 
-// Counts heap allocations made on the calling thread while a test has switched counting on:
-// operator new, and malloc itself, which the framework's heap blocks use directly.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-}
-
+// Heap allocations made on the calling thread (malloc, calloc, realloc, and operator new through
+// them), counted by the shared counter while one of these lives.
 namespace
 {
-    thread_local bool countingAllocations = false;
-    thread_local long allocationCount = 0;
-
-    void* countedAllocation (std::size_t size)
-    {
-        if (countingAllocations)
-            ++allocationCount;
-        return std::malloc (size == 0 ? 1 : size);
-    }
-
     struct AllocationCounter
     {
-        AllocationCounter()
-        {
-            allocationCount = 0;
-            countingAllocations = true;
-        }
-        ~AllocationCounter() { countingAllocations = false; }
-        long count() const { return allocationCount; }
+        long count() const { return counter.counts().allocations; }
+        testsupport::RealtimeCounter counter;
     };
 }
-
-extern "C" void* malloc (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (std::size_t count, std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* p, std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return __libc_realloc (p, size);
-}
-
-void* operator new (std::size_t size)
-{
-    if (void* p = countedAllocation (size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    if (void* p = countedAllocation (size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
-// (The nothrow array form is the wavetable tests' own; it forwards to the counted form above.)
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 // The processor's own synthesiser with its real voices: notes, pedals, controllers and blocks
 // of every size, including blocks larger than the host announced, allocate nothing.

@@ -1,63 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-
 #include "ArpTestRig.h"
+#include "support/RealtimeCounters.h"
 
-// Counts heap allocations made on the test thread while counting is on. JUCE's MIDI buffers
-// grow with malloc and realloc, which replacing operator new alone would not see, so the
-// C allocator's entry points are replaced (forwarding to glibc's own) and operator new follows.
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-}
-
-namespace
-{
-    thread_local bool countingAllocations = false;
-    std::atomic<int> allocationCount { 0 };
-
-    void noteAllocation()
-    {
-        if (countingAllocations)
-            allocationCount.fetch_add (1, std::memory_order_relaxed);
-    }
-
-    // Counts the allocations made by a call.
-    template <typename Function>
-    int allocationsIn (Function&& function)
-    {
-        allocationCount = 0;
-        countingAllocations = true;
-        function();
-        countingAllocations = false;
-        return allocationCount.load();
-    }
-}
-
-extern "C"
-{
-    void* malloc (size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* pointer, size_t size)
-    {
-        noteAllocation();
-        return __libc_realloc (pointer, size);
-    }
-}
+// JUCE's MIDI buffers grow with malloc and realloc: the shared counter sees the C allocator's
+// entry points, and operator new through them.
+using testsupport::allocationsIn;
 
 TEST (ArpAllocation, CounterSeesMidiBufferGrowth)
 {
