@@ -21,6 +21,11 @@ namespace platform
        #endif
     }
 
+    juce::File previousVersionFolder()
+    {
+        return juce::File (sharedDocumentsFolder().getFullPathName() + "/Kelvor_2");
+    }
+
     namespace
     {
         // xorshift128+: fast, no lock, good enough for audio noise and modulation.

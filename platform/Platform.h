@@ -12,6 +12,9 @@ namespace platform
     // $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share.
     juce::File sharedDocumentsFolder();
 
+    // Where the previous major version kept its files: the shared folder + "/Kelvor_2".
+    juce::File previousVersionFolder();
+
     // Uniform integers 0 .. 2^31 - 1, like rand(), from a lock-free per-thread generator.
     int randomInt() noexcept;
 

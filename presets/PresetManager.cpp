@@ -1,13 +1,19 @@
 #include "presets/PresetManager.h"
 
+#include <cstdio>
+
 #include "platform/Platform.h"
+#include "presets/JucePresetDialogs.h"
 #include "processor/PluginProcessor.h"
 
 const juce::String PresetManager::directorySeperator { "/" };
+const juce::String PresetManager::FolderEnd { "/" };
+const juce::String PresetManager::pmDummy;
 const juce::String PresetManager::presetFolderName { "Presets" };
 const juce::String PresetManager::presetExtension { ".kvl" };
 
-PresetManager::PresetManager (Kelvor3AudioProcessor* owner) : processor (owner)
+PresetManager::PresetManager (Kelvor3AudioProcessor* owner)
+    : processor (owner), dialogs (std::make_shared<JucePresetDialogs>())
 {
     rootFolder = platform::sharedDocumentsFolder().getFullPathName() + directorySeperator + processor->getName();
 
@@ -18,6 +24,11 @@ PresetManager::PresetManager (Kelvor3AudioProcessor* owner) : processor (owner)
 
 PresetManager::~PresetManager() = default;
 
+void PresetManager::setDialogs (std::shared_ptr<PresetDialogs> replacement)
+{
+    dialogs = std::move (replacement);
+}
+
 void PresetManager::loadDefaultPatch()
 {
     for (auto* name : { "Default", "Kelvor Moods" })
@@ -25,8 +36,7 @@ void PresetManager::loadDefaultPatch()
         const juce::File file (rootFolder + directorySeperator + presetFolderName + directorySeperator + name + presetExtension);
         if (applyPresetFile (file, false))
         {
-            const std::lock_guard<std::mutex> lock (fieldLock);
-            presetPath = file.getFullPathName();
+            storeField (&presetPath, file.getFullPathName());
             return;
         }
     }
@@ -80,4 +90,88 @@ bool PresetManager::applyPresetFile (const juce::File& file, bool chosenByUser)
     const std::lock_guard<std::mutex> lock (fieldLock);
     applyingUserPreset = 0;
     return true;
+}
+
+bool PresetManager::savePreset (juce::String* path, std::function<void (bool)> finished)
+{
+    const auto previousPath = readField (path);
+    return getFileFromMenu (rootFolder, path, "Save Preset", presetExtension, presetFolderName, "Preset",
+                            [this, path, previousPath, finished = std::move (finished)] (int chosen)
+                            {
+                                const bool saved = chosen != 0 && writePreset (path, previousPath);
+                                if (finished)
+                                    finished (saved);
+                            });
+}
+
+bool PresetManager::loadPreset (juce::String* path, std::function<void (bool)> finished)
+{
+    return getFileFromMenu (rootFolder, path, "Load Preset", presetExtension, presetFolderName, "Preset",
+                            [this, path, finished = std::move (finished)] (int chosen)
+                            {
+                                const bool applied = chosen != 0 && applyPresetFile (juce::File (readField (path)), true);
+                                if (finished)
+                                    finished (applied);
+                            });
+}
+
+bool PresetManager::writePreset (juce::String* path, const juce::String& previousPath)
+{
+    const auto chosenPath = readField (path);
+    const juce::File target (chosenPath);
+
+    // The state is taken with the new path in place, so the file carries its own path.
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    if (state.getSize() > 0 && replaceFileWith (target, state.getData(), state.getSize()))
+    {
+        storeField (&presetName, target.getFileNameWithoutExtension());
+        return true;
+    }
+
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    if (*path == chosenPath)
+        *path = previousPath;
+    return false;
+}
+
+bool PresetManager::replaceFileWith (const juce::File& target, const void* data, size_t size)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return false;
+
+    const auto temporary = folder.getNonexistentChildFile ("." + target.getFileName() + ".saving", {}, false);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary, 8192);
+        if (out.openedOk() && out.write (data, size))
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    // A short write while flushing is not reported by the stream: check what arrived.
+    written = written && temporary.getSize() == (juce::int64) size;
+
+    // rename() replaces the old file in one step, or leaves it alone.
+    if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
+juce::String PresetManager::readField (const juce::String* field)
+{
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    return *field;
+}
+
+void PresetManager::storeField (juce::String* field, const juce::String& value)
+{
+    const std::lock_guard<std::mutex> lock (fieldLock);
+    *field = value;
 }

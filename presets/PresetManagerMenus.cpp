@@ -1,0 +1,374 @@
+// The folder menus of the preset tree, the name and yes/no dialogs, and previous / next.
+#include <algorithm>
+#include <filesystem>
+
+#include "presets/PresetManager.h"
+
+namespace
+{
+    // The children of a folder, sorted by full path without regard to case, at most `limit` of them.
+    juce::Array<juce::File> sortedChildren (const juce::File& folder, int kind, const juce::String& pattern, int limit)
+    {
+        auto children = folder.findChildFiles (kind, false, pattern);
+        std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+        });
+        if (children.size() > limit)
+            children.removeRange (limit, children.size() - limit);
+        return children;
+    }
+
+    juce::String realPath (const juce::File& folder)
+    {
+        std::error_code error;
+        const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return error ? folder.getFullPathName() : juce::String (real.string());
+    }
+
+    // A typed file or folder name that stays one level inside the folder it is typed for.
+    bool isPlainName (const juce::String& name)
+    {
+        return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != "..";
+    }
+
+    bool liesInside (const juce::File& candidate, const juce::File& topFolder)
+    {
+        return candidate.isAChildOf (topFolder);
+    }
+
+    bool containsIgnoringCase (const juce::String& text, const char* word)
+    {
+        return text.containsIgnoreCase (word);
+    }
+}
+
+bool PresetManager::beginAsking()
+{
+    if (asking)
+        return false;
+    asking = true;
+    return true;
+}
+
+bool PresetManager::getFileFromMenu (const juce::String& root, juce::String* result, const juce::String& title,
+                                     const juce::String& extension, const juce::String& folder, const juce::String& type,
+                                     std::function<void (int)> chosen)
+{
+    if (! beginAsking())
+        return false;
+
+    showFileMenu ({ root, title, extension, folder, type, result },
+                  [this, chosen = std::move (chosen)] (int value)
+                  {
+                      asking = false;
+                      if (chosen)
+                          chosen (value);
+                  });
+    return true;
+}
+
+void PresetManager::startMenuBuild (const juce::String& title, bool isSaveMenu)
+{
+    entryCount = 0;
+    menuCount = 0;
+    tickedItemId = 0;
+    saveMode = isSaveMenu ? -1 : 0;
+    clearMenus();
+    menus[0].addSectionHeader (title);
+    menus[0].addSeparator();
+}
+
+void PresetManager::clearMenus()
+{
+    menuPaths.clear();
+    for (auto& menu : menus)
+        menu.clear();
+    scanPath.clear();
+}
+
+void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)> done)
+{
+    const bool isSaveMenu = containsIgnoringCase (request.title, "save");
+    startMenuBuild (request.title, isSaveMenu);
+
+    // Whole-preset load menus offer the import of previous-version patches at the top.
+    if (! isSaveMenu && ! containsIgnoringCase (request.title, "import") && ! containsIgnoringCase (request.title, "sub"))
+    {
+        menus[0].addItem (firstImportItemId, "IMPORT PRESET", true, false);
+        menus[0].addSeparator();
+    }
+
+    const int found = getDirMenu (request.root + directorySeperator + request.folder + FolderEnd,
+                                  request.extension, request.result);
+    if (found == 0 && ! isSaveMenu)
+    {
+        clearMenus();
+        saveMode = 0;
+        done (0);
+        return;
+    }
+
+    dialogs->showMenu (menus[0], tickedItemId,
+                       whileAlive ([this, request, isSaveMenu, done] (int id)
+                       {
+                           resolveMenuChoice (request, isSaveMenu, id, done);
+                       }));
+}
+
+juce::File PresetManager::entryPath (int entryNumber) const
+{
+    return juce::isPositiveAndBelow (entryNumber, menuPaths.size()) ? menuPaths.getReference (entryNumber) : juce::File();
+}
+
+void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMenu, int chosenId, std::function<void (int)> done)
+{
+    juce::File entry;
+    if (chosenId >= firstSaveAsItemId && chosenId < firstImportItemId)
+        entry = entryPath (chosenId - saveAsItemBase);
+    else if (chosenId >= firstNewFolderItemId && chosenId < firstSaveAsItemId)
+        entry = entryPath (chosenId - newFolderItemBase);
+    else if (chosenId >= 1 && chosenId < firstNewFolderItemId)
+        entry = entryPath (chosenId - 1);
+
+    clearMenus();
+    saveMode = 0;
+
+    if (chosenId >= firstImportItemId)
+    {
+        runImport (&presetPath, [done] (bool) { done (0); });
+        return;
+    }
+
+    if (chosenId <= 0 || entry == juce::File())
+    {
+        done (0);
+        return;
+    }
+
+    if (chosenId >= firstSaveAsItemId)
+    {
+        askSaveAsName (request, entry, std::move (done));
+        return;
+    }
+
+    if (chosenId >= firstNewFolderItemId)
+    {
+        askNewFolder (request, entry, std::move (done));
+        return;
+    }
+
+    if (! isSaveMenu)
+    {
+        storeField (request.result, entry.getFullPathName());
+        done (1);
+        return;
+    }
+
+    getUserYesNo ("Overwrite " + entry.getFileNameWithoutExtension() + " ?",
+                  [this, request, entry, done] (int yes)
+                  {
+                      if (yes != 0)
+                          storeField (request.result, entry.getFullPathName());
+                      done (yes != 0 ? 1 : 0);
+                  });
+}
+
+void PresetManager::askSaveAsName (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done)
+{
+    const auto current = readField (request.result);
+    const auto proposed = current.isEmpty() ? juce::String() : juce::File (current).getFileNameWithoutExtension();
+
+    getUserText ("Save As", "Enter New " + request.type + " Name", request.type + " Name: ", proposed,
+                 [this, request, folder, done] (bool confirmed, juce::String name)
+                 {
+                     const juce::File topFolder (request.root + directorySeperator + request.folder + FolderEnd);
+                     const juce::File target (folder.getFullPathName() + directorySeperator + name + request.extension);
+                     if (! confirmed || ! isPlainName (name) || ! liesInside (target, topFolder))
+                     {
+                         done (0);
+                         return;
+                     }
+
+                     if (! target.exists())
+                     {
+                         storeField (request.result, target.getFullPathName());
+                         done (1);
+                         return;
+                     }
+
+                     getUserYesNo ("Overwrite " + name + " ?", [this, request, target, done] (int yes)
+                     {
+                         if (yes != 0)
+                             storeField (request.result, target.getFullPathName());
+                         done (yes != 0 ? 1 : 0);
+                     });
+                 });
+}
+
+void PresetManager::askNewFolder (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done)
+{
+    getUserText ("NEW FOLDER", "Enter New Folder Name", "Folder Name: ", {},
+                 [this, request, folder, done] (bool confirmed, juce::String name)
+                 {
+                     const juce::File topFolder (request.root + directorySeperator + request.folder + FolderEnd);
+                     const juce::File created (folder.getFullPathName() + directorySeperator + name);
+                     if (! confirmed || ! isPlainName (name) || ! liesInside (created, topFolder))
+                     {
+                         done (0);
+                         return;
+                     }
+
+                     created.createDirectory();
+                     showFileMenu (request, done);
+                 });
+}
+
+void PresetManager::getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                                 const juce::String& initialText, std::function<void (bool, juce::String)> answered)
+{
+    dialogs->getUserText (title, message, fieldLabel, initialText,
+                          whileAlive ([answered = std::move (answered)] (int button, juce::String text)
+                          {
+                              const bool confirmed = button != 0 && text.isNotEmpty();
+                              answered (confirmed, confirmed ? text : juce::String());
+                          }));
+}
+
+void PresetManager::getUserYesNo (const juce::String& question, std::function<void (int)> answered)
+{
+    dialogs->getUserYesNo (question, whileAlive ([answered = std::move (answered)] (int yes)
+                                                 {
+                                                     answered (yes == 1 ? 1 : 0);
+                                                 }));
+}
+
+bool PresetManager::isOnScanPath (const juce::File& folder) const
+{
+    return std::find (scanPath.begin(), scanPath.end(), realPath (folder)) != scanPath.end();
+}
+
+int PresetManager::getDirMenu (const juce::String& folderPath, const juce::String& extension, juce::String* currentPath)
+{
+    const int menuIndex = menuCount;
+    const juce::File folder (folderPath);
+    const auto current = readField (currentPath);
+    auto& menu = menus[menuIndex];
+    int count = 0;
+
+    scanPath.push_back (realPath (folder));
+
+    // Subfolders first, each into the next free menu. A folder already being listed further up
+    // (a link back into the tree) is passed over, and listing stops before the menus run out.
+    struct KeptFolder { juce::File folder; int menuIndex; };
+    std::vector<KeptFolder> kept;
+    for (const auto& subfolder : sortedChildren (folder, juce::File::findDirectories, "*", maxListedPerFolder))
+    {
+        if (menuCount + 1 >= maxMenus)
+            break;
+        if (isOnScanPath (subfolder))
+            continue;
+
+        const int subMenu = ++menuCount;
+        const int found = getDirMenu (subfolder.getFullPathName(), extension, currentPath);
+        count += found;
+        if (found != 0 || saveMode != 0)
+            kept.push_back ({ subfolder, subMenu });
+    }
+
+    for (const auto& k : kept)
+        menu.addSubMenu (k.folder.getFileNameWithoutExtension(), menus[k.menuIndex], true);
+
+    if (saveMode != 0 && entryCount + 1 <= lastFolderEntry)
+    {
+        menu.addItem (newFolderItemBase + entryCount, "NEW FOLDER...", true, false);
+        menuPaths.add (folder);
+        ++entryCount;
+        menu.addSeparator();
+        menu.addItem (saveAsItemBase + entryCount, "Save-As...", true, false);
+        menuPaths.add (folder);
+        ++entryCount;
+    }
+
+    menu.addSeparator();
+
+    menuPaths.add (juce::File (pmDummy));
+    ++entryCount;
+
+    for (const auto& file : sortedChildren (folder, juce::File::findFiles, "*" + extension, maxListedPerFolder))
+    {
+        const int itemId = entryCount + 1;
+        if (itemId > lastFileItemId)
+            break;
+
+        menuPaths.add (file);
+        const bool isCurrent = file.getFullPathName() == current;
+        menu.addItem (itemId, file.getFileNameWithoutExtension(), true, isCurrent);
+        if (isCurrent)
+            tickedItemId = currentItemId = itemId;
+        ++entryCount;
+        ++count;
+    }
+
+    menuPaths.add (juce::File (pmDummy));
+    ++entryCount;
+
+    scanPath.pop_back();
+    return count;
+}
+
+bool PresetManager::getNextPrevFile (int direction, juce::String* path, const juce::String& title,
+                                     const juce::String& extension, const juce::String& folder, const juce::String&)
+{
+    if (asking)
+        return false;
+
+    startMenuBuild (title, false);
+    currentItemId = -1;
+
+    const int found = getDirMenu (rootFolder + directorySeperator + folder + FolderEnd, extension, path);
+    if (found == 0 || currentItemId == -1)
+    {
+        clearMenus();
+        return found != 0;
+    }
+
+    // Entries with names of three characters or fewer end a run, like the empty entries around
+    // each folder's files: previous and next wrap within the run.
+    auto isBoundary = [this] (int entry) { return entryPath (entry).getFileNameWithoutExtension().length() <= 3; };
+
+    const int current = currentItemId - 1;
+    int result;
+    if (direction >= 0)
+    {
+        result = current + 1;
+        if (isBoundary (result))
+        {
+            int i = current;
+            while (! isBoundary (i))
+                --i;
+            result = i + 1;
+        }
+    }
+    else
+    {
+        result = current - 1;
+        if (isBoundary (result))
+        {
+            int i = current;
+            while (! isBoundary (i))
+                ++i;
+            result = i - 1;
+        }
+    }
+
+    const auto neighbour = entryPath (result);
+    clearMenus();
+
+    // A run can end on its own boundary (the current file has a short name): no change then.
+    if (neighbour == juce::File())
+        return false;
+
+    storeField (path, neighbour.getFullPathName());
+    return true;
+}

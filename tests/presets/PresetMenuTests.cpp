@@ -1,0 +1,400 @@
+#include "PresetTestSupport.h"
+
+namespace
+{
+    using Lines = std::vector<juce::String>;
+
+    std::string joined (const Lines& lines)
+    {
+        return juce::StringArray (lines.data(), (int) lines.size()).joinIntoString ("\n").toStdString();
+    }
+
+    juce::MemoryBlock stateOf (Kelvor3AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock contentsOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    // Every file and folder under `folder`, as relative paths, sorted.
+    juce::StringArray treeOf (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            paths.add (f.getRelativePathFrom (folder));
+        paths.sort (true);
+        return paths;
+    }
+}
+
+class PresetMenus : public PresetTest
+{
+protected:
+    void makeFixtureTree()
+    {
+        makeFile ("Alpha.kvl");
+        makeFile ("beta.kvl");
+        makeFile ("Bass/Deep.kvl");
+        makeFile ("Bass/Sub/Wobble.kvl");
+        makeFile ("Empty/readme.txt");
+        makeFile ("Keys/Piano.kvl");
+        makeFile ("Keys/notes.txt");
+        manager().presetPath = presets().getChildFile ("beta.kvl").getFullPathName();
+    }
+
+    // Runs a save through the scripted dialogs and answers everything queued.
+    void save()
+    {
+        ASSERT_TRUE (manager().savePreset (&manager().presetPath));
+        dialogs->answerAll();
+    }
+};
+
+TEST_F (PresetMenus, LoadMenuMirrorsTheTreeWithIdsOrderAndTick)
+{
+    makeFixtureTree();
+    ASSERT_TRUE (manager().loadPreset (&manager().presetPath));
+
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    const auto& menu = dialogs->requests[0];
+    EXPECT_EQ (menu.kind, "menu");
+    EXPECT_EQ (joined (menu.menu), joined ({ "# Load Preset", "-", "IMPORT PRESET=7000", "-",
+                                             "Bass >", "  Sub >", "    Wobble=2", "  -", "  Deep=5",
+                                             "Keys >", "  Piano=10",
+                                             "-", "Alpha=13", "beta=14 *" }));
+    EXPECT_EQ (menu.tickedItemId, 14);
+    EXPECT_TRUE (manager().isAsking());
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("Bass/Sub/Wobble"));
+    dialogs->answerAll();
+    EXPECT_FALSE (manager().isAsking());
+    EXPECT_EQ (manager().presetPath, presets().getChildFile ("Bass/Sub/Wobble.kvl").getFullPathName());
+    EXPECT_EQ (manager().presetName, "Wobble");
+}
+
+TEST_F (PresetMenus, SaveMenuOffersNewFolderAndSaveAsOnEveryLevelAndKeepsEmptyFolders)
+{
+    makeFixtureTree();
+    ASSERT_TRUE (manager().savePreset (&manager().presetPath));
+
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    EXPECT_EQ (joined (dialogs->requests[0].menu),
+               joined ({ "# Save Preset", "-",
+                         "Bass >",
+                         "  Sub >", "    NEW FOLDER...=5001", "    -", "    Save-As...=6002", "    -", "    Wobble=4",
+                         "  NEW FOLDER...=5006", "  -", "  Save-As...=6007", "  -", "  Deep=9",
+                         "Empty >", "  NEW FOLDER...=5011", "  -", "  Save-As...=6012", "  -",
+                         "Keys >", "  NEW FOLDER...=5015", "  -", "  Save-As...=6016", "  -", "  Piano=18",
+                         "NEW FOLDER...=5020", "-", "Save-As...=6021", "-", "Alpha=23", "beta=24 *" }));
+    dialogs->answerAll();
+}
+
+TEST_F (PresetMenus, EmptyTreeShowsNoLoadMenuButStillASaveMenu)
+{
+    EXPECT_TRUE (manager().loadPreset (&manager().presetPath));
+    EXPECT_TRUE (dialogs->requests.empty());
+    EXPECT_FALSE (manager().isAsking());
+
+    EXPECT_TRUE (manager().savePreset (&manager().presetPath));
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Save Preset", "-", "NEW FOLDER...=5001", "-", "Save-As...=6002", "-" }));
+    dialogs->answerAll();
+}
+
+TEST_F (PresetMenus, RequestsWhileAMenuOrDialogIsOpenAreIgnored)
+{
+    makeFixtureTree();
+    const auto before = manager().presetPath;
+
+    ASSERT_TRUE (manager().savePreset (&manager().presetPath));
+    EXPECT_FALSE (manager().loadPreset (&manager().presetPath));
+    EXPECT_FALSE (manager().savePreset (&manager().presetPath));
+    EXPECT_FALSE (manager().getNextPrevFile (1, &manager().presetPath, "Load Preset", ".kvl", "Presets", "Preset"));
+
+    // Still busy while the name dialog that follows the menu is open.
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    ASSERT_TRUE (dialogs->answerNext());
+    EXPECT_EQ (dialogs->requests.back().kind, "text");
+    EXPECT_FALSE (manager().loadPreset (&manager().presetPath));
+
+    dialogs->answerAll(); // Cancel
+    EXPECT_EQ (dialogs->mostOpenAtOnce, 1u);
+    EXPECT_EQ (manager().presetPath, before);
+
+    EXPECT_TRUE (manager().loadPreset (&manager().presetPath));
+    dialogs->answerAll();
+}
+
+TEST_F (PresetMenus, SaveAsWritesTheStateUnderTheTypedName)
+{
+    makeFixtureTree();
+    setParameter ("osc1Level", 0.25f);
+    dialogs->queueMenu (ScriptedDialogs::choose ("Keys/Save-As..."));
+    dialogs->queueText ("Lead");
+    save();
+
+    const auto file = presets().getChildFile ("Keys/Lead.kvl");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (manager().presetPath, file.getFullPathName());
+    EXPECT_EQ (manager().presetName, "Lead");
+    EXPECT_EQ (contentsOf (file), stateOf (*processor)); // the file is the state, carrying its own path
+
+    const auto& ask = dialogs->requests[1];
+    EXPECT_EQ (ask.kind, "text");
+    EXPECT_EQ (ask.title, "Save As");
+    EXPECT_EQ (ask.message, "Enter New Preset Name");
+    EXPECT_EQ (ask.fieldLabel, "Preset Name: ");
+    EXPECT_EQ (ask.initialText, "beta");
+    EXPECT_EQ (dialogs->requests.size(), 2u); // a new name asks nothing more
+}
+
+TEST_F (PresetMenus, SaveOverAnExistingFileAsksFirst)
+{
+    struct Case { const char* how; int yes; bool replaced; };
+    for (const auto& c : { Case { "item", 1, true }, Case { "item", 0, false },
+                           Case { "typed", 1, true }, Case { "typed", 0, false } })
+    {
+        SCOPED_TRACE (juce::String (c.how) + " yes=" + juce::String (c.yes));
+        clearTree();
+        makeFixtureTree();
+        const auto target = presets().getChildFile ("Alpha.kvl");
+        const auto before = manager().presetPath;
+        dialogs->requests.clear();
+
+        if (juce::String (c.how) == "item")
+        {
+            dialogs->queueMenu (ScriptedDialogs::choose ("Alpha"));
+        }
+        else
+        {
+            dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+            dialogs->queueText ("Alpha");
+        }
+        dialogs->queueYesNo (c.yes);
+        save();
+
+        ASSERT_FALSE (dialogs->requests.empty());
+        EXPECT_EQ (dialogs->requests.back().kind, "yesno");
+        EXPECT_EQ (dialogs->requests.back().title, "Overwrite Alpha ?");
+        EXPECT_EQ (target.loadFileAsString() == "not a state", ! c.replaced);
+        EXPECT_EQ (manager().presetPath, c.replaced ? target.getFullPathName() : before);
+        if (c.replaced)
+            EXPECT_EQ (contentsOf (target), stateOf (*processor));
+    }
+}
+
+TEST_F (PresetMenus, NewFolderShowsTheMenuAgainAndTheNewFolderTakesASave)
+{
+    makeFile ("Alpha.kvl");
+    dialogs->queueMenu (ScriptedDialogs::choose ("NEW FOLDER..."));
+    dialogs->queueText ("Pads");
+    dialogs->queueMenu (ScriptedDialogs::choose ("Pads/Save-As..."));
+    dialogs->queueText ("Warm");
+    save();
+
+    ASSERT_EQ (dialogs->requests.size(), 4u);
+    EXPECT_EQ (dialogs->requests[1].title, "NEW FOLDER");
+    EXPECT_EQ (dialogs->requests[1].message, "Enter New Folder Name");
+    EXPECT_EQ (dialogs->requests[1].fieldLabel, "Folder Name: ");
+    EXPECT_EQ (dialogs->requests[1].initialText, "");
+    EXPECT_EQ (dialogs->requests[2].kind, "menu");
+    EXPECT_EQ (dialogs->requests[2].menu[2], "Pads >");
+
+    const auto file = presets().getChildFile ("Pads/Warm.kvl");
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (manager().presetPath, file.getFullPathName());
+    EXPECT_EQ (manager().presetName, "Warm");
+}
+
+TEST_F (PresetMenus, NamesThatLeaveTheFolderAreRefusedLikeCancel)
+{
+    makeFile ("Keys/Piano.kvl");
+    const auto outside = testsupport::privateHome();
+    const auto treeBefore = treeOf (outside);
+
+    for (auto* name : { "../Evil", "..", ".", "a/b", "a\\b", "/tmp/kelvor-evil", "../../Evil", "" })
+    {
+        for (auto* entry : { "Save-As...", "NEW FOLDER...", "Keys/Save-As...", "Keys/NEW FOLDER..." })
+        {
+            SCOPED_TRACE (juce::String (entry) + " '" + name + "'");
+            const auto before = manager().presetPath;
+            int chosen = -1;
+            dialogs->queueMenu (ScriptedDialogs::choose (entry));
+            dialogs->queueText (name);
+            ASSERT_TRUE (manager().getFileFromMenu (manager().rootFolder, &manager().presetPath, "Save Preset", ".kvl",
+                                                   "Presets", "Preset", [&chosen] (int r) { chosen = r; }));
+            dialogs->answerAll();
+            EXPECT_EQ (chosen, 0);
+            EXPECT_EQ (manager().presetPath, before);
+            EXPECT_FALSE (manager().isAsking());
+        }
+    }
+
+    EXPECT_EQ (treeOf (outside), treeBefore);
+    EXPECT_FALSE (juce::File ("/tmp/kelvor-evil").exists());
+}
+
+TEST_F (PresetMenus, AFailedWriteKeepsTheOldFileNameAndPath)
+{
+    makeFixtureTree();
+    const auto target = presets().getChildFile ("Alpha.kvl");
+    const auto pathBefore = manager().presetPath;
+    const auto nameBefore = manager().presetName;
+    bool saved = true;
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("Alpha"));
+    dialogs->queueYesNo (1);
+    ASSERT_TRUE (manager().savePreset (&manager().presetPath, [&saved] (bool s) { saved = s; }));
+
+    answerWithFileSizeLimit (*dialogs, 64); // the state is far larger
+
+    EXPECT_FALSE (saved);
+    EXPECT_EQ (target.loadFileAsString(), "not a state");
+    EXPECT_EQ (manager().presetPath, pathBefore);
+    EXPECT_EQ (manager().presetName, nameBefore);
+    EXPECT_EQ (treeOf (presets()).joinIntoString (","), "Alpha.kvl,Bass,Bass/Deep.kvl,Bass/Sub,Bass/Sub/Wobble.kvl,beta.kvl,"
+                                                          "Empty,Empty/readme.txt,Keys,Keys/notes.txt,Keys/Piano.kvl");
+}
+
+TEST_F (PresetMenus, ASavedPresetLoadsBackBitIdenticallyIntoAFreshInstance)
+{
+    makeFile ("Alpha.kvl");
+    setParameter ("osc1Level", 0.123f);
+    setParameter ("filterLp", 0.987f);
+    setParameter ("lfo2Shape", 1.0f);
+    manager().textEntries[3] = "note";
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    dialogs->queueText ("Round Trip");
+    save();
+    const auto file = presets().getChildFile ("Round Trip.kvl");
+    ASSERT_TRUE (file.existsAsFile());
+
+    auto fresh = testsupport::makeProcessor();
+    auto freshDialogs = std::make_shared<ScriptedDialogs>();
+    fresh->presetManager->setDialogs (freshDialogs);
+    freshDialogs->queueMenu (ScriptedDialogs::choose ("Round Trip"));
+    bool applied = false;
+    ASSERT_TRUE (fresh->presetManager->loadPreset (&fresh->presetManager->presetPath, [&applied] (bool a) { applied = a; }));
+    freshDialogs->answerAll();
+
+    EXPECT_TRUE (applied);
+    EXPECT_EQ (fresh->presetManager->presetName, "Round Trip");
+    EXPECT_EQ (fresh->presetManager->presetPath, file.getFullPathName());
+    EXPECT_EQ (stateOf (*fresh), contentsOf (file));
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+    {
+        const float a = processor->getParameters()[i]->getValue();
+        const float b = fresh->getParameters()[i]->getValue();
+        EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << i;
+    }
+}
+
+TEST_F (PresetMenus, PreviousAndNextStayInTheirRunOfTheFolder)
+{
+    // Sorted: Alpha Bravo Cat Charlie Delta Zed; Cat and Zed are short names and end a run.
+    for (auto* name : { "Alpha", "Bravo", "Cat", "Charlie", "Delta", "Zed" })
+        makeFile (juce::String (name) + ".kvl");
+    makeFile ("Solo/Only.kvl");
+    makeFile ("Sub/First.kvl");
+    makeFile ("Sub/Second.kvl");
+
+    struct Case { const char* current; int direction; const char* expected; bool result; };
+    const Case cases[] = {
+        { "Alpha", 1, "Bravo", true },           { "Bravo", 1, "Alpha", true },     // Cat ends the run
+        { "Alpha", -1, "Bravo", true },          { "Bravo", -1, "Alpha", true },
+        { "Charlie", 1, "Delta", true },         { "Delta", 1, "Charlie", true },   // Zed ends the run
+        { "Charlie", -1, "Delta", true },        { "Cat", 1, "Charlie", true },
+        { "Cat", -1, "Bravo", true },            { "Zed", -1, "Delta", true },
+        { "Zed", 1, "Zed", false },              // a run ending on its own boundary: no change
+        { "Sub/First", 1, "Sub/Second", true },  { "Sub/Second", 1, "Sub/First", true },
+        { "Sub/First", -1, "Sub/Second", true }, { "Solo/Only", 1, "Solo/Only", true },
+        { "Solo/Only", -1, "Solo/Only", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " " + juce::String (c.direction));
+        juce::String path = presets().getChildFile (juce::String (c.current) + ".kvl").getFullPathName();
+        EXPECT_EQ (manager().getNextPrevFile (c.direction, &path, "Load Preset", ".kvl", "Presets", "Preset"), c.result);
+        EXPECT_EQ (path, presets().getChildFile (juce::String (c.expected) + ".kvl").getFullPathName());
+        EXPECT_EQ (manager().menuPaths.size(), 0);
+    }
+
+    juce::String elsewhere = "/somewhere/else.kvl";
+    EXPECT_TRUE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
+    EXPECT_EQ (elsewhere, "/somewhere/else.kvl");
+
+    clearTree();
+    EXPECT_FALSE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
+}
+
+TEST_F (PresetMenus, HugeTreesAndLinkLoopsStayInsideTheMenuLimits)
+{
+    for (int i = 0; i < 320; ++i)
+        makeFile ("Many/F" + juce::String (i).paddedLeft ('0', 3) + "/P.kvl");
+    // 1,200 files before the top level's own entries push its save entries out of range; 5,100
+    // files in one folder would push file ids into the folder-entry range.
+    for (int i = 0; i < 1200; ++i)
+        presets().getChildFile ("Big/" + juce::String (i) + ".kvl").create();
+    for (int i = 0; i < 5100; ++i)
+        presets().getChildFile ("Huge/" + juce::String (i) + ".kvl").create();
+    makeFile ("Loop/Inner/L.kvl");
+    ASSERT_TRUE (presets().getChildFile ("Loop").createSymbolicLink (presets().getChildFile ("Loop/Inner/back"), true));
+    ASSERT_TRUE (presets().createSymbolicLink (presets().getChildFile ("Loop/top"), true));
+
+    for (auto* title : { "Load Preset", "Save Preset" })
+    {
+        SCOPED_TRACE (title);
+        dialogs->requests.clear();
+        ASSERT_TRUE (manager().getFileFromMenu (manager().rootFolder, &manager().presetPath, title, ".kvl",
+                                               "Presets", "Preset", [] (int) {}));
+        ASSERT_EQ (dialogs->requests.size(), 1u);
+        EXPECT_LE (manager().menuCount, PresetManager::maxMenus - 1);
+        for (const auto& line : dialogs->requests[0].menu) // links back up the path are not followed
+            EXPECT_TRUE (line.trim() != "back >" && line.trim() != "top >") << line;
+        EXPECT_NE (ScriptedDialogs::findId (dialogs->lastMenu, "Loop/Inner/L"), 0);
+
+        const auto ids = ScriptedDialogs::itemIds (dialogs->lastMenu);
+        EXPECT_FALSE (ids.empty());
+        for (int id : ids)
+        {
+            const int entry = id < 5000 ? id - 1 : id < 6000 ? id - 5001 : id - 6001;
+            if (id == PresetManager::firstImportItemId)
+                continue;
+            EXPECT_TRUE (id >= 1 && id < 7000 && id != 5000 && id != 6000) << id;
+            const auto path = manager().menuPaths[entry];
+            if (id < 5000)
+                EXPECT_TRUE (path.existsAsFile()) << id;
+            else
+                EXPECT_TRUE (path.isDirectory()) << id;
+        }
+        dialogs->answerAll();
+    }
+}
+
+TEST_F (PresetMenus, DestroyingTheOwnerWithAMenuOrDialogOpenIsSafe)
+{
+    makeFixtureTree();
+
+    ASSERT_TRUE (manager().loadPreset (&manager().presetPath));
+    processor.reset();
+    dialogs->queueMenu (ScriptedDialogs::choose ("Alpha"));
+    dialogs->answerAll();
+
+    processor = testsupport::makeProcessor();
+    manager().setDialogs (dialogs);
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    ASSERT_TRUE (manager().savePreset (&manager().presetPath));
+    ASSERT_TRUE (dialogs->answerNext()); // the name dialog is open now
+    processor.reset();
+    dialogs->queueText ("Ghost");
+    dialogs->answerAll();
+    EXPECT_FALSE (presets().getChildFile ("Ghost.kvl").exists());
+}
