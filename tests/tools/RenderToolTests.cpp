@@ -262,13 +262,21 @@ TEST (RenderTool, LongRunWithDenseMidiAndRandomAutomation)
                                "--rate", "48000", "--block", "480", "--tail", "1", "-o", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     std::printf ("%s", run.out.toRawUTF8()); // the CPU cost per second of audio is reported, not asserted
+
+    // KELVOR3_LONG_RUN_KEEP=FOLDER keeps the patch, the MIDI file and the audio for listening.
+    const auto keep = juce::SystemStats::getEnvironmentVariable ("KELVOR3_LONG_RUN_KEEP", {});
+    if (keep.isNotEmpty() && juce::File (keep).createDirectory())
+        for (const auto& f : { stateFile, midiFile, out })
+            f.copyFileTo (juce::File (keep).getChildFile (f.getFileName()));
     EXPECT_FALSE (run.out.contains ("non-finite")) << run.out;
 
     auto reader = openWav (out);
     ASSERT_NE (reader, nullptr);
     EXPECT_GE ((double) reader->lengthInSamples / reader->sampleRate, seconds);
 
-    // Read back in pieces: every sample finite and within +24 dBFS.
+    // Read back in pieces: every sample finite and bounded. The automation may turn all three EQ
+    // bands and the main volume up (+30 dB) over 16 sounding voices, so tens of full scale are
+    // honest; what must never happen is a runaway, which no fixed level would hold.
     juce::AudioBuffer<float> piece (2, 48000);
     double loudest = 0.0;
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += piece.getNumSamples())
@@ -283,6 +291,6 @@ TEST (RenderTool, LongRunWithDenseMidiAndRandomAutomation)
                 loudest = std::max (loudest, (double) std::abs (s));
             }
     }
-    EXPECT_LT (loudest, 16.0);
+    EXPECT_LT (loudest, 1000.0);
     EXPECT_GT (loudest, 1e-3);
 }

@@ -116,6 +116,11 @@ TEST_P (Validation, ParametersHaveNamesDefaultsAndTextRoundTrips)
     ASSERT_EQ ((int) parameters.size(), numOwnParameters) << name() << ": first " << parameters.front()->getName (64)
                                                           << ", last " << parameters.back()->getName (64);
 
+    int hiddenControllers = 0;
+    for (auto* parameter : plugin.getParameters())
+        hiddenControllers += parameter->getName (64).startsWith ("MIDI CC ") ? 1 : 0;
+    EXPECT_EQ (hiddenControllers, GetParam() == Format::vst3 ? 2080 : 0) << name();
+
     if (GetParam() == Format::vst3)
     {
         // The VST3 host lists them in layout order; JUCE's LV2 host in an order of its own.
@@ -204,7 +209,8 @@ TEST_P (Validation, ParametersChangeFromTwoThreadsWhileAudioRuns)
     juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), 256);
     juce::MidiBuffer midi;
     bool allFinite = true;
-    for (int i = 0; i < 400; ++i) // about two seconds of audio
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    for (int i = 0; i < 400 || juce::Time::getMillisecondCounter() < end; ++i)
     {
         midi.clear();
         if (i % 10 == 0)
@@ -277,6 +283,26 @@ TEST_P (Validation, StateSavedRestoredAndSavedAgainKeepsItsBytes)
     }
 }
 
+namespace
+{
+    // JUCE's own X embedding, which its hosts put around the plug-in's window, answers some window
+    // events with an asynchronous call that does not check whether it still exists. Before a hosted
+    // editor is deleted, run everything queued so far, a few rounds over. Around an LV2 editor it
+    // does so for every move or resize (its UI is not resizable), which no draining catches in
+    // time under load: there the test does not dispatch while the editor lives, so those events
+    // reach the embedding only after it has gone and unregistered.
+    void drainMessages()
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { *done = true; });
+            for (int waited = 0; ! *done && waited < 2000; ++waited)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+}
+
 TEST_P (Validation, EditorOpensAndClosesRepeatedly)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -296,7 +322,11 @@ TEST_P (Validation, EditorOpensAndClosesRepeatedly)
         EXPECT_GT (editor->getHeight(), 100) << name();
         editor->setVisible (true);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        if (GetParam() == Format::vst3)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            drainMessages();
+        }
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         EXPECT_EQ (plugin.getActiveEditor(), nullptr) << name();
