@@ -18,6 +18,8 @@ class Kelvor3AudioProcessor;
 // finishes in a callback. While one of them is open the menu members are in use, so any further
 // request that needs a menu is ignored (it returns false and calls nothing back). Callbacks that
 // outlive the call hold a weak alive token and do nothing once the manager is gone.
+// Path pointers handed to these operations must name this manager's own fields (presetPath or
+// an entry of subPresetPaths): answers arrive later and are stored under the field lock.
 class PresetManager
 {
 public:
