@@ -138,6 +138,9 @@ public:
     std::mutex fieldLock;
 
 private:
+    // The fuzz targets (fuzz/) hand the file readers their input directly.
+    friend struct PresetFileFuzzAccess;
+
     struct MenuRequest
     {
         juce::String root, title, extension, folder, type;

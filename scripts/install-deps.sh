@@ -8,6 +8,10 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     libjack-jackd2-dev lv2-dev
+    # outside hosts for the validation tests: JACK with jalv, lilv's tools and lv2_validate's checker
+    jackd2 jalv lilv-utils sordi
+    # the fuzz targets (libFuzzer) and the ThreadSanitizer test are built with clang
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,4 +1,6 @@
 // Drives the built kelvor3-render program the way a user would, through its command line.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -227,4 +229,123 @@ TEST (RenderTool, StateReachesThePluginAsTheSameBytesThroughBothFormats)
         ASSERT_TRUE (saved.loadFileAsData (readBack)) << plugin;
         EXPECT_EQ (readBack, state) << plugin;
     }
+}
+
+namespace
+{
+    // Everything that costs: every section switched on except the arpeggiator (which would thin
+    // the notes out), long releases so that voices pile up, made by the plug-in code itself.
+    juce::MemoryBlock heavyState()
+    {
+        auto p = testsupport::makeProcessor();
+        for (auto* parameter : p->getParameters())
+        {
+            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            if (withId == nullptr)
+                continue;
+            const auto id = withId->getParameterID();
+            float value = -1.0f;
+            if (id.endsWith ("Power"))
+                value = id == "arpPower" ? 0.0f : 1.0f;
+            else if (id.endsWith ("Release"))
+                value = 0.6f;
+            if (value >= 0.0f)
+                parameter->setValueNotifyingHost (value);
+        }
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        return state;
+    }
+
+    // Dense random notes: about 40 note-ons per second over the whole keyboard, with pitch
+    // bend, mod wheel and aftertouch in between.
+    juce::File denseRandomMidi (double seconds, const juce::File& file)
+    {
+        juce::Random random (17);
+        juce::MidiMessageSequence track;
+        const double ticksPerSecond = 960.0 * 2.0; // 120 bpm
+        for (double t = 0.0; t < seconds; t += 0.025)
+        {
+            const int note = 24 + random.nextInt (84);
+            const double length = 0.02 + random.nextDouble() * 0.6;
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))), t * ticksPerSecond);
+            track.addEvent (juce::MidiMessage::noteOff (1, note), std::min (t + length, seconds) * ticksPerSecond);
+            switch (random.nextInt (8))
+            {
+                case 0: track.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), t * ticksPerSecond); break;
+                case 1: track.addEvent (juce::MidiMessage::controllerEvent (1, 1, random.nextInt (128)), t * ticksPerSecond); break;
+                case 2: track.addEvent (juce::MidiMessage::channelPressureChange (1, random.nextInt (128)), t * ticksPerSecond); break;
+                default: break;
+            }
+        }
+        track.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        midi.writeTo (stream);
+        return file;
+    }
+}
+
+TEST (RenderTool, AutomateOptionIsCheckedLikeTheOthers)
+{
+    for (auto args : { juce::StringArray { "--automate", "lots" }, juce::StringArray { "--automate", "-3" },
+                       juce::StringArray { "--seed", "1.5" } })
+    {
+        args.addArray ({ "-o", path ("bad.wav") });
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (run.err.startsWith ("kelvor3-render: ")) << run.err;
+    }
+}
+
+// Dense random MIDI with random automation through the heavy patch: the output stays finite and
+// bounded. 30 seconds here; KELVOR3_LONG_RUN_SECONDS=600 makes it the ten-minute run.
+TEST (RenderTool, LongRunWithDenseMidiAndRandomAutomation)
+{
+    const double seconds = juce::jlimit (1.0, 3600.0, juce::SystemStats::getEnvironmentVariable ("KELVOR3_LONG_RUN_SECONDS", "30").getDoubleValue());
+    const auto state = heavyState();
+    const auto stateFile = scratch().getChildFile ("heavy.kvl");
+    ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+    const auto midiFile = denseRandomMidi (seconds, scratch().getChildFile ("dense.mid"));
+
+    const auto out = scratch().getChildFile ("long-run.wav");
+    const auto run = render ({ "--plugin", KELVOR3_VST3_PATH, "--midi", midiFile.getFullPathName(),
+                               "--state", stateFile.getFullPathName(), "--automate", "200", "--seed", "4",
+                               "--rate", "48000", "--block", "480", "--tail", "1", "-o", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    std::printf ("%s", run.out.toRawUTF8()); // the CPU cost per second of audio is reported, not asserted
+
+    // KELVOR3_LONG_RUN_KEEP=FOLDER keeps the patch, the MIDI file and the audio for listening.
+    const auto keep = juce::SystemStats::getEnvironmentVariable ("KELVOR3_LONG_RUN_KEEP", {});
+    if (keep.isNotEmpty() && juce::File (keep).createDirectory())
+        for (const auto& f : { stateFile, midiFile, out })
+            f.copyFileTo (juce::File (keep).getChildFile (f.getFileName()));
+    EXPECT_FALSE (run.out.contains ("non-finite")) << run.out;
+
+    auto reader = openWav (out);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GE ((double) reader->lengthInSamples / reader->sampleRate, seconds);
+
+    // Read back in pieces: every sample finite and bounded. The automation may turn all three EQ
+    // bands and the main volume up (+30 dB) over 16 sounding voices, so tens of full scale are
+    // honest; what must never happen is a runaway, which no fixed level would hold.
+    juce::AudioBuffer<float> piece (2, 48000);
+    double loudest = 0.0;
+    for (juce::int64 start = 0; start < reader->lengthInSamples; start += piece.getNumSamples())
+    {
+        const int length = (int) std::min ((juce::int64) piece.getNumSamples(), reader->lengthInSamples - start);
+        ASSERT_TRUE (reader->read (&piece, 0, length, start, true, true));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const float s = piece.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (s)) << "at sample " << start + i;
+                loudest = std::max (loudest, (double) std::abs (s));
+            }
+    }
+    EXPECT_LT (loudest, 1000.0);
+    EXPECT_GT (loudest, 1e-3);
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <unistd.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -83,6 +84,41 @@ namespace
             return besideUs;
         return juce::File (KELVOR3_BUILT_VST3);
     }
+
+    // Random automation: values for randomly chosen parameters, as a host's automation lanes
+    // would send them between blocks. The wrappers' own bypass and MIDI-controller parameters
+    // are left alone.
+    class RandomAutomation
+    {
+    public:
+        RandomAutomation (juce::AudioProcessor& plugin, double changesPerSecond, double sampleRate, juce::uint32 seed)
+            : changesPerSample (changesPerSecond / sampleRate), random (seed)
+        {
+            for (auto* parameter : plugin.getParameters())
+            {
+                const auto name = parameter->getName (64);
+                if (! name.startsWith ("MIDI CC ") && name != "Bypass")
+                    parameters.push_back (parameter);
+            }
+        }
+
+        // Makes the changes due over the next `numSamples`.
+        void advance (int numSamples)
+        {
+            if (parameters.empty())
+                return;
+            due += changesPerSample * numSamples;
+            std::uniform_int_distribution<size_t> pick (0, parameters.size() - 1);
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            for (; due >= 1.0; due -= 1.0)
+                parameters[pick (random)]->setValue (value (random));
+        }
+
+    private:
+        double changesPerSample, due = 0.0;
+        std::mt19937 random;
+        std::vector<juce::AudioProcessorParameter*> parameters;
+    };
 
     void showProgress (double fraction)
     {
@@ -166,11 +202,13 @@ namespace
         const auto totalSamples = (juce::int64) std::ceil ((lastEvent + options.tailSeconds) * options.sampleRate);
         const int numChannels = juce::jmax (2, plugin.getTotalNumOutputChannels());
 
+        RandomAutomation automation (plugin, options.automationPerSecond, options.sampleRate, options.seed);
         juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
         juce::MidiBuffer midi;
         const bool onTerminal = isatty (fileno (stderr)) != 0;
         int nextEvent = 0;
         double peak = 0.0, sumSquares = 0.0;
+        juce::int64 nonFinite = 0;
         bool writeFailed = false;
 
         const double cpuStart = processCpuSeconds();
@@ -190,6 +228,7 @@ namespace
                 ++nextEvent;
             }
 
+            automation.advance (length);
             buffer.setSize (numChannels, length, false, false, true);
             buffer.clear();
             playHead.samplePosition = position;
@@ -199,6 +238,11 @@ namespace
                 for (int i = 0; i < length; ++i)
                 {
                     const double s = buffer.getSample (ch, i);
+                    if (! std::isfinite (s))
+                    {
+                        ++nonFinite;
+                        continue;
+                    }
                     peak = std::max (peak, std::abs (s));
                     sumSquares += s * s;
                 }
@@ -250,6 +294,8 @@ namespace
         const double rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
         std::printf ("wrote %s\n", output.getFullPathName().toRawUTF8());
         std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
+        if (nonFinite > 0)
+            std::printf ("non-finite samples: %lld\n", (long long) nonFinite);
         std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", cpuSeconds,
                      seconds > 0.0 ? cpuSeconds / seconds : 0.0);
         return 0;

@@ -39,7 +39,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
 
         const bool takesValue = arg == "--plugin" || arg == "--midi" || arg == "--rate" || arg == "--block"
                                 || arg == "--state" || arg == "--save-state" || arg == "-o" || arg == "--bits"
-                                || arg == "--tail";
+                                || arg == "--tail" || arg == "--automate" || arg == "--seed";
         if (! takesValue)
             return "unknown option \"" + arg + "\" (see --help)";
 
@@ -77,6 +77,16 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
             error = readNumber (arg, value, 0.0, 60.0, false, number);
             tailSeconds = number;
         }
+        else if (arg == "--automate")
+        {
+            error = readNumber (arg, value, 0.0, 100000.0, false, number);
+            automationPerSecond = number;
+        }
+        else if (arg == "--seed")
+        {
+            error = readNumber (arg, value, 0.0, 4294967295.0, true, number);
+            seed = (juce::uint32) number;
+        }
 
         if (error.isNotEmpty())
             return error;
@@ -96,5 +106,7 @@ juce::String RenderOptions::usage()
            "  --save-state FILE   write the plug-in's state here after playing\n"
            "  -o FILE             output WAV file (default kelvor3-render.wav)\n"
            "  --bits 32|24        32-bit float or 24-bit integer samples (default 32)\n"
-           "  --tail SECONDS      time rendered after the last MIDI event, 0..60 (default 2)\n";
+           "  --tail SECONDS      time rendered after the last MIDI event, 0..60 (default 2)\n"
+           "  --automate N        N random parameter changes per second, at block starts (default 0)\n"
+           "  --seed N            seed of the random automation (default 1)\n";
 }

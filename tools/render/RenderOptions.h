@@ -14,6 +14,8 @@ struct RenderOptions
     int blockSize = 256;
     int bitDepth = 32;            // 32 = float, 24 = integer PCM
     double tailSeconds = 2.0;
+    double automationPerSecond = 0.0; // random parameter changes per second of audio
+    juce::uint32 seed = 1;            // for the random automation
     bool showHelp = false;
 
     // Fills the options from argv; returns an error message, or an empty string when all is well.

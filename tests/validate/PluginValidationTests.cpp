@@ -1,0 +1,337 @@
+// The built VST3 and LV2 bundles, loaded through JUCE's hosting and exercised the way hosts and
+// plug-in validators exercise a plug-in.
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "validate/ValidateSupport.h"
+
+using validate::Format;
+
+namespace
+{
+    constexpr int numOwnParameters = 284;
+
+    // A4 under the default patch: 440 Hz saws over the sub oscillator an octave down.
+    constexpr int noteA4 = 69;
+    constexpr double defaultFundamental = 220.0;
+
+    std::vector<std::pair<int, juce::MidiMessage>> noteFor (int onAt, int offAt)
+    {
+        return { { onAt, juce::MidiMessage::noteOn (1, noteA4, (juce::uint8) 100) },
+                 { offAt, juce::MidiMessage::noteOff (1, noteA4) } };
+    }
+
+    // Plays A4 for 0.4 s and then 0.3 s of release; checks every sample and the pitch.
+    void checkNote (juce::AudioPluginInstance& plugin, double rate, const std::vector<int>& blocks, const juce::String& what)
+    {
+        const int held = (int) (0.4 * rate);
+        const auto out = validate::render (plugin, held + (int) (0.3 * rate), blocks, noteFor (0, held));
+
+        int channel = -1;
+        const int bad = validate::firstBadSample (out, channel);
+        EXPECT_EQ (bad, -1) << what << ": channel " << channel << " sample " << bad << " = "
+                            << (bad >= 0 ? out.getSample (channel, bad) : 0.0f);
+
+        const int measureFrom = held / 2;
+        EXPECT_GT (validate::peak (out, measureFrom, held - measureFrom), 1e-3) << what << ": silent";
+        const double f0 = validate::fundamental (out.getReadPointer (0, measureFrom), held - measureFrom, rate);
+        EXPECT_NEAR (f0, defaultFundamental, defaultFundamental * 0.01) << what;
+    }
+
+    class Validation : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        void SetUp() override { validate::keepOneInstance (GetParam()); }
+        const char* name() const { return validate::formatName (GetParam()); }
+    };
+}
+
+TEST_P (Validation, IsAStereoInstrumentWithMidiIn)
+{
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+
+    juce::PluginDescription description;
+    plugin.fillInPluginDescription (description);
+    EXPECT_TRUE (description.isInstrument) << name();
+    EXPECT_EQ (description.name, "Kelvor3") << name();
+    EXPECT_TRUE (plugin.acceptsMidi()) << name();
+    EXPECT_FALSE (plugin.producesMidi()) << name();
+
+    EXPECT_EQ (plugin.getBusCount (true), 0) << name();
+    ASSERT_EQ (plugin.getBusCount (false), 1) << name();
+    EXPECT_EQ (plugin.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo()) << name();
+    EXPECT_EQ (plugin.getTotalNumOutputChannels(), 2) << name();
+    EXPECT_EQ (plugin.getTotalNumInputChannels(), 0) << name();
+}
+
+TEST_P (Validation, PlaysInTuneAtEveryRateAndBlockSize)
+{
+    const std::vector<std::vector<int>> blockSizes { { 1 }, { 7 }, { 64 }, { 512 }, { 4096 },
+                                                     { 1, 300, 7, 4096, 64, 13, 2048, 512, 1000 } };
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& blocks : blockSizes)
+        {
+            auto host = validate::load (GetParam(), rate, 4096);
+            ASSERT_NE (host, nullptr);
+            auto& plugin = *host->instance();
+            plugin.prepareToPlay (rate, 4096);
+            checkNote (plugin, rate, blocks, juce::String (name()) + " at " + juce::String (rate) + " Hz, blocks of "
+                                                 + juce::String (blocks.front()) + (blocks.size() > 1 ? " and more" : ""));
+            plugin.releaseResources();
+        }
+}
+
+TEST_P (Validation, PreparesAgainAtAnotherRateAfterRelease)
+{
+    auto host = validate::load (GetParam(), 44100.0, 512);
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+
+    plugin.prepareToPlay (44100.0, 512);
+    checkNote (plugin, 44100.0, { 512 }, juce::String (name()) + " first at 44100 Hz");
+    plugin.releaseResources();
+
+    plugin.prepareToPlay (96000.0, 256);
+    checkNote (plugin, 96000.0, { 256 }, juce::String (name()) + " prepared again at 96000 Hz");
+    plugin.releaseResources();
+
+    plugin.prepareToPlay (48000.0, 1024);
+    checkNote (plugin, 48000.0, { 100, 1024 }, juce::String (name()) + " prepared a third time at 48000 Hz");
+    plugin.releaseResources();
+}
+
+TEST_P (Validation, ParametersHaveNamesDefaultsAndTextRoundTrips)
+{
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+    const auto parameters = validate::ownParameters (plugin);
+    ASSERT_EQ ((int) parameters.size(), numOwnParameters) << name() << ": first " << parameters.front()->getName (64)
+                                                          << ", last " << parameters.back()->getName (64);
+
+    int hiddenControllers = 0;
+    for (auto* parameter : plugin.getParameters())
+        hiddenControllers += parameter->getName (64).startsWith ("MIDI CC ") ? 1 : 0;
+    EXPECT_EQ (hiddenControllers, GetParam() == Format::vst3 ? 2080 : 0) << name();
+
+    if (GetParam() == Format::vst3)
+    {
+        // The VST3 host lists them in layout order; JUCE's LV2 host in an order of its own.
+        EXPECT_EQ (parameters.front()->getName (64), "Osc1 Waveform");
+        EXPECT_EQ (parameters.back()->getName (64), "Note Hold");
+    }
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    juce::StringArray names;
+
+    for (auto* parameter : parameters)
+    {
+        const auto parameterName = parameter->getName (128);
+        EXPECT_TRUE (parameterName.isNotEmpty()) << name() << " #" << parameter->getParameterIndex();
+        names.add (parameterName);
+
+        // A fresh instance without a default patch stands at every default.
+        const float defaultValue = parameter->getDefaultValue();
+        EXPECT_GE (defaultValue, 0.0f) << name() << " " << parameterName;
+        EXPECT_LE (defaultValue, 1.0f) << name() << " " << parameterName;
+        EXPECT_NEAR (parameter->getValue(), defaultValue, 1e-6f) << name() << " " << parameterName;
+
+        for (const float value : { 0.0f, 1.0f, defaultValue, unit (random), unit (random) })
+        {
+            // Value to text keeps six significant digits (and a stepped value snaps), so text read
+            // back is a value whose text is the same, and which reads back as itself to that precision.
+            const auto text = parameter->getText (value, 1024);
+            EXPECT_TRUE (text.isNotEmpty()) << name() << " " << parameterName;
+            const float readBack = parameter->getValueForText (text);
+            const auto textAgain = parameter->getText (readBack, 1024);
+            EXPECT_EQ (textAgain, text) << name() << " " << parameterName << " at " << value;
+            EXPECT_NEAR (parameter->getValueForText (textAgain), readBack, 1e-4f)
+                << name() << " " << parameterName << " as \"" << text << "\"";
+        }
+    }
+    names.removeDuplicates (false);
+    // The three filter slopes share one host name and two glide parameters another; every other
+    // name is unique.
+    EXPECT_EQ (names.size(), numOwnParameters - 3) << name();
+}
+
+TEST (FormatsAgree, BothFormatsListTheSameParametersWithTheSameDefaults)
+{
+    validate::keepOneInstance (Format::vst3);
+    validate::keepOneInstance (Format::lv2);
+    auto vst3 = validate::load (Format::vst3);
+    auto lv2 = validate::load (Format::lv2);
+    ASSERT_TRUE (vst3 != nullptr && lv2 != nullptr);
+
+    // LV2 has no skew, so JUCE's LV2 host normalises linearly: compare the defaults as text.
+    auto describe = [] (juce::AudioPluginInstance& plugin)
+    {
+        juce::StringArray rows;
+        for (auto* parameter : validate::ownParameters (plugin))
+            rows.add (parameter->getName (128) + " = " + parameter->getCurrentValueAsText());
+        rows.sort (false);
+        return rows;
+    };
+    const auto inVst3 = describe (*vst3->instance());
+    const auto inLv2 = describe (*lv2->instance());
+    ASSERT_EQ (inVst3.size(), inLv2.size());
+    for (int i = 0; i < inVst3.size(); ++i)
+        EXPECT_EQ (inVst3[i], inLv2[i]);
+}
+
+TEST_P (Validation, ParametersChangeFromTwoThreadsWhileAudioRuns)
+{
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+    const auto parameters = validate::ownParameters (plugin);
+    plugin.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    auto changer = [&] (unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        while (running.load())
+            for (auto* parameter : parameters)
+                parameter->setValue (unit (random));
+    };
+    std::thread first (changer, 1u), second (changer, 2u);
+
+    juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), 256);
+    juce::MidiBuffer midi;
+    bool allFinite = true;
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    for (int i = 0; i < 400 || juce::Time::getMillisecondCounter() < end; ++i)
+    {
+        midi.clear();
+        if (i % 10 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (i / 10) % 40, (juce::uint8) 100), i % 256);
+        if (i % 10 == 5)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (i / 10) % 40), 0);
+        block.clear();
+        plugin.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < 256; ++s)
+                allFinite = allFinite && std::isfinite (block.getSample (ch, s));
+    }
+    running = false;
+    first.join();
+    second.join();
+    plugin.releaseResources();
+    EXPECT_TRUE (allFinite) << name();
+}
+
+namespace
+{
+    juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    // Restores into a fresh instance (LV2 takes state through its ports in the next run) and
+    // saves that one's state.
+    juce::MemoryBlock restoreAndSave (Format format, const juce::MemoryBlock& state)
+    {
+        auto host = validate::load (format);
+        if (host == nullptr)
+            return {};
+        auto& plugin = *host->instance();
+        plugin.prepareToPlay (48000.0, 512);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        validate::render (plugin, 512, { 512 });
+        return saveState (plugin);
+    }
+}
+
+TEST_P (Validation, StateSavedRestoredAndSavedAgainKeepsItsBytes)
+{
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+    plugin.prepareToPlay (48000.0, 512);
+    validate::render (plugin, 512, { 512 });
+
+    const auto atDefaults = saveState (plugin);
+    EXPECT_EQ (restoreAndSave (GetParam(), atDefaults), atDefaults) << name() << " at the defaults";
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto* parameter : validate::ownParameters (plugin))
+            parameter->setValue (unit (random));
+        validate::render (plugin, 512, { 512 });
+
+        // A value may move by one float step on its first way through the normalised form;
+        // from the second save on the bytes must hold.
+        const auto first = saveState (plugin);
+        const auto second = restoreAndSave (GetParam(), first);
+        const auto third = restoreAndSave (GetParam(), second);
+        ASSERT_GT (second.getSize(), 0u);
+        EXPECT_EQ (third, second) << name() << " after random changes, round " << round;
+    }
+}
+
+namespace
+{
+    // JUCE's own X embedding, which its hosts put around the plug-in's window, answers some window
+    // events with an asynchronous call that does not check whether it still exists. Before a hosted
+    // editor is deleted, run everything queued so far, a few rounds over. Around an LV2 editor it
+    // does so for every move or resize (its UI is not resizable), which no draining catches in
+    // time under load: there the test does not dispatch while the editor lives, so those events
+    // reach the embedding only after it has gone and unregistered.
+    void drainMessages()
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { *done = true; });
+            for (int waited = 0; ! *done && waited < 2000; ++waited)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+}
+
+TEST_P (Validation, EditorOpensAndClosesRepeatedly)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+    ASSERT_TRUE (plugin.hasEditor()) << name();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        // Deleted directly: taking a hosted editor off the desktop first upsets X.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << name() << " opening " << i;
+        EXPECT_GT (editor->getWidth(), 100) << name();
+        EXPECT_GT (editor->getHeight(), 100) << name();
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        if (GetParam() == Format::vst3)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            drainMessages();
+        }
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_EQ (plugin.getActiveEditor(), nullptr) << name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Validation, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (validate::formatName (info.param)); });
