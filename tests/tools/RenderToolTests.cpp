@@ -152,6 +152,14 @@ TEST (RenderTool, RendersTheDemoToAStereoWav)
             }
         EXPECT_GT (peak, 0.01f);
         EXPECT_LT (peak, 4.0f);
+
+        // The first chord (A minor) sounds whole: its C4 is as present as the A3 under it. In the
+        // default patch's Mono mode only one of the chord's notes would sound.
+        const int window = (int) c.expectedRate;
+        const auto* left = audio.getReadPointer (0) + (int) (0.2 * c.expectedRate);
+        const double a3 = testsupport::powerAt (left, window, 220.0, c.expectedRate);
+        const double c4 = testsupport::powerAt (left, window, 261.63, c.expectedRate);
+        EXPECT_GT (c4, 0.05 * a3);
     }
 }
 

@@ -120,6 +120,19 @@ namespace
         std::vector<juce::AudioProcessorParameter*> parameters;
     };
 
+    // The demo's chords need voices: without a state, a plug-in's "Play Mode" parameter is set to
+    // its last choice (Poly in Kelvor3, whose default patch plays Mono).
+    void playDemoPolyphonically (juce::AudioPluginInstance& plugin)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == "Play Mode")
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (1.0f);
+                parameter->endChangeGesture();
+            }
+    }
+
     void showProgress (double fraction)
     {
         const int width = 40;
@@ -180,12 +193,25 @@ namespace
         plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
         plugin.setNonRealtime (true);
 
+        const bool demoNeedsPoly = stateToApply.getSize() == 0 && options.midiFile == juce::File();
         if (stateToApply.getSize() > 0)
             host.applyState (stateToApply);
+        else if (demoNeedsPoly)
+            playDemoPolyphonically (plugin);
 
         RenderPlayHead playHead (options.sampleRate);
         plugin.setPlayHead (&playHead);
         plugin.prepareToPlay (options.sampleRate, options.blockSize);
+
+        // A play-mode change takes effect at the plug-in's next block and stops the notes of that
+        // block: one silent block, not recorded, lets it settle before the first chord.
+        if (demoNeedsPoly)
+        {
+            juce::AudioBuffer<float> preRoll (juce::jmax (2, plugin.getTotalNumOutputChannels()), options.blockSize);
+            juce::MidiBuffer noMidi;
+            preRoll.clear();
+            plugin.processBlock (preRoll, noMidi);
+        }
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
