@@ -39,6 +39,9 @@ namespace
     };
 }
 
+// AddressSanitizer brings its own allocator, and replacing malloc under it aborts its start-up:
+// there only operator new is counted.
+#if ! defined (__SANITIZE_ADDRESS__)
 extern "C" void* malloc (std::size_t size)
 {
     if (countingAllocations)
@@ -59,6 +62,7 @@ extern "C" void* realloc (void* p, std::size_t size)
         ++allocationCount;
     return __libc_realloc (p, size);
 }
+#endif
 
 void* operator new (std::size_t size)
 {

@@ -38,6 +38,13 @@ namespace
     }
 }
 
+// AddressSanitizer brings its own allocator, and replacing malloc under it aborts its start-up:
+// the counting, and with it these tests, runs in the build without it.
+#if defined (__SANITIZE_ADDRESS__)
+ #define SKIP_WITHOUT_COUNTING() GTEST_SKIP() << "AddressSanitizer owns malloc"
+#else
+ #define SKIP_WITHOUT_COUNTING() (void) 0
+
 extern "C"
 {
     void* malloc (size_t size)
@@ -58,9 +65,11 @@ extern "C"
         return __libc_realloc (pointer, size);
     }
 }
+#endif
 
 TEST (ArpAllocation, CounterSeesMidiBufferGrowth)
 {
+    SKIP_WITHOUT_COUNTING();
     juce::MidiBuffer unprepared;
     const juce::uint8 noteOn[3] = { 0x90, 60, 100 };
     EXPECT_GT (allocationsIn ([&] { unprepared.addEvent (noteOn, 3, 0); }), 0);
@@ -68,6 +77,7 @@ TEST (ArpAllocation, CounterSeesMidiBufferGrowth)
 
 TEST (ArpAllocation, NoBlockAllocatesOncePrepared)
 {
+    SKIP_WITHOUT_COUNTING();
     arptest::ArpRig rig;
     rig.arpRange = 3;
     rig.noteHold = true;
