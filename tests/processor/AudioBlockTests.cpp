@@ -4,7 +4,7 @@
 
 #include "engine/SynthVoice.h"
 #include "processor/PluginProcessor.h"
-#include "support/Spectrum.h"
+#include "support/ToneAnalysis.h"
 #include "support/TestHelpers.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/PluginProcessor.h"
-#include "support/Spectrum.h"
+#include "support/ToneAnalysis.h"
 #include "support/TestHelpers.h"
 
 namespace
