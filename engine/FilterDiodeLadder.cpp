@@ -6,11 +6,7 @@ void FilterDiodeLadder::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     for (auto& stage : stages)
-    {
-        stage.sampleRate = newSampleRate;
-        stage.setCutoff (stage.cutoff);
-        stage.state = 0.0;
-    }
+        stage.prepare (newSampleRate);
 }
 
 void FilterDiodeLadder::setCutoff (float frequency)

@@ -4,11 +4,7 @@ void FilterLadder::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     for (auto& stage : stages)
-    {
-        stage.sampleRate = newSampleRate;
-        stage.setCutoff (stage.cutoff);
-        stage.state = 0.0;
-    }
+        stage.prepare (newSampleRate);
 }
 
 void FilterLadder::setCutoff (float frequency)

@@ -20,6 +20,14 @@ public:
         alpha = g / (1.0 + g);
     }
 
+    // Takes a new sample rate, moves to the stored cutoff again and silences the stage.
+    void prepare (double newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        setCutoff (cutoff);
+        state = 0.0;
+    }
+
     double process (double x)
     {
         const auto v = ((x * gamma + epsilon * state) * a0 - state) * alpha;
