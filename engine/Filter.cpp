@@ -38,9 +38,7 @@ void Filter::prepareFilter (double newSampleRate, int)
     state2.assign (1, 0.0f);
     updateSvfCoefficients();
 
-    onePoleStage.state = 0.0;
-    onePoleStage.sampleRate = newSampleRate;
-    onePoleStage.setCutoff (onePoleStage.cutoff);
+    onePoleStage.prepare (newSampleRate);
 
     ladder.prepare (newSampleRate);
     diode.prepare (newSampleRate);
