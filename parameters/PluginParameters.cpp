@@ -264,13 +264,7 @@ void PluginParameters::addListeners (int registrationPass)
    #define K3_ROW(id, group) \
     if (registrationPassOf (static_cast<int> (Group::group)) == registrationPass) \
         valueTreeState->addParameterListener (id##ID, &id##Listener);
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
-   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
-   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
-   #include "parameters/ParameterTable.def"
-   #undef K3_FLOAT
-   #undef K3_INT
-   #undef K3_BOOL
+   #include "parameters/ParameterGroupRows.def"
    #undef K3_ROW
 }
 
@@ -279,13 +273,7 @@ void PluginParameters::removeListeners (Group groupToRemove)
    #define K3_ROW(id, group) \
     if (Group::group == groupToRemove) \
         valueTreeState->removeParameterListener (id##ID, &id##Listener);
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
-   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
-   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
-   #include "parameters/ParameterTable.def"
-   #undef K3_FLOAT
-   #undef K3_INT
-   #undef K3_BOOL
+   #include "parameters/ParameterGroupRows.def"
    #undef K3_ROW
 }
 
@@ -294,13 +282,7 @@ void PluginParameters::releaseGroup (Group groupToRelease)
    #define K3_ROW(id, group) \
     if (Group::group == groupToRelease) \
         release (id##Attachment);
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) K3_ROW (id, group)
-   #define K3_INT(id, hostName, caption, max, def, mirror, group) K3_ROW (id, group)
-   #define K3_BOOL(id, hostName, caption, def, group) K3_ROW (id, group)
-   #include "parameters/ParameterTable.def"
-   #undef K3_FLOAT
-   #undef K3_INT
-   #undef K3_BOOL
+   #include "parameters/ParameterGroupRows.def"
    #undef K3_ROW
 }
 
