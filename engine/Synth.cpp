@@ -579,17 +579,19 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
 
         // Each tick also moves the sequencer's host beat position on by one sample.
         const float noteTarget = noteSeq.tick (params->noteSeqLength.get(), newNoteStep);
-        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
-
         const float modTarget = modSeq.tick (params->modSeqLength.get(), newModStep);
-        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
 
-        // A new step starts a new voice render, so voices apply it from its first sample.
+        // A new step starts a new voice render, so voices apply it from its first sample. The
+        // stretch it ends still belongs to the step before: it renders with the values of its
+        // own last sample, before this sample glides toward the new step.
         if ((newNoteStep || newModStep) && i > stretchStart)
         {
             renderStretch (buffer, stretchStart, i);
             stretchStart = i;
         }
+
+        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
+        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
 
         if (newNoteStep)
             noteStepStart = -1;
