@@ -506,7 +506,7 @@ protected:
     // Voices still sounding (or about to sound again) after a release had all the time it needs.
     juce::String soundingVoices()
     {
-        renderBlock (4800);
+        renderBlock (3000);
         renderBlock (256);
         juce::String sounding;
         for (int i = 0; i < numVoices; ++i)

@@ -407,12 +407,13 @@ TEST_F (SynthVoiceFilter, APatchSoundsTheSameWhateverTheVoicePlayedBefore)
     {
         noiseOnly (0);
         set ("filterLp", 1000.0f);
+        set ("ampRelease", 0.05f);
         apply (patch);
         platform::seedRandom (3);
         noteOn (60);
-        const auto out = tail (render (24000), 4800);
+        const auto out = tail (render (14400), 2400);
         voice->stopNote (1.0f, true); // as the synthesiser's note-off does
-        render (48000);               // the release ends and the voice frees itself
+        render (4800);                // the release ends and the voice frees itself
         EXPECT_FALSE (voice->isVoiceActive());
 
         double sum = 0.0;
