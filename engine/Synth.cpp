@@ -400,17 +400,25 @@ void Synth::handleController (int midiChannel, int controllerNumber, int control
 {
     const bool pressed = controllerValue >= pedalDownValue;
 
+    // The pedals hold notes for the polyphonic note-off only. In Mono and Legato the one voice
+    // follows the keys alone: the framework's sostenuto release would end it under a held key,
+    // and the next key would bring it back with no key-down left for the last key-up to end.
+    // The sustain pedal still reaches the framework there, which keeps its record of the pedal
+    // for the Poly notes after a mode change; on the mono voice it changes nothing (a mono
+    // key-up ignores the pedal flags, and the pedal's release only stops voices whose key is up).
+    const bool polyphonic = monoMode == 0;
+
     switch (controllerNumber)
     {
         case sustainPedal:   handleSustainPedal (midiChannel, pressed); break;
-        case sostenutoPedal: handleSostenutoPedal (midiChannel, pressed); break;
+        case sostenutoPedal: if (polyphonic) handleSostenutoPedal (midiChannel, pressed); break;
         case softPedal:      handleSoftPedal (midiChannel, pressed); break;
         default: break;
     }
 
     const juce::ScopedLock sl (lock);
 
-    if (controllerNumber == sustainPedal || controllerNumber == sostenutoPedal)
+    if (polyphonic && (controllerNumber == sustainPedal || controllerNumber == sostenutoPedal))
         releasePedalHeldVoices();
 
     for (auto* voice : voices)
@@ -571,17 +579,19 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
 
         // Each tick also moves the sequencer's host beat position on by one sample.
         const float noteTarget = noteSeq.tick (params->noteSeqLength.get(), newNoteStep);
-        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
-
         const float modTarget = modSeq.tick (params->modSeqLength.get(), newModStep);
-        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
 
-        // A new step starts a new voice render, so voices apply it from its first sample.
+        // A new step starts a new voice render, so voices apply it from its first sample. The
+        // stretch it ends still belongs to the step before: it renders with the values of its
+        // own last sample, before this sample glides toward the new step.
         if ((newNoteStep || newModStep) && i > stretchStart)
         {
             renderStretch (buffer, stretchStart, i);
             stretchStart = i;
         }
+
+        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
+        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
 
         if (newNoteStep)
             noteStepStart = -1;

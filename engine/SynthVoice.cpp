@@ -17,6 +17,13 @@ namespace
 
     constexpr int controlInterval = 4;      // exponentials and coefficients every fourth sample
 
+    // The resonance every design of a filter starts with, given back to a stage that the slope
+    // leaves out.
+    const Filter freshFilter;
+    // In appliedResonance: the stage holds freshFilter's resonance (a resonance the voice sets is
+    // never negative).
+    constexpr float freshResonanceMark = -1.0f;
+
     template <typename T>
     T clampTo (T value, T low, T high) noexcept
     {
@@ -307,11 +314,28 @@ void SynthVoice::configureFilters()
         }
     };
 
-    // A stage that the slope does not use keeps the resonance it was last given.
+    // A stage that the slope leaves out gets the resonance a fresh filter has, so a patch sounds
+    // the same whatever the voice played before it (MILK and ACID run the second stage whatever
+    // the state-variable slope says).
+    auto setFreshResonance = [this] (int index, Filter& filter)
+    {
+        if (appliedResonance[index] == freshResonanceMark)
+            return;
+        appliedResonance[index] = freshResonanceMark;
+        filter.setResonance (freshFilter.q);
+        filter.ladder.setResonance (freshFilter.ladder.resonance);
+        filter.diode.resonance = freshFilter.diode.resonance;
+    };
+
     setResonance (0, filter1, q);
-    if (extraStages >= 1) setResonance (1, filter2, q);
-    if (extraStages >= 2) setResonance (2, filter3, q);
-    if (extraStages >= 3) setResonance (3, filter4, q);
+    Filter* const extraStage[] { &filter2, &filter3, &filter4 };
+    for (int n = 0; n < 3; ++n)
+    {
+        if (n < extraStages)
+            setResonance (n + 1, *extraStage[n], q);
+        else
+            setFreshResonance (n + 1, *extraStage[n]);
+    }
 
     for (auto* stage : { &filter1, &filter2, &filter3, &filter4 })
         stage->setDrive (drive);

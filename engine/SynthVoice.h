@@ -212,7 +212,8 @@ private:
     int lastSvSlope = -1;
     // What configureFilters last gave filter1 to filter4 and hpFilter. Giving a filter the same
     // resonance again would recompute the coefficients it already holds (a cutoff change
-    // recomputes them with the stored resonance), so that is skipped; NaN after prepare.
+    // recomputes them with the stored resonance), so that is skipped; NaN after prepare, a mark
+    // for a stage given a fresh filter's resonance.
     float appliedResonance[5] {};
     // The separation offsets and the slope compensation depend on these two controls only.
     float separationFor = -1.0f;

@@ -484,6 +484,98 @@ TEST_F (SynthPoly, MeltRetriggerSetsTheGeneratorPhases)
 }
 
 //==============================================================================
+// Pedals in every play mode: Poly holds released keys with them, Mono and Legato leave the one
+// voice to the keys. Whatever the order of key and pedal events, no note sounds once every key
+// and pedal is up.
+class SynthPedals : public SynthFixture
+{
+protected:
+    void SetUp() override
+    {
+        useRealVoices();
+        params.ampRelease.set (0.05f); // every release ends within 50 ms
+    }
+
+    void send (const juce::MidiMessage& message, juce::String& log)
+    {
+        log << message.getDescription() << "; ";
+        midi (message);
+        renderBlock (random.nextInt (120)); // none, a part of a fade, or a few ms of sound
+    }
+
+    // Voices still sounding (or about to sound again) after a release had all the time it needs.
+    juce::String soundingVoices()
+    {
+        renderBlock (3000);
+        renderBlock (256);
+        juce::String sounding;
+        for (int i = 0; i < numVoices; ++i)
+            if (voice (i).isVoiceActive())
+                sounding << "voice " << i << " (note " << voice (i).getCurrentlyPlayingNote() << ") ";
+        if (buffer.getMagnitude (0, buffer.getNumSamples()) != 0.0f)
+            sounding << "output not silent";
+        return sounding;
+    }
+
+    juce::Random random { 17 };
+};
+
+TEST_F (SynthPedals, NoNoteOutlivesTheKeysAndPedalsInAnyPlayMode)
+{
+    constexpr int firstKey = 48, numKeys = 24;     // enough keys for Poly to steal while pedals hold
+    constexpr int pedals[] { 64, 66, 67 };
+
+    for (const int playMode : { Synth::mono, Synth::legato, Synth::poly })
+    {
+        setPlayMode (playMode);
+
+        for (int walk = 0; walk < 80; ++walk)
+        {
+            std::vector<int> keysDown;
+            std::vector<int> pedalsDown;
+            juce::String log;
+
+            auto toggle = [&] (std::vector<int>& down, int value, bool on)
+            {
+                if (on)
+                    down.push_back (value);
+                else
+                    down.erase (std::find (down.begin(), down.end(), value));
+            };
+
+            // Keys and pedals at random, then everything up in a random order.
+            const int events = 4 + random.nextInt (30);
+            for (int event = 0; event < events || ! keysDown.empty() || ! pedalsDown.empty(); ++event)
+            {
+                const bool lettingGo = event >= events;
+                const bool pedalEvent = random.nextInt (3) == 0;
+
+                if (pedalEvent && (! lettingGo || ! pedalsDown.empty()))
+                {
+                    const int pedal = lettingGo ? pedalsDown[(size_t) random.nextInt ((int) pedalsDown.size())]
+                                                : pedals[random.nextInt (3)];
+                    const bool down = ! lettingGo && std::find (pedalsDown.begin(), pedalsDown.end(), pedal) == pedalsDown.end();
+                    toggle (pedalsDown, pedal, down);
+                    send (juce::MidiMessage::controllerEvent (1, pedal, down ? 127 : 0), log);
+                }
+                else if (! pedalEvent && (! lettingGo || ! keysDown.empty()))
+                {
+                    const int key = lettingGo ? keysDown[(size_t) random.nextInt ((int) keysDown.size())]
+                                              : firstKey + random.nextInt (numKeys);
+                    const bool down = ! lettingGo && std::find (keysDown.begin(), keysDown.end(), key) == keysDown.end();
+                    toggle (keysDown, key, down);
+                    send (down ? juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, key), log);
+                }
+            }
+
+            const auto sounding = soundingVoices();
+            ASSERT_TRUE (sounding.isEmpty()) << "play mode " << playMode << ", walk " << walk << ": " << sounding
+                                             << "\nafter " << log;
+        }
+    }
+}
+
+//==============================================================================
 // The process-wide random generator.
 TEST (SynthRandom, StepsFromGivenWords)
 {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -177,8 +179,8 @@ TEST_F (SynthRender, MeltGainsStayBoundedAndWithoutStereoMoveBothChannelsAlike)
 }
 
 // A free-running sequencer starts each step in a new voice render. The stretch ended by a step
-// is rendered with the values of the new step's first sample, and noteStepStart is -1 from the
-// stretch that begins a note step to the end of the call. A one-step sequence starts anew each cycle.
+// is rendered with the values of its own last sample, and noteStepStart is -1 from the stretch
+// that begins a note step to the end of the call. A one-step sequence starts anew each cycle.
 TEST_F (SynthRender, StepsSplitVoiceRenders)
 {
     for (const float length : { 16.0f, 1.0f })
@@ -202,8 +204,9 @@ TEST_F (SynthRender, StepsSplitVoiceRenders)
 
         if (length == 16.0f)
         {
-            // Step 2 (-12) begins at sample 64: its first sample halves the distance from 12.
-            EXPECT_FLOAT_EQ (voice (0).renders[0].noteSeqValue, 0.0f);
+            // Step 1 (12) ends at sample 64 and renders as step 1; step 2 (-12) has settled by its end.
+            EXPECT_FLOAT_EQ (voice (0).renders[0].noteSeqValue, 12.0f);
+            EXPECT_FLOAT_EQ (voice (0).renders[1].noteSeqValue, -12.0f);
             EXPECT_EQ (synth.noteSeq.step, 4);
         }
 
@@ -213,6 +216,88 @@ TEST_F (SynthRender, StepsSplitVoiceRenders)
         EXPECT_EQ (stretchesOf (voice (0)), (std::vector<Stretch> { { 200, 20 } })) << "length " << length;
         EXPECT_EQ (voice (0).renders[0].noteStepStart, 0);
         EXPECT_EQ (synth.noteStepStart, 0);
+    }
+}
+
+// Every sample renders with the values of its own step, whatever the block size: a stretch that
+// a step ends never plays the next step's values. Steps alternate 0 and 7 semitones (note) and
+// full and no level (modulation); within a step the values only glide from the step before.
+TEST_F (SynthRender, EverySampleRendersWithItsOwnStepsValues)
+{
+    constexpr int stepLength = 1024;       // 2812.5 BPM, one beat per step: exact in binary
+    constexpr int numSteps = 8;
+    constexpr int total = stepLength * numSteps;
+
+    params.noteSeqPower.set (true);
+    params.modSeqPower.set (true);
+    MirrorValue<float>* noteSteps[] { &params.noteSeqStep1, &params.noteSeqStep2, &params.noteSeqStep3, &params.noteSeqStep4,
+                                      &params.noteSeqStep5, &params.noteSeqStep6, &params.noteSeqStep7, &params.noteSeqStep8 };
+    MirrorValue<float>* modSteps[] { &params.modSeqStep1, &params.modSeqStep2, &params.modSeqStep3, &params.modSeqStep4,
+                                     &params.modSeqStep5, &params.modSeqStep6, &params.modSeqStep7, &params.modSeqStep8 };
+    for (int step = 0; step < numSteps; ++step)
+    {
+        noteSteps[step]->set (step % 2 == 0 ? 0.0f : 7.0f);
+        modSteps[step]->set (step % 2 == 0 ? 0.0f : 1.0f); // stored inverted: handed over as 1, 0, 1, ...
+    }
+    auto noteValue = [] (int step) { return step < 0 ? 0.0f : (step % 2 == 0 ? 0.0f : 7.0f); };
+    auto modValue = [] (int step) { return step < 0 ? 0.0f : (step % 2 == 0 ? 1.0f : 0.0f); };
+
+    // Samples after which each glide has reached its step's value exactly.
+    struct Sequencer
+    {
+        const char* what;
+        float RecordingVoice::RenderCall::* handed;
+        float (*stepValue) (int);
+        int settled;
+    };
+    const Sequencer sequencers[] {
+        { "note", &RecordingVoice::RenderCall::noteSeqValue, noteValue, 16 },    // halves per sample
+        { "modulation", &RecordingVoice::RenderCall::modSeqValue, modValue, 512 }, // 1 % per sample
+    };
+
+    for (const int blockSize : { 1, 7, 256, 4096 })
+    {
+        SCOPED_TRACE ("block size " + std::to_string (blockSize));
+        auto target = makeSynth (blockSize);
+        for (auto* seq : { &target->noteSeq, &target->modSeq })
+            setTempo (*seq, 2812.5, 0.0);
+        target->arpRestart = -1; // free-running from step 1
+
+        // The handed-over values of every sample, from voice 0's render calls.
+        std::vector<RecordingVoice::RenderCall> perSample;
+        juce::AudioBuffer<float> out (2, blockSize);
+        auto& recorder = *static_cast<RecordingVoice*> (target->getVoice (0));
+        for (int done = 0; done < total; done += blockSize)
+        {
+            const int count = std::min (blockSize, total - done);
+            recorder.clearRecords();
+            {
+                const juce::ScopedLock sl (target->getLock());
+                target->renderVoices (out, 0, count);
+            }
+            for (const auto& call : recorder.renders)
+                perSample.insert (perSample.end(), (size_t) call.count, call);
+        }
+        ASSERT_EQ (perSample.size(), (size_t) total);
+
+        for (const auto& sequencer : sequencers)
+        {
+            for (int i = 0; i < total; ++i)
+            {
+                const int step = i / stepLength;
+                const float own = sequencer.stepValue (step), previous = sequencer.stepValue (step - 1);
+                const float value = perSample[(size_t) i].*sequencer.handed;
+                if (i % stepLength >= sequencer.settled)
+                    ASSERT_EQ (value, own) << sequencer.what << " sample " << i;
+                else
+                    ASSERT_TRUE (value >= std::min (own, previous) && value <= std::max (own, previous))
+                        << sequencer.what << " sample " << i << ": " << value;
+            }
+        }
+
+        // Pitch, as the voice reads the note sequencer: the step's own interval once settled.
+        EXPECT_EQ (SynthVoice::sequencerInterval (perSample[stepLength - 1].noteSeqValue, SynthVoice::chromaticMap, 0, false), 0.0f);
+        EXPECT_EQ (SynthVoice::sequencerInterval (perSample[2 * stepLength - 1].noteSeqValue, SynthVoice::chromaticMap, 0, false), 7.0f);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "SynthVoiceTestSupport.h"
+#include "platform/Platform.h"
 
 using namespace voicetest;
 
@@ -365,6 +366,76 @@ TEST_F (SynthVoiceFilter, SwitchingToTheOnePoleSlopeTakesTheCurrentCutoff)
     // About 15 dB down, one octave and a half above the corner.
     EXPECT_LT (onePole, 0.3f * open);
     EXPECT_GT (onePole, 0.1f * open);
+}
+
+// A stage that the slope leaves out has no memory: a patch sounds the same on a fresh voice and
+// on one that has played any other style and slope with every stage at full resonance.
+TEST_F (SynthVoiceFilter, APatchSoundsTheSameWhateverTheVoicePlayedBefore)
+{
+    struct Patch
+    {
+        const char* what;
+        int style, svSlope, ladderSlope;
+        float resonance;
+    };
+    const Patch patches[] {
+        { "MILK 48 dB, 50 %", 1, 1, 1, 50.0f },
+        { "MILK 48 dB, 100 %", 1, 0, 1, 100.0f },
+        { "ACID 48 dB, 100 %", 2, 1, 1, 100.0f },
+        { "MILK 48 dB over an SVF 24 dB slope", 1, 2, 1, 100.0f },
+        { "SVF 12 dB", 0, 1, 0, 80.0f },
+    };
+    std::vector<Patch> before;
+    for (int svSlope = 0; svSlope <= 4; ++svSlope)
+        before.push_back ({ "SVF", 0, svSlope, 0, 100.0f });
+    for (int style : { 1, 2 })
+        for (int ladderSlope : { 0, 1 })
+            before.push_back ({ style == 1 ? "MILK" : "ACID", style, 4, ladderSlope, 100.0f });
+
+    auto apply = [] (const Patch& patch)
+    {
+        set ("filterLpStyle", (float) patch.style);
+        set ("filterSvSlope", (float) patch.svSlope);
+        set ("filterMilkSlope", (float) patch.ladderSlope);
+        set ("filterAcidSlope", (float) patch.ladderSlope);
+        set ("filterRes", patch.resonance);
+        set ("filterSep", 100.0f);
+    };
+
+    // White noise through a 1 kHz cutoff, the same draws every time.
+    auto levelOf = [this, &apply] (const Patch& patch)
+    {
+        noiseOnly (0);
+        set ("filterLp", 1000.0f);
+        set ("ampRelease", 0.05f);
+        apply (patch);
+        platform::seedRandom (3);
+        noteOn (60);
+        const auto out = tail (render (14400), 2400);
+        voice->stopNote (1.0f, true); // as the synthesiser's note-off does
+        render (4800);                // the release ends and the voice frees itself
+        EXPECT_FALSE (voice->isVoiceActive());
+
+        double sum = 0.0;
+        for (float x : out)
+            sum += (double) x * x;
+        return 10.0 * std::log10 (sum / (double) out.size());
+    };
+
+    for (const auto& patch : patches)
+    {
+        SetUp();
+        const double fresh = levelOf (patch);
+
+        for (const auto& earlier : before)
+        {
+            SCOPED_TRACE (juce::String (patch.what) + " after " + earlier.what + " slope "
+                          + juce::String (earlier.style == 0 ? earlier.svSlope : earlier.ladderSlope));
+            SetUp();
+            levelOf (earlier);
+            EXPECT_NEAR (levelOf (patch), fresh, 1.0e-4); // dB
+        }
+    }
 }
 
 TEST_F (SynthVoiceFilter, HighPassRemovesTheLowEnd)
