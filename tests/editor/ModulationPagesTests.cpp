@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "editor/ModEnv3Panel.h"
 #include "support/TestHelpers.h"
 #include "widgets/BasicLookAndFeel.h"
+#include "widgets/LabeledComboBox.h"
+#include "widgets/LabeledHover.h"
 #include "widgets/LookConstants.h"
 
 namespace
@@ -218,6 +221,36 @@ TEST_F (ModulationPages, EveryParameterMovesOneControlOnItsOwnPageOnly)
     {
         SCOPED_TRACE (fromOtherThread ? "host on another thread" : "host on the message thread");
         editortest::sweepBindings (*processor, holder, allBound, fromOtherThread);
+    }
+}
+
+TEST_F (ModulationPages, EveryControlIsCaptionedWithItsParametersCaption)
+{
+    buildAllPages();
+
+    std::map<juce::String, juce::String> captions;
+    processor->pluginParameters.forEachParameter ([&captions] (const PluginParameters::Names& names, auto&, auto&) {
+        captions[names.id] = names.name;
+    });
+
+    // The controller's boxes have no caption of their own: the page paints theirs.
+    for (auto* control : editortest::BoundControls (holder).controls)
+    {
+        const auto id = control->getComponentID();
+        SCOPED_TRACE (id.toStdString());
+        juce::String caption;
+        if (auto* hover = dynamic_cast<LabeledHover*> (control->getParentComponent()))
+            caption = hover->name;
+        else if (auto* list = dynamic_cast<LabeledComboBox*> (control->getParentComponent()))
+            caption = list->name;
+        else if (auto* button = dynamic_cast<juce::Button*> (control))
+            caption = button->getButtonText();
+        else
+        {
+            EXPECT_EQ (control->getParentComponent(), pages.back().get()) << "only the controller's boxes stand alone";
+            continue;
+        }
+        EXPECT_EQ (caption, captions[id]);
     }
 }
 
