@@ -13,7 +13,6 @@
 #include "widgets/LabeledKnobSm.h"
 
 class Kelvor3AudioProcessor;
-class PluginParameters;
 
 // The page of one LFO under the modulation panel's LFO tabs: target, waveform, free or synced
 // speed, phase, key tracking, level and three mode toggles. LFO1Panel, LFO2Panel and LFO3Panel

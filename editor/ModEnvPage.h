@@ -16,7 +16,6 @@
 #include "widgets/LabeledKnob.h"
 
 class Kelvor3AudioProcessor;
-class PluginParameters;
 
 // The page of one modulation envelope under the modulation panel's ENV tabs: target, the seven
 // stage faders, level and invert. ModEnv1Panel, ModEnv2Panel and ModEnv3Panel are this page for
