@@ -65,6 +65,8 @@ void Kelvor3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const StateRestoreMark::Scope restoring (stateRestoreMark);
+
     if (data == nullptr || sizeInBytes < 9)
         return;
 
