@@ -12,6 +12,8 @@ packages=(
     jackd2 jalv lilv-utils sordi
     # the fuzz targets (libFuzzer) and the ThreadSanitizer test are built with clang
     clang libclang-rt-14-dev
+    # the widget tests run the image generator (scripts/make-images.py)
+    python3-minimal
 )
 
 missing=()

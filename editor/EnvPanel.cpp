@@ -1,0 +1,9 @@
+#include "editor/EnvPanel.h"
+
+#include "processor/PluginProcessor.h"
+
+EnvPanel::EnvPanel (Kelvor3AudioProcessor*)
+{
+}
+
+EnvPanel::~EnvPanel() = default;

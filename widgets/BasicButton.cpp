@@ -1,0 +1,5 @@
+#include "widgets/BasicButton.h"
+
+BasicButton::BasicButton() = default;
+
+BasicButton::~BasicButton() = default;

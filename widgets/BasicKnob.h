@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The rotary knob. The knob looks read its colours; the panel passes the unit text, and the
+// attachment sets the parameter's range.
+class BasicKnob : public juce::Slider
+{
+public:
+    BasicKnob (float minimum, float maximum, const juce::String& suffix);
+    ~BasicKnob() override;
+
+    double getValueFromText (const juce::String& text) override;
+    juce::String getTextFromValue (double value) override;
+
+    juce::Colour bodyColour { 0xffcccac3 };
+    juce::Colour blackBodyColour { 0xff312e2c };
+    juce::Colour redBodyColour { 0xffde5247 };
+    juce::Colour outlineColour { 0xff312e2c };
+    juce::Colour pointerColour { 0xff312e2c };
+    juce::Colour blackPointerColour { 0xff999792 };
+    juce::String suffix;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasicKnob)
+};

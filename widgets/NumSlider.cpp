@@ -1,0 +1,36 @@
+#include "widgets/NumSlider.h"
+
+#include "widgets/LookConstants.h"
+#include "widgets/ValueText.h"
+#include "widgets/WidgetPaint.h"
+
+NumSlider::NumSlider (float minimum, float maximum, const juce::String& suffixText, bool)
+    : juce::Slider (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox),
+      suffix (suffixText)
+{
+    setRange (minimum, maximum, 0.0);
+}
+
+NumSlider::~NumSlider() = default;
+
+void NumSlider::paint (juce::Graphics& g)
+{
+    WidgetPaint::drawFramedFace (g, getLocalBounds(), LookConstants::comboBoxColour, 2);
+
+    // The box shows the bare number: the unit is on the caption.
+    WidgetPaint::drawCentredLine (g, juce::String (getValue()), getLocalBounds(), LookConstants::knobFont(),
+                                  (float) getHeight() * 0.8f, LookConstants::borderColour);
+
+    if (isCurrentStep)
+        WidgetPaint::drawCurrentStepFrame (g, getWidth(), getHeight());
+}
+
+double NumSlider::getValueFromText (const juce::String& text)
+{
+    return ValueText::read (text, getValue());
+}
+
+juce::String NumSlider::getTextFromValue (double value)
+{
+    return ValueText::write (value, suffix);
+}
