@@ -14,15 +14,14 @@
 #include "processor/PluginProcessor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
+#include "EditorTestSupport.h"
 
 namespace
 {
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void runMessageLoop()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
+    using editortest::click;
+    using editortest::runMessageLoop;
 
     // Steps the shared generator took since SeedXor::resetForTests(); the randomiser takes one
     // per randomised parameter, and nothing else in these tests draws from it.
@@ -145,12 +144,6 @@ protected:
             (processor->pluginParameters.*(section->slot)).reset();
         trio->resetLooks();
         trio.reset();
-    }
-
-    void click (juce::Button& button)
-    {
-        button.triggerClick();
-        runMessageLoop();
     }
 
     // Randomisations of the section since SeedXor::resetForTests().
