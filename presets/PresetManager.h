@@ -76,6 +76,10 @@ public:
     // 1 for Yes, 0 for No or a dismissed dialog.
     void getUserYesNo (const juce::String& question, std::function<void (int)> answered);
 
+    // A copy of one of this manager's text fields (presetPath, presetName, ...), taken under the
+    // field lock: the state reader may write them on the host's thread.
+    juce::String copyField (const juce::String& field) { return readField (&field); }
+
     // True while a menu or dialog of this manager is open.
     bool isAsking() const noexcept { return asking; }
 
