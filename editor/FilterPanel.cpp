@@ -58,9 +58,11 @@ void FilterPanel::setUpControls()
     };
     for (const auto& list : lists)
     {
-        PanelControls::setUpList (list.box, list.items, comboLook);
+        PanelControls::setUpList (list.box, comboLook);
         if (list.populate != nullptr)
             list.populate (list.box);
+        else
+            PanelControls::fillList (list.box, list.items);
         addAndMakeVisible (list.box);
     }
     filterLpStyle.addListener (this);

@@ -28,14 +28,16 @@ MasterPanel::MasterPanel (Kelvor3AudioProcessor* processor)
     porta.setLookAndFeel (&knobLook);
     addAndMakeVisible (portaWrapper);
 
-    PanelControls::setUpList (playMode, { "Mono", "Legato", "Poly" }, comboLook);
+    PanelControls::fillList (playMode, { "Mono", "Legato", "Poly" });
+    PanelControls::setUpList (playMode, comboLook);
     addAndMakeVisible (playModeWrapper);
 
     PanelControls::setUpToggle (pbQuantize, PluginParameters::pbQuantizeName, toggleLook);
     addAndMakeVisible (pbQuantize);
 
     // Value 0 is the widest range.
-    PanelControls::setUpList (pbRange, { "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1" }, comboLook);
+    PanelControls::fillList (pbRange, { "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1" });
+    PanelControls::setUpList (pbRange, comboLook);
     addAndMakeVisible (pbRangeWrapper);
 
     PanelControls::setUpToggle (noteHold, PluginParameters::noteHoldName, toggleLook);

@@ -80,9 +80,11 @@ void OscPanel::setUpControls()
     };
     for (const auto& list : lists)
     {
-        PanelControls::setUpList (list.box, list.items, comboLook);
+        PanelControls::setUpList (list.box, comboLook);
         if (list.populate != nullptr)
             list.populate (list.box);
+        else
+            PanelControls::fillList (list.box, list.items);
         addAndMakeVisible (list.child);
     }
 

@@ -24,15 +24,21 @@ public:
         button.setLookAndFeel (&look);
     }
 
-    // A list box with its items at ids 1 to n (item id = value + 1), centred, stepped by the wheel.
-    static void setUpList (BasicComboBox& box, const juce::StringArray& items, juce::LookAndFeel& look)
+    // A list box: centred text, stepped by the scroll wheel. Its items come from Populations or,
+    // for a list only one control shows, from fillList.
+    static void setUpList (BasicComboBox& box, juce::LookAndFeel& look)
     {
         box.setJustificationType (juce::Justification::centred);
+        box.setScrollWheelEnabled (true);
+        box.setLookAndFeel (&look);
+    }
+
+    // Replaces the items without notification: the item at position i, id i + 1, stands for value i.
+    static void fillList (juce::ComboBox& box, const juce::StringArray& items)
+    {
         box.clear (juce::dontSendNotification);
         for (int i = 0; i < items.size(); ++i)
             box.addItem (items[i], i + 1);
-        box.setScrollWheelEnabled (true);
-        box.setLookAndFeel (&look);
     }
 
     // Binds a control to its parameter and stores the attachment in the parameter's slot; a filled

@@ -3,6 +3,7 @@
 // What every editor test needs: opening the editor the way a host does, painting it headless,
 // finding children, clicking, running the message loop and writing review pictures.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ namespace editortest
         EXPECT_NE (ours, nullptr);
         if (ours == nullptr)
             delete editor;
+        else
+            ours->setVisible (true); // as a host shows it (headless it stays off the desktop)
         return std::unique_ptr<Kelvor3AudioProcessorEditor> (ours);
     }
 
@@ -137,6 +140,18 @@ namespace editortest
             target->mouseUp (mouseEventAt (*target, local));
         runMessageLoop();
         return watch.getComponent();
+    }
+
+    // Colour channels may differ by the framework's rounding of blends.
+    inline ::testing::AssertionResult pixelNear (const juce::Image& image, juce::Point<int> at, juce::Colour expected, int tolerance = 2)
+    {
+        const auto actual = image.getPixelAt (at.x, at.y);
+        for (auto [a, e] : { std::pair<int, int> { actual.getRed(), expected.getRed() }, { actual.getGreen(), expected.getGreen() },
+                             { actual.getBlue(), expected.getBlue() }, { actual.getAlpha(), expected.getAlpha() } })
+            if (std::abs (a - e) > tolerance)
+                return ::testing::AssertionFailure() << "pixel " << at.toString() << " is " << actual.toDisplayString (true)
+                                                     << ", expected " << expected.toDisplayString (true);
+        return ::testing::AssertionSuccess();
     }
 
     // Bounds of every child except the framework's resize corner, in child order.

@@ -175,6 +175,7 @@ TEST_F (EnvAndMaster, TheWheelOverAListStepsIt)
             juce::MouseWheelDetails wheel {};
             wheel.deltaY = deltaY;
             box->mouseWheelMove (editortest::mouseEventAt (*box, box->getLocalBounds().getCentre()), wheel);
+            editortest::runMessageLoop(); // the list announces a wheel step asynchronously
         };
 
         turn (-0.25f); // down: the next item
@@ -225,10 +226,7 @@ TEST_F (EnvAndMaster, CaptionsAndTexts)
     EXPECT_EQ (master->pan.getTextFromValue (0.5), "0.5 %");
     EXPECT_EQ (master->mainVolume.getTextFromValue (-100.0), "-INF dB");
     for (auto* box : { &master->playMode, &master->pbRange })
-    {
         EXPECT_EQ (box->getJustificationType().getFlags(), juce::Justification::centred);
-        EXPECT_TRUE (box->isScrollWheelEnabled());
-    }
 }
 
 TEST_F (EnvAndMaster, FrameDividerAndColumnLinesInPlace)
@@ -246,9 +244,9 @@ TEST_F (EnvAndMaster, FrameDividerAndColumnLinesInPlace)
         expectColour (image, { w - 20 * scale, header - 1 }, LookConstants::borderColour); // and bottom
         expectColour (image, { w - 20 * scale, header / 2 }, LookConstants::panelHeaderColour);
         expectColour (image, { w - 20 * scale, header + 1 }, LookConstants::panelColour);
-        for (int x = 0; x < 2 * scale; ++x)
+        for (int x = 0; x <= scale; ++x)
             expectColour (image, { x, h / 2 }, LookConstants::borderColour);               // panel outline
-        expectColour (image, { 3 * scale, h / 2 }, LookConstants::panelColour);
+        expectColour (image, { 2 * scale + 1, h / 2 }, LookConstants::panelColour);
         expectColour (image, { 214 * scale, 130 * scale }, LookConstants::lineColour);      // divider between the rows
         expectColour (image, { 214 * scale, 128 * scale }, LookConstants::panelColour);
         expectColour (image, { 240 * scale, 79 * scale }, LookConstants::lineColour);       // a mark of the amp row

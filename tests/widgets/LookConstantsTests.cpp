@@ -207,6 +207,8 @@ TEST (LookSheet, WritesTheReviewSheet)
     const int imagesX = 420;
     for (const auto& s : palette)
     {
+        g.setColour (juce::Colours::black);
+        g.fillRect (40, y, 30, swatchHeight - 4); // translucent colours show over the black half
         g.setColour (s.colour);
         g.fillRect (10, y, 60, swatchHeight - 4);
         g.setColour (juce::Colours::black);
@@ -229,6 +231,7 @@ TEST (LookSheet, WritesTheReviewSheet)
         x += image.getWidth() * 5 + 40;
     }
 
+    ASSERT_TRUE (juce::File (dir).createDirectory());
     const auto file = juce::File (dir).getChildFile ("widgets-look-constants.png");
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -63,6 +63,27 @@ namespace widgettest
         return count;
     }
 
+    // True when no pixel of the image has been painted.
+    inline bool isTransparent (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() != 0)
+                    return false;
+        return true;
+    }
+
+    // True when some pixel of the area is within the tolerance of the colour.
+    inline bool containsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
+    {
+        area = area.getIntersection (image.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (coloursNear (image.getPixelAt (x, y), colour, tolerance))
+                    return true;
+        return false;
+    }
+
     // Sets a look on a component for the scope and resets it before the look goes.
     class ScopedLook
     {

@@ -57,3 +57,65 @@ namespace wrappertest
         std::unique_ptr<juce::Component> wrapper;
     };
 }
+
+namespace wrappertest
+{
+    // A plain mouse move over a component, at a position relative to it.
+    inline juce::MouseEvent moveEventAt (juce::Component& c, juce::Point<int> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {},
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, p.toFloat(), now, 0, false);
+    }
+
+    // A window at the screen's top-left holding one component at (20, 20), fed with mouse
+    // events through its peer, so that they reach the wrapper the way real ones do.
+    class Desk
+    {
+    public:
+        explicit Desk (juce::Component& content, int width, int height)
+        {
+            host.setBounds (0, 0, width + 40, height + 40);
+            content.setBounds (20, 20, width, height);
+            host.addAndMakeVisible (content);
+            host.addToDesktop (0);
+            host.setVisible (true);
+        }
+
+        ~Desk()
+        {
+            host.removeFromDesktop();
+            host.removeAllChildren();
+        }
+
+        // Positions are relative to the content.
+        void moveTo (juce::Point<int> p) { send (p, {}); }
+        void leave() { send ({ -15, -15 }, {}); }
+
+        void click (juce::Point<int> p)
+        {
+            send (p, juce::ModifierKeys::leftButtonModifier);
+            send (p, {});
+        }
+
+        void doubleClick (juce::Point<int> p)
+        {
+            click (p);
+            click (p);
+        }
+
+    private:
+        void send (juce::Point<int> p, juce::ModifierKeys mods)
+        {
+            time += 20;
+            host.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, (p + juce::Point<int> (20, 20)).toFloat(),
+                                              mods, juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, time);
+        }
+
+        juce::Component host;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+}
