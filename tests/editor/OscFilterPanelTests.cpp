@@ -202,7 +202,8 @@ TEST_F (OscFilterPanels, ListsShowAndHideTheirControlsOnOpenAndOnChange)
         open();
         EXPECT_EQ (shownOptionalControls(), c.shown) << "freshly opened";
         editortest::paintAndKeep (*osc, juce::String ("osc-panel-") + c.name);
-        editortest::paintAndKeep (*filter, juce::String ("filter-panel-") + c.name);
+        const char* styles[] = { "svf", "milk", "acid" };
+        editortest::paintAndKeep (*filter, juce::String ("filter-panel-") + styles[c.filterLpStyle]);
         close();
     }
 
