@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -555,6 +556,44 @@ TEST_F (SequencerPanels, TriosRandomiseLoadAndSaveTheirOwnSections)
         for (int i = 0; i < list.size(); ++i)
             EXPECT_EQ (loaded[(size_t) i], editortest::inSection (t.section, idOf (list[i])) ? saved[(size_t) i] : changedValues[(size_t) i])
                 << idOf (list[i]);
+    }
+}
+
+TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
+{
+    // Opening on switches stored on, and restores that flip them, set exactly what they hold.
+    const auto& list = processor->getParameters();
+    for (int i = 0; i < list.size(); ++i)
+        list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
+    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
+        setNormalised (*processor, id, 1.0f);
+    juce::MemoryBlock onState, offState;
+    processor->getStateInformation (onState);
+    const auto storedOn = editortest::parameterValues (*processor);
+
+    open();
+    EXPECT_EQ (editortest::parameterValues (*processor), storedOn) << "opening randomised";
+
+    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
+        setNormalised (*processor, id, 0.0f);
+    processor->getStateInformation (offState);
+    const auto storedOff = editortest::parameterValues (*processor);
+
+    for (bool fromOtherThread : { false, true })
+    {
+        for (const auto* state : { &onState, &offState })
+        {
+            SCOPED_TRACE (juce::String (state == &onState ? "switches on" : "switches off")
+                          + (fromOtherThread ? ", restored on the host's thread" : ", restored on the message thread"));
+            auto restore = [this, state] { processor->setStateInformation (state->getData(), (int) state->getSize()); };
+            if (fromOtherThread)
+                std::thread (restore).join();
+            else
+                restore();
+            editortest::runMessageLoop();
+            EXPECT_EQ (editortest::parameterValues (*processor), state == &onState ? storedOn : storedOff);
+            EXPECT_EQ (control<juce::Button> ("noteSeqRnd").getToggleState(), state == &onState);
+        }
     }
 }
 
