@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -84,7 +85,7 @@ namespace
                 {
                     renderBlock (processor);
                     ++blocks;
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1)); // a few times real time
                 }
             });
         }
