@@ -380,6 +380,37 @@ TEST_F (SequencerPanels, TheIntervalMapShowsTheScaleAndTheRange)
     EXPECT_EQ (control<juce::ComboBox> ("noteSeqScale").getText(), "Lydian");
 }
 
+TEST_F (SequencerPanels, ListsShowTheItemOfEachValue)
+{
+    struct List
+    {
+        const char* id;
+        std::vector<const char*> items; // the item shown for the values 0, 1, ...
+    };
+    const List lists[] = {
+        { "arpType", { "Up", "Down", "Up/Down1", "Up/Down2", "Random" } },
+        { "arpRange", { "1", "2", "3", "4" } },
+        { "seqRate", { "1b", ".1/2", "1/2", "1/2T", ".1/4", "1/4", "1/4T", ".1/8", "1/8", "1/8T", ".1/16", "1/16", "1/16T",
+                       ".1/32", "1/32", "1/32T" } },
+        { "intervalMap", { "Chromatic", "Scaled" } },
+        { "noteSeqScale", { "Ionian", "Aeolian", "Harmo Minor", "Melo Minor", "Dorian", "Phrygian", "Lydian", "Mixolydian",
+                            "Locrian", "Bhairav" } },
+    };
+    open();
+    for (const auto& l : lists)
+    {
+        SCOPED_TRACE (l.id);
+        auto& box = control<juce::ComboBox> (l.id);
+        EXPECT_EQ (box.getNumItems(), (int) l.items.size());
+        EXPECT_EQ (box.getJustificationType().getFlags(), juce::Justification::centred);
+        for (size_t value = 0; value < l.items.size(); ++value)
+        {
+            testsupport::setParameter (*processor, l.id, (float) value);
+            EXPECT_EQ (box.getText(), l.items[value]) << "value " << value;
+        }
+    }
+}
+
 TEST_F (SequencerPanels, TheRangeButtonReadsTwelveOrTwentyFour)
 {
     for (bool storedOn : { false, true })
