@@ -80,6 +80,24 @@ TEST (WrapperEdit, ReturnCommitsTheTypedValueToTheParameterAfterTheMessageLoop)
     }
 }
 
+TEST (WrapperEdit, AHostChangeWhileTheMouseRestsOnTheKnobUpdatesTheCaption)
+{
+    BoundKnob rig (std::make_unique<DecibelKnob> (-18.0f, 18.0f), "eqBassGain", 6.0);
+    auto* parameter = rig.host.state.getParameter ("eqBassGain");
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (-3.0f));
+    EXPECT_EQ (rig.wrapper.label.getText(), "NAME") << "not over the knob";
+
+    rig.desk.moveTo ({ 30, 20 });
+    EXPECT_EQ (rig.wrapper.label.getText(), "-3.00 dB");
+    for (float value : { 4.0f, 0.0f, 12.5f })
+    {
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        EXPECT_EQ (rig.wrapper.label.getText(), rig.knob->getTextFromValue (value));
+    }
+    EXPECT_EQ (rig.wrapper.label.getText(), "+12.50 dB");
+}
+
 TEST (WrapperEdit, ACommittedTextReachesTheAttachmentOnlyThroughTheMessageLoop)
 {
     BoundKnob rig (std::make_unique<BasicKnob> (0.0f, 100.0f, "%"), "osc1Level", 40.0);
