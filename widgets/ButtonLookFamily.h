@@ -17,6 +17,13 @@ public:
         orangeButton    // OrangeButtonLookAndFeel
     };
 
+    static void drawBackground (juce::Graphics&, juce::Button&, Member);
+    static void drawText (juce::Graphics&, juce::TextButton&, Member);
+
+    // The white veil over the whole face while the button is held down.
+    static constexpr float pressedVeil = 0.75f;
+
+private:
     // Where a member's text comes from.
     enum class Text
     {
@@ -36,10 +43,4 @@ public:
     };
 
     static const Row& row (Member);
-
-    static void drawBackground (juce::Graphics&, juce::Button&, Member);
-    static void drawText (juce::Graphics&, juce::TextButton&, Member);
-
-    // The white veil over the whole face while the button is held down.
-    static constexpr float pressedVeil = 0.75f;
 };

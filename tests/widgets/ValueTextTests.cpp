@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -43,6 +44,45 @@ namespace
         }
         widget->setRange (minimum, maximum, 0.0);
         return widget;
+    }
+
+    // No widget shows a text box; the knob turns, the others are vertical bars; the range is the
+    // one given, continuous, except BasicSlider's, which starts at 0..1 for the attachment to set.
+    // The boolean of FaderSlider and NumSlider changes nothing.
+    TEST (ValueWidgets, ConstructorsSetStyleAndRange)
+    {
+        struct Case { const char* name; std::function<std::unique_ptr<juce::Slider>()> make;
+                      juce::Slider::SliderStyle style; double minimum, maximum; };
+        const Case cases[] = {
+            { "BasicKnob", [] { return std::make_unique<BasicKnob> (-5.0f, 20.0f, "%"); },
+              juce::Slider::RotaryHorizontalVerticalDrag, -5.0, 20.0 },
+            { "DecibelKnob", [] { return std::make_unique<DecibelKnob> (-100.0f, 12.0f); },
+              juce::Slider::RotaryHorizontalVerticalDrag, -100.0, 12.0 },
+            { "FaderSlider true", [] { return std::make_unique<FaderSlider> (0.0f, 100.0f, "%", true); },
+              juce::Slider::LinearBarVertical, 0.0, 100.0 },
+            { "FaderSlider false", [] { return std::make_unique<FaderSlider> (0.0f, 100.0f, "%", false); },
+              juce::Slider::LinearBarVertical, 0.0, 100.0 },
+            { "NumSlider true", [] { return std::make_unique<NumSlider> (1.0f, 16.0f, "", true); },
+              juce::Slider::LinearBarVertical, 1.0, 16.0 },
+            { "NumSlider false", [] { return std::make_unique<NumSlider> (1.0f, 16.0f, "", false); },
+              juce::Slider::LinearBarVertical, 1.0, 16.0 },
+            { "BasicSlider", [] { return std::make_unique<BasicSlider> (-50.0f, 50.0f, "st"); },
+              juce::Slider::LinearBarVertical, 0.0, 1.0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto widget = c.make();
+            EXPECT_EQ (widget->getTextBoxPosition(), juce::Slider::NoTextBox);
+            EXPECT_EQ (widget->getSliderStyle(), c.style);
+            EXPECT_EQ (widget->getMinimum(), c.minimum);
+            EXPECT_EQ (widget->getMaximum(), c.maximum);
+            EXPECT_EQ (widget->getInterval(), 0.0);
+        }
+
+        EXPECT_EQ (DecibelKnob (-18.0f, 18.0f).minusInfValue, -100.0f);
+        EXPECT_EQ (DecibelKnob (-18.0f, 18.0f).suffix, juce::String());
     }
 
     std::string describe (Kind kind, const juce::String& text)
