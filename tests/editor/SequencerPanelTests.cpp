@@ -632,7 +632,7 @@ TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
 TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
 {
     // Single-precision quotients, truncated: the second row of step bars (design y 241) comes
-    // out a pixel high at both sizes.
+    // out a pixel high at the design size and at twice it.
     struct Case
     {
         int editorWidth;
@@ -666,6 +666,10 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
         { 2020, "modSeqStep1", { 12, 408, 80, 76 } },
         { 2020, "modSeqStep16", { 546, 481, 80, 76 } },
         { 2020, "modSeqAmp", { 670, 474, 110, 110 } },
+        { 505, "gateTime", { 119, 16, 41, 11 } },
+        { 505, "noteSeqStep9", { 2, 66, 19, 10 } },
+        { 505, "modSeqStep2", { 21, 102, 19, 19 } },
+        { 505, "pitchScaleRange", { 171, 94, 46, 10 } },
     };
     struct TrioCase
     {
@@ -704,6 +708,8 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
     EXPECT_EQ (panel->getBounds(), Rect (430, 261, 455, 294));
     editor->setSize (2020, 1288);
     EXPECT_EQ (panel->getBounds(), Rect (860, 522, 910, 588));
+    editor->setSize (505, 322);
+    EXPECT_EQ (panel->getBounds(), Rect (215, 130, 227, 147));
 }
 
 TEST_F (SequencerPanels, DividersAndHeaderAtTwoSizes)
