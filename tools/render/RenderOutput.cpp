@@ -33,13 +33,20 @@ namespace
         std::memcpy (pendingPath, path.toRawUTF8(), path.getNumBytesAsUTF8() + 1);
         havePending = 1;
 
+        // A signal the shell set to be ignored (SIGINT for a background job) stays ignored.
         static const bool installed = []
         {
-            struct sigaction action {};
-            action.sa_handler = removePendingAndStop;
-            sigemptyset (&action.sa_mask);
-            sigaction (SIGINT, &action, nullptr);
-            sigaction (SIGTERM, &action, nullptr);
+            for (int signalNumber : { SIGINT, SIGTERM })
+            {
+                struct sigaction previous {};
+                sigaction (signalNumber, nullptr, &previous);
+                if (previous.sa_handler == SIG_IGN)
+                    continue;
+                struct sigaction action {};
+                action.sa_handler = removePendingAndStop;
+                sigemptyset (&action.sa_mask);
+                sigaction (signalNumber, &action, nullptr);
+            }
             return true;
         }();
         juce::ignoreUnused (installed);
