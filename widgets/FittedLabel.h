@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A caption that draws its text in the knob font scaled to its own height, whatever the
+// label's own font and border say. An open editor covers it and paints itself.
+class FittedLabel : public juce::Label
+{
+public:
+    FittedLabel (int textY, float heightScale);
+    ~FittedLabel() override;
+
+    void paint (juce::Graphics&) override;
+
+    int textY;          // vertical offset of the text rectangle, in pixels
+    float heightScale;  // font height as a fraction of the label's height
+};
