@@ -688,31 +688,44 @@ TEST_F (FxPanelTest, RateListItemsAndEqGainKnobs)
 
 TEST_F (FxPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
 {
-    // The editor at its design size gives the panel its design rectangle.
+    // In the editor at its smallest, design and largest sizes.
+    struct EditorCase
+    {
+        int width, height;
+        Rect panel, pages, eqTab, echoPower, chorusRandomise;
+    };
+    const EditorCase editorCases[] = {
+        { 505, 322, { 10, 229, 201, 49 }, { 0, 13, 201, 36 }, { 22, 0, 24, 7 }, { 72, 7, 25, 5 }, { 182, 2, 15, 8 } },
+        { 1010, 644, { 20, 458, 402, 98 }, { 1, 26, 402, 72 }, { 44, 1, 49, 15 }, { 144, 15, 50, 10 }, { 365, 5, 30, 17 } },
+        { 2020, 1288, { 40, 916, 804, 196 }, { 2, 52, 804, 144 }, { 88, 2, 98, 30 }, { 288, 30, 100, 20 }, { 730, 10, 60, 34 } },
+    };
     {
         auto editor = editortest::openEditor (*processor);
         ASSERT_NE (editor, nullptr);
-        editor->setSize (1010, 644);
         auto* fx = editortest::findChild<FxPanel> (*editor);
         ASSERT_NE (fx, nullptr);
-        EXPECT_EQ (fx->getBounds(), Rect (20, 458, 402, 98));
-        EXPECT_EQ (editortest::findById (*fx, "eqPanelSwitch")->getBounds(), Rect (44, 1, 49, 15));
-        EXPECT_EQ (editortest::findById (*fx, "echoPower")->getBounds(), Rect (144, 15, 50, 10));
-        EXPECT_EQ (editortest::findById (*fx, "chorusRnd")->getBounds(), Rect (365, 5, 30, 17));
-        EXPECT_EQ (editortest::findChild<EchoPanel> (*fx)->getBounds(), Rect (1, 26, 402, 72));
+        for (const auto& c : editorCases)
+        {
+            SCOPED_TRACE (c.width);
+            editor->setSize (c.width, c.height);
+            EXPECT_EQ (fx->getBounds(), c.panel);
+            for (auto* page : std::initializer_list<juce::Component*> { editortest::findChild<EqPanel> (*fx), editortest::findChild<ChorusPanel> (*fx),
+                                                                         editortest::findChild<EchoPanel> (*fx) })
+                EXPECT_EQ (page->getBounds(), c.pages);
+            EXPECT_EQ (editortest::findById (*fx, "eqPanelSwitch")->getBounds(), c.eqTab);
+            EXPECT_EQ (editortest::findById (*fx, "echoPower")->getBounds(), c.echoPower);
+            EXPECT_EQ (editortest::findById (*fx, "chorusRnd")->getBounds(), c.chorusRandomise);
+        }
         editor.reset();
         editortest::runMessageLoop (5);
     }
 
+    // The panel alone at twice its design size.
     openWith ({ true, false, false });
     panel->setSize (804, 196);
-    for (int k : { eq, chorus, echo })
-        EXPECT_EQ (page (k).getBounds(), Rect (2, 52, 804, 144)) << k;
 
     const std::pair<const char*, Rect> buttons[] = {
-        { "eqPanelSwitch", { 88, 2, 98, 30 } },   { "eqPower", { 88, 30, 98, 20 } },
-        { "chorusPanelSwitch", { 188, 2, 98, 30 } }, { "echoPanelSwitch", { 288, 2, 100, 30 } },
-        { "echoPower", { 288, 30, 100, 20 } },      { "eqRnd", { 730, 10, 60, 34 } },
+        { "eqPower", { 88, 30, 98, 20 } }, { "chorusPanelSwitch", { 188, 2, 98, 30 } }, { "echoPanelSwitch", { 288, 2, 100, 30 } },
     };
     for (const auto& [id, bounds] : buttons)
         EXPECT_EQ (control (id).getBounds(), bounds) << id;
