@@ -4,7 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 
-#include <BinaryData.h>
+#include "BinaryData.h"
 
 namespace
 {
@@ -58,10 +58,11 @@ Kelvor3AudioProcessorEditor::Kelvor3AudioProcessorEditor (Kelvor3AudioProcessor&
       firstSafePointer (this)
 {
     setResizable (true, true);
-    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
+    setResizeLimits (PresetManager::editorMinWidth, PresetManager::editorMinHeight,
+                     PresetManager::editorMaxWidth, PresetManager::editorMaxHeight);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
-    // Outside the limits only through a stored size; the limits apply again at the next resize.
+    // A stored size comes back inside the limits.
     const auto size = audioProcessor.presetManager->beginEditor ({ designWidth, designHeight });
     setSize (size.x, size.y);
 
@@ -84,6 +85,10 @@ Kelvor3AudioProcessorEditor::Kelvor3AudioProcessorEditor (Kelvor3AudioProcessor&
 
 Kelvor3AudioProcessorEditor::~Kelvor3AudioProcessorEditor()
 {
+    // Hosts' wrappers tell the processor first; should one not, the state reader must still never
+    // reach an editor that is going away. Harmless when already done.
+    processor.editorBeingDeleted (this);
+
     audioProcessor.presetManager->endEditor();
 
     aboutButton.removeListener (this);

@@ -72,15 +72,13 @@ TEST (EditorSize, OpensAtTheSavedSizeOrTheDesignSizeAndClampsStoredSizes)
         { 1515, 966, 1515, 966 },
         { 505, 322, 505, 322 },
         { 2020, 1288, 2020, 1288 },
-        // stored sizes from outside are brought inside the limits
+        { 1212, 773, 1212, 773 },
+        // stored sizes from outside are brought inside the limits, each dimension on its own
+        { 32767, 20000, 2020, 1288 },
         { 3000, 100, 2020, 322 },
+        { 1, 1, 505, 322 },
         { 100, 5000, 505, 1288 },
         { -40, 700, 505, 700 },
-        // A stored size is held inside the limits, each dimension on its own; inside them it
-        // is kept exactly.
-        { 32767, 20000, 2020, 1288 },
-        { 1, 1, 505, 322 },
-        { 1212, 773, 1212, 773 },
     };
 
     auto& p = testsupport::sharedProcessor();

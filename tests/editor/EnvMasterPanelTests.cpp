@@ -2,7 +2,6 @@
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
-#include "PanelPixels.h"
 #include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
 #include "support/TestHelpers.h"
@@ -231,7 +230,6 @@ TEST_F (EnvAndMaster, CaptionsAndTexts)
 
 TEST_F (EnvAndMaster, FrameDividerAndColumnLinesInPlace)
 {
-    using editortest::expectColour;
     for (int scale : { 1, 2 })
     {
         SCOPED_TRACE ("scale " + juce::String (scale));
@@ -240,20 +238,20 @@ TEST_F (EnvAndMaster, FrameDividerAndColumnLinesInPlace)
         const int w = image.getWidth(), h = image.getHeight();
         const int header = 26 * scale;
 
-        expectColour (image, { w - 20 * scale, 0 }, LookConstants::borderColour);          // header outline, top
-        expectColour (image, { w - 20 * scale, header - 1 }, LookConstants::borderColour); // and bottom
-        expectColour (image, { w - 20 * scale, header / 2 }, LookConstants::panelHeaderColour);
-        expectColour (image, { w - 20 * scale, header + 1 }, LookConstants::panelColour);
+        EXPECT_TRUE (editortest::pixelNear (image, { w - 20 * scale, 0 }, LookConstants::borderColour));          // header outline, top
+        EXPECT_TRUE (editortest::pixelNear (image, { w - 20 * scale, header - 1 }, LookConstants::borderColour)); // and bottom
+        EXPECT_TRUE (editortest::pixelNear (image, { w - 20 * scale, header / 2 }, LookConstants::panelHeaderColour));
+        EXPECT_TRUE (editortest::pixelNear (image, { w - 20 * scale, header + 1 }, LookConstants::panelColour));
         for (int x = 0; x <= scale; ++x)
-            expectColour (image, { x, h / 2 }, LookConstants::borderColour);               // panel outline
-        expectColour (image, { 2 * scale + 1, h / 2 }, LookConstants::panelColour);
-        expectColour (image, { 214 * scale, 130 * scale }, LookConstants::lineColour);      // divider between the rows
-        expectColour (image, { 214 * scale, 128 * scale }, LookConstants::panelColour);
-        expectColour (image, { 240 * scale, 79 * scale }, LookConstants::lineColour);       // a mark of the amp row
+            EXPECT_TRUE (editortest::pixelNear (image, { x, h / 2 }, LookConstants::borderColour));               // panel outline
+        EXPECT_TRUE (editortest::pixelNear (image, { 2 * scale + 1, h / 2 }, LookConstants::panelColour));
+        EXPECT_TRUE (editortest::pixelNear (image, { 214 * scale, 130 * scale }, LookConstants::lineColour));      // divider between the rows
+        EXPECT_TRUE (editortest::pixelNear (image, { 214 * scale, 128 * scale }, LookConstants::panelColour));
+        EXPECT_TRUE (editortest::pixelNear (image, { 240 * scale, 79 * scale }, LookConstants::lineColour));       // a mark of the amp row
 
         // The master column: no background, dividers one design pixel wider than the column.
         const auto column = editortest::paintToImage (*master);
-        expectColour (column, { column.getWidth() - 1, 151 * scale }, LookConstants::borderColour);
+        EXPECT_TRUE (editortest::pixelNear (column, { column.getWidth() - 1, 151 * scale }, LookConstants::borderColour));
         EXPECT_EQ (column.getPixelAt (column.getWidth() - 1, 150 * scale).getAlpha(), 0);
     }
 }

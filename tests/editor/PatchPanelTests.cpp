@@ -10,7 +10,7 @@
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
-#include "PanelPixels.h"
+#include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
 #include "editor/PatchPanel.h"
 #include "support/ScriptedDialogs.h"
@@ -200,7 +200,8 @@ TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
     EXPECT_NEAR (attack(), 3.0f, 1e-4);
 }
 
-TEST_F (PresetBar, AFifoOrAFolderAsCurrentPresetIsNotRead)
+// A restored host state can name anything as the current preset.
+TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
 {
     makeFixtureTree();
     elsewhere().createDirectory();
@@ -209,10 +210,10 @@ TEST_F (PresetBar, AFifoOrAFolderAsCurrentPresetIsNotRead)
     const auto folder = elsewhere().getChildFile ("Folder.kvl");
     ASSERT_TRUE (folder.createDirectory());
 
-    for (const auto& current : { fifo, folder })
+    for (const auto& current : { fifo.getFullPathName(), folder.getFullPathName(), juce::String ("Presets/Alpha.kvl") })
     {
-        SCOPED_TRACE (current.getFileName());
-        manager().presetPath = current.getFullPathName();
+        SCOPED_TRACE (current);
+        manager().presetPath = current;
         manager().presetName = "Before";
         const auto values = editortest::parameterValues (*processor);
 
@@ -239,7 +240,7 @@ TEST_F (PresetBar, AFifoOrAFolderAsCurrentPresetIsNotRead)
         watchdog.join();
 
         EXPECT_FALSE (rescued) << "the arrow blocked reading the FIFO";
-        EXPECT_EQ (manager().presetPath, current.getFullPathName());
+        EXPECT_EQ (manager().presetPath, current);
         EXPECT_EQ (manager().presetName, "Before");
         EXPECT_EQ (editortest::parameterValues (*processor), values);
     }
@@ -283,7 +284,7 @@ TEST_F (PresetBar, GroovesInPlace)
         for (int y : { 42, 49, 56 })
         {
             for (int row = 0; row < scale; ++row)
-                editortest::expectColour (image, { 150 * scale, y * scale + row }, LookConstants::subtleOutline);
+                EXPECT_TRUE (editortest::pixelNear (image, { 150 * scale, y * scale + row }, LookConstants::subtleOutline));
             EXPECT_EQ (image.getPixelAt (150 * scale, y * scale - 1).getAlpha(), 0);
             EXPECT_EQ (image.getPixelAt (150 * scale, (y + 1) * scale).getAlpha(), 0);
         }
@@ -294,13 +295,46 @@ TEST_F (PresetBar, ReviewPictures)
 {
     makeFixtureTree();
     ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Charlie.kvl"), true));
+    for (const auto& [id, value] : { std::pair<const char*, float> { "filterEnvInv", 1.0f }, { "noteHold", 1.0f }, { "playMode", 2.0f } })
+        testsupport::setParameter (*processor, id, value);
+
     for (auto size : { juce::Point<int> (1010, 644), juce::Point<int> (505, 322) })
     {
         editor->setSize (size.x, size.y);
         const auto suffix = juce::String (size.x) + "x" + juce::String (size.y);
         editortest::paintAndKeep (*editor, "envelope-master-presetbar-editor-" + suffix);
     }
+
+    // Close-ups at double size, for the details.
+    editor->setSize (2020, 1288);
+    editortest::paintAndKeep (*editortest::findChild<EnvPanel> (*editor), "envelope-panel-2020x1288");
+    editortest::paintAndKeep (*editortest::findChild<MasterPanel> (*editor), "master-column-2020x1288");
+    editortest::paintAndKeep (*bar, "preset-bar-2020x1288");
     SUCCEED();
+}
+
+// The state reader writes the name and path on the host's thread while the bar reads them.
+TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
+{
+    makeFixtureTree();
+    juce::MemoryBlock states[2];
+    ASSERT_TRUE (presets().getChildFile ("Alpha.kvl").loadFileAsData (states[0]));
+    ASSERT_TRUE (presets().getChildFile ("Bravo.kvl").loadFileAsData (states[1]));
+
+    std::atomic<bool> running { true };
+    std::thread host ([&]
+    {
+        for (int i = 0; running; ++i)
+            processor->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+    });
+    for (int i = 0; i < 200; ++i)
+        paintBar();
+    running = false;
+    host.join();
+
+    paintBar();
+    EXPECT_TRUE (shownName() == "Alpha" || shownName() == "Bravo") << shownName();
+    EXPECT_EQ (shownName(), manager().presetName);
 }
 
 // Needs a display: a list's popup is a real window.
