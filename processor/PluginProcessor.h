@@ -14,6 +14,7 @@
 #include "processor/Chorus.h"
 #include "processor/Echo.h"
 #include "processor/Eq.h"
+#include "processor/StateRestoreMark.h"
 #include "processor/XR_Arp.h"
 #include "processor/XR_MidiNoteHold.h"
 
@@ -61,6 +62,8 @@ public:
     XR_MidiNoteHold midiNoteHold;
     XR_Arp arp;
     std::unique_ptr<PresetManager> presetManager;
+    // Raised while setStateInformation runs (see StateRestoreMark).
+    StateRestoreMark stateRestoreMark;
 
 private:
     // Block steps: the host transport with its restart rule, and the render walk that plays the
@@ -81,6 +84,9 @@ private:
     }
     // Equaliser, chorus and echo, in this order, in place on the summed output.
     void processEffects (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Sets the parameters named by the element's attributes from `firstPosition` on (state reader).
+    void applyParameterAttributes (const juce::XmlElement& element, int firstPosition);
 
     // Resizes the open editor on the message thread, keeping its position.
     void resizeActiveEditor (int width, int height);
