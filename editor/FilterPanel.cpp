@@ -3,6 +3,7 @@
 #include "editor/PanelBinding.h"
 #include "editor/PanelControls.h"
 #include "editor/PanelFrame.h"
+#include "parameters/ParameterEnums.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 #include "widgets/Populations.h"
@@ -145,10 +146,11 @@ void FilterPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != &filterLpStyle)
         return;
 
-    const int id = filterLpStyle.getSelectedId();
-    filterSvSlope.setVisible (id == 1);
-    filterMilkSlope.setVisible (id == 2);
-    filterAcidSlope.setVisible (id == 3);
+    // Item ids are style values + 1; any other id hides all three.
+    const int style = filterLpStyle.getSelectedId() - 1;
+    filterSvSlope.setVisible (style == FilterEnums::svf);
+    filterMilkSlope.setVisible (style == FilterEnums::milk);
+    filterAcidSlope.setVisible (style == FilterEnums::acid);
 }
 
 void FilterPanel::paint (juce::Graphics& g)
