@@ -259,11 +259,6 @@ TEST_F (OscFilterPanels, RandomiseButtonsActOnClicksAndOutsideChangesButNotOnSto
     const auto& list = processor->getParameters();
     for (int i = 0; i < list.size(); ++i)
         list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
-    // A tabbed panel writes all but the last stored panel switch that is on off as it opens:
-    // here none is on, so opening writes nothing.
-    for (int i = 0; i < list.size(); ++i)
-        if (idOf (list[i]).endsWith ("PanelSwitch"))
-            list[i]->setValueNotifyingHost (0.0f);
     for (const auto& [section, id] : sections)
         setRealValue (*processor, id, 1.0f, false);
     // Tabbed panels write off all but one stored panel switch when they open: keep them off.
