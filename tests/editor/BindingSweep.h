@@ -88,6 +88,15 @@ namespace editortest
         return nullptr;
     }
 
+    // Tabbed panels write off all but the last stored panel switch that is on as they open; a
+    // state with every switch off opens without writing anything.
+    inline void switchPanelsOff (juce::AudioProcessor& processor)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID().endsWith ("PanelSwitch"))
+                ranged->setValueNotifyingHost (0.0f);
+    }
+
     inline std::vector<float> parameterValues (juce::AudioProcessor& processor)
     {
         std::vector<float> values;

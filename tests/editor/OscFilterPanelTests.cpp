@@ -305,10 +305,7 @@ TEST_F (OscFilterPanels, RandomiseButtonsActOnClicksAndOutsideChangesButNotOnSto
         list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
     for (const auto& [section, id] : sections)
         setRealValue (*processor, id, 1.0f, false);
-    // Tabbed panels write off all but one stored panel switch when they open: keep them off.
-    for (auto* p : list)
-        if (idOf (p).endsWith ("PanelSwitch"))
-            p->setValueNotifyingHost (0.0f);
+    editortest::switchPanelsOff (*processor);
     juce::MemoryBlock onState;
     processor->getStateInformation (onState);
     const auto stored = editortest::parameterValues (*processor);

@@ -599,6 +599,7 @@ TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
         list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
     for (auto* id : { "modSeqRnd", "noteSeqRnd" })
         setNormalised (*processor, id, 1.0f);
+    editortest::switchPanelsOff (*processor);
     juce::MemoryBlock onState, offState;
     processor->getStateInformation (onState);
     const auto storedOn = editortest::parameterValues (*processor);
