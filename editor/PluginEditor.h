@@ -2,11 +2,27 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/AboutPanel.h"
+#include "editor/EnvPanel.h"
+#include "editor/FilterPanel.h"
+#include "editor/FxPanel.h"
+#include "editor/MasterPanel.h"
+#include "editor/MeltPanel.h"
+#include "editor/ModulationPanel.h"
+#include "editor/OscPanel.h"
+#include "editor/PatchPanel.h"
+#include "editor/SequencerPanel.h"
+#include "widgets/BasicButton.h"
+#include "widgets/EmptyButtonLookAndFeel.h"
+
 class Kelvor3AudioProcessor;
 
-// The editor window: a 1010 x 644 design canvas scaled proportionally between half and double
-// size at a fixed aspect ratio. Its size lives in the preset manager so it travels with the state.
-class Kelvor3AudioProcessorEditor : public juce::AudioProcessorEditor
+// The editor window: the nine panels laid out proportionally on a 1010 x 644 design canvas, at
+// any size between half and double that at a fixed aspect ratio; the logos, an invisible about
+// button over the product logo and the about overlay. Its size lives in the preset manager, so
+// it reopens at the size it had and travels with the state.
+class Kelvor3AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Button::Listener
 {
 public:
     static constexpr int designWidth = 1010;
@@ -18,5 +34,32 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    void buttonClicked (juce::Button*) override;
+
+private:
+    juce::Image makerLogo;
+    juce::Image productLogo;
+    EmptyButtonLookAndFeel emptyButtonLook;
+
     Kelvor3AudioProcessor& audioProcessor;
+
+    OscPanel oscPanel;
+    FilterPanel filterPanel;
+    EnvPanel envPanel;
+    SequencerPanel sequencerPanel;
+    ModulationPanel modulationPanel;
+    MeltPanel meltPanel;
+    FxPanel fxPanel;
+    MasterPanel masterPanel;
+    PatchPanel patchPanel;
+
+    AboutPanel aboutPanel;
+    BasicButton aboutButton;
+
+    // The state reader makes a safe pointer to the active editor on the host's thread, and JUCE
+    // creates a component's weak-reference holder lazily without a lock: making the first one
+    // here, on the message thread, keeps that from racing with one made there.
+    const juce::Component::SafePointer<juce::Component> firstSafePointer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Kelvor3AudioProcessorEditor)
 };

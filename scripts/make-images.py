@@ -21,6 +21,10 @@ BORDER = (0x21, 0x21, 0x21)
 LINE = (0x24, 0x24, 0x24)
 BUTTON_OFF = (0x48, 0x72, 0x7e)
 HEADER_TEXT = (0xe4, 0xe2, 0xdb)
+BACKGROUND = (0xec, 0xcf, 0x84)
+BUTTON_ON = (0x1e, 0x96, 0xb8)
+ORANGE = (0xff, 0x90, 0x00)
+ABOUT_BOX = (0x29, 0x2e, 0x2f)
 
 
 def mix(a, b, t):
@@ -67,6 +71,12 @@ class Canvas:
                 self.blend(x, y, colour, hits / (n * n))
 
     def fill_rect(self, x, y, w, h, colour):
+        if all(float(v).is_integer() for v in (x, y, w, h)):
+            # Whole pixels are fully covered: the same result as sampling, without the cost.
+            for py in range(max(0, int(y)), min(self.height, int(y + h))):
+                for px in range(max(0, int(x)), min(self.width, int(x + w))):
+                    self.blend(px, py, colour, 1.0)
+            return
         self.fill_shape(lambda px, py: x <= px < x + w and y <= py < y + h, x, y, x + w, y + h, colour)
 
     def fill_rounded_rect(self, x, y, w, h, radius, colour):
@@ -91,6 +101,15 @@ class Canvas:
 
         self.fill_shape(lambda px, py: in_rounded(x, y, w, h, radius, px, py) and not in_rounded(*inner, px, py),
                         x, y, x + w, y + h, colour)
+
+    def fill_circle(self, cx, cy, radius, colour):
+        self.fill_shape(lambda px, py: (px - cx) ** 2 + (py - cy) ** 2 <= radius * radius,
+                        cx - radius, cy - radius, cx + radius, cy + radius, colour)
+
+    def fill_ring(self, cx, cy, radius, thickness, colour):
+        inner = radius - thickness
+        self.fill_shape(lambda px, py: inner * inner < (px - cx) ** 2 + (py - cy) ** 2 <= radius * radius,
+                        cx - radius, cy - radius, cx + radius, cy + radius, colour)
 
 
 # The fader track: stretched to every fader, with the dark thumb drawn over its middle two
@@ -125,10 +144,53 @@ def draw_panel_button_face(c):
         c.fill_rect(x + ridge_w, h * 0.3 + 1, 1, h * 0.4 - 2, BORDER + (140,))
 
 
+# The maker logo, stretched to its place under the master column: a dark plate filling the whole
+# image (so the stretched edges stay exact) inside a square frame, three nested rings and four bars of falling length.
+def draw_maker_logo(c):
+    w, h = c.width, c.height
+    c.fill_rect(0, 0, w, h, BORDER + (255,))
+    frame = mix(BORDER, HEADER_TEXT, 0.3) + (255,)
+    for x, y, fw, fh in ((6, 6, w - 12, 3), (6, h - 9, w - 12, 3), (6, 9, 3, h - 18), (w - 9, 9, 3, h - 18)):
+        c.fill_rect(x, y, fw, fh, frame)
+    for i, radius in enumerate((58.0, 42.0, 26.0)):
+        c.fill_ring(90.0, h / 2.0, radius, 9.0, mix(BACKGROUND, ORANGE, 0.3 * i) + (255,))
+    for i, length in enumerate((250, 210, 170, 130)):
+        c.fill_rounded_rect(180, 36 + i * 26, length, 14, 7.0, mix(HEADER_TEXT, BUTTON_OFF, 0.25 * i) + (255,))
+
+
+# The product logo, under the invisible about button: a dark plate filling the whole image with
+# a row of bars whose heights follow one period of a wave, and a dot at its end.
+def draw_product_logo(c):
+    w, h = c.width, c.height
+    c.fill_rect(0, 0, w, h, PANEL_HEADER + (255,))
+    c.outline_rounded_rect(2, 2, w - 4, h - 4, 6.0, 2.0, mix(PANEL_HEADER, HEADER_TEXT, 0.35) + (255,))
+    bars = 16
+    for i in range(bars):
+        level = 0.5 + 0.42 * math.sin(2.0 * math.pi * (i + 0.5) / bars)
+        bar_h = 6 + level * (h - 24)
+        c.fill_rounded_rect(12 + i * 9, (h - bar_h) / 2.0, 6, bar_h, 2.0, mix(BUTTON_ON, HEADER_TEXT, i / (2.0 * bars)) + (255,))
+    c.fill_circle(w - 26.0, h / 2.0, 9.0, ORANGE + (255,))
+
+
+# The image in the about box, on the box's own colour: two interleaved waves of dots.
+def draw_about_image(c):
+    w, h = c.width, c.height
+    c.fill_rect(0, 0, w, h, ABOUT_BOX + (255,))
+    dots = 40
+    for i in range(dots):
+        x = 6 + i * (w - 12) / (dots - 1)
+        phase = 2.0 * math.pi * i / (dots - 1)
+        c.fill_circle(x, h / 2.0 - 18 * math.sin(phase), 2.6, HEADER_TEXT + (255,))
+        c.fill_circle(x, h / 2.0 + 12 * math.sin(2.0 * phase), 2.0, BUTTON_ON + (255,))
+
+
 # File name, width, height, alpha channel kept, painter.
 IMAGES = [
     ("FaderTrack.png", 31, 73, False, draw_fader_track),
     ("PanelButtonFace.png", 26, 86, True, draw_panel_button_face),
+    ("MakerLogo.png", 472, 168, False, draw_maker_logo),
+    ("ProductLogo.png", 201, 60, False, draw_product_logo),
+    ("AboutImage.png", 236, 58, False, draw_about_image),
 ]
 
 

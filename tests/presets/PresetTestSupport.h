@@ -9,7 +9,7 @@
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestHelpers.h"
-#include "ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 // Answers every open request while no file may grow past `maxBytes`: writes beyond it fail
 // (for root too), which is how the tests make a save fail.

@@ -1,0 +1,9 @@
+#include "editor/FxPanel.h"
+
+#include "processor/PluginProcessor.h"
+
+FxPanel::FxPanel (Kelvor3AudioProcessor*)
+{
+}
+
+FxPanel::~FxPanel() = default;

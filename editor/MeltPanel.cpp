@@ -1,0 +1,9 @@
+#include "editor/MeltPanel.h"
+
+#include "processor/PluginProcessor.h"
+
+MeltPanel::MeltPanel (Kelvor3AudioProcessor*)
+{
+}
+
+MeltPanel::~MeltPanel() = default;

@@ -1,0 +1,156 @@
+#include "editor/EditorTestSupport.h"
+#include "support/TestHelpers.h"
+
+using editortest::clickAt;
+using editortest::findChild;
+using editortest::openEditor;
+
+namespace
+{
+    struct ClickCounter : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicks; }
+        int clicks = 0;
+    };
+
+    bool isOverlayOrInside (juce::Component* c, AboutPanel& overlay)
+    {
+        return c == &overlay || (c != nullptr && overlay.isParentOf (c));
+    }
+
+    struct AboutSize
+    {
+        int width, height;
+        juce::Rectangle<int> box, link;
+    };
+
+    const AboutSize aboutSizes[] = {
+        { 1010, 644, { 260, 197, 469, 250 }, { 395, 318, 218, 23 } },
+        { 505, 322, { 130, 98, 234, 125 }, { 197, 159, 109, 11 } },
+    };
+}
+
+TEST (AboutPanel, TheProductLogoShowsTheOverlayInFrontAndTheMakerLogoDoesNothing)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+    auto* overlay = findChild<AboutPanel> (*editor);
+    auto* aboutButton = findChild<BasicButton> (*editor);
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_NE (aboutButton, nullptr);
+
+    for (const auto& size : aboutSizes)
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor->setSize (size.width, size.height);
+        const juce::Rectangle<int> makerLogo = size.width == 1010 ? juce::Rectangle<int> (892, 585, 108, 40)
+                                                                   : juce::Rectangle<int> (446, 292, 54, 20);
+
+        EXPECT_EQ (clickAt (*editor, makerLogo.getCentre()), editor.get());
+        EXPECT_FALSE (overlay->isVisible());
+
+        EXPECT_EQ (clickAt (*editor, aboutButton->getBounds().getCentre()), aboutButton);
+        EXPECT_TRUE (overlay->isVisible());
+        EXPECT_TRUE (isOverlayOrInside (editor->getComponentAt (overlay->getBoxBounds().getCentre()), *overlay));
+        EXPECT_TRUE (isOverlayOrInside (editor->getComponentAt (aboutButton->getBounds().getCentre()), *overlay));
+
+        overlay->setVisible (false);
+    }
+}
+
+TEST (AboutPanel, BoxAndLinkFollowTheEditorSize)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+    auto* overlay = findChild<AboutPanel> (*editor);
+    ASSERT_NE (overlay, nullptr);
+    auto* link = findChild<juce::HyperlinkButton> (*overlay);
+    ASSERT_NE (link, nullptr);
+
+    EXPECT_EQ (link->getButtonText(), "kelvor.audio");
+    EXPECT_EQ (link->getURL().toString (false), "https://kelvor.audio");
+    EXPECT_TRUE (link->isVisible());
+
+    for (const auto& size : aboutSizes)
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor->setSize (size.width, size.height);
+        EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+        EXPECT_EQ (overlay->getBoxBounds(), size.box);
+        EXPECT_EQ (link->getBounds(), size.link);
+    }
+}
+
+TEST (AboutPanel, AReleaseOutsideTheBoxHidesItTheRightAndBottomEdgesCountAsOutside)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+    auto* overlay = findChild<AboutPanel> (*editor);
+    ASSERT_NE (overlay, nullptr);
+
+    for (const auto& size : aboutSizes)
+    {
+        editor->setSize (size.width, size.height);
+        const auto box = overlay->getBoxBounds();
+        const auto mid = box.getCentre();
+        const std::vector<std::pair<juce::Point<int>, bool>> releases = {
+            { mid, false },
+            { { box.getX(), mid.y }, false },          // left edge
+            { { box.getX() - 1, mid.y }, true },
+            { { box.getRight() - 1, mid.y }, false },
+            { { box.getRight(), mid.y }, true },        // right edge
+            { { mid.x, box.getY() }, false },          // top edge
+            { { mid.x, box.getY() - 1 }, true },
+            { { mid.x, box.getBottom() - 1 }, false },
+            { { mid.x, box.getBottom() }, true },       // bottom edge
+            { { 0, 0 }, true },
+        };
+
+        for (const auto& [at, hides] : releases)
+        {
+            SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height) + " at " + at.toString());
+            overlay->setVisible (true);
+            overlay->mouseUp (editortest::mouseEventAt (*overlay, at));
+            EXPECT_EQ (overlay->isVisible(), ! hides);
+        }
+    }
+}
+
+TEST (AboutPanel, WhileShownNothingBeneathItGetsAClick)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+    auto* overlay = findChild<AboutPanel> (*editor);
+    ASSERT_NE (overlay, nullptr);
+    overlay->setVisible (true);
+
+    // Everywhere the mouse lands on the overlay (or its link), never on what lies beneath; only
+    // the framework's resize corner stays on top.
+    for (int y = 0; y < editor->getHeight(); y += 7)
+        for (int x = 0; x < editor->getWidth(); x += 7)
+        {
+            auto* target = editor->getComponentAt (x, y);
+            if (dynamic_cast<juce::ResizableCornerComponent*> (target) == nullptr)
+                ASSERT_TRUE (isOverlayOrInside (target, *overlay)) << "at " << x << ", " << y;
+        }
+
+    // Real clicks on the centre of every button beneath: none is clicked; the first release
+    // outside the box hides the overlay.
+    ClickCounter counter;
+    std::vector<juce::Button*> beneath;
+    for (auto* button : editortest::findChildren<juce::Button> (*editor, true))
+        if (! overlay->isParentOf (button))
+            beneath.push_back (button);
+    ASSERT_FALSE (beneath.empty());
+
+    for (auto* button : beneath)
+    {
+        button->addListener (&counter);
+        overlay->setVisible (true);
+        const auto centre = editor->getLocalArea (button->getParentComponent(), button->getBounds()).getCentre();
+        EXPECT_TRUE (isOverlayOrInside (clickAt (*editor, centre), *overlay));
+        EXPECT_EQ (overlay->isVisible(), overlay->getBoxBounds().contains (centre));
+        button->removeListener (&counter);
+    }
+    EXPECT_EQ (counter.clicks, 0);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+// What every editor test needs: opening the editor the way a host does, painting it headless,
+// finding children, clicking, running the message loop and writing review pictures.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "support/ReviewPictures.h"
+
+namespace editortest
+{
+    // Opens the editor as a host does; the processor then knows it as its active editor.
+    // The caller owns it (a host deletes its editor too).
+    inline std::unique_ptr<Kelvor3AudioProcessorEditor> openEditor (Kelvor3AudioProcessor& processor)
+    {
+        auto* editor = processor.createEditorIfNeeded();
+        EXPECT_NE (editor, nullptr);
+        auto* ours = dynamic_cast<Kelvor3AudioProcessorEditor*> (editor);
+        EXPECT_NE (ours, nullptr);
+        if (ours == nullptr)
+            delete editor;
+        else
+            ours->setVisible (true); // as a host shows it (headless it stays off the desktop)
+        return std::unique_ptr<Kelvor3AudioProcessorEditor> (ours);
+    }
+
+    // Paints the component and its children into a fresh image of its size.
+    inline juce::Image paintToImage (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, false);
+        return image;
+    }
+
+    // Paints and, when KELVOR3_SNAPSHOT_DIR is set, writes the picture as <name>.png.
+    inline juce::Image paintAndKeep (juce::Component& component, const juce::String& name)
+    {
+        auto image = paintToImage (component);
+        testsupport::writeReviewPicture (image, name);
+        return image;
+    }
+
+    // Every child (or, with recursive, every descendant) of type T, in child order.
+    template <typename T>
+    std::vector<T*> findChildren (juce::Component& parent, bool recursive = false)
+    {
+        std::vector<T*> found;
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* typed = dynamic_cast<T*> (child))
+                found.push_back (typed);
+            if (recursive)
+                for (auto* inner : findChildren<T> (*child, true))
+                    found.push_back (inner);
+        }
+        return found;
+    }
+
+    // The first child of type T, searching all descendants when recursive; nullptr when none.
+    template <typename T>
+    T* findChild (juce::Component& parent, bool recursive = false)
+    {
+        const auto found = findChildren<T> (parent, recursive);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    // The first descendant with this component ID; nullptr when none.
+    inline juce::Component* findById (juce::Component& parent, const juce::String& componentId)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == componentId)
+                return child;
+            if (auto* inner = findById (*child, componentId))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    // Delivers what is waiting in the message queue (async updates, posted clicks, callAsync).
+    inline void runMessageLoop (int milliseconds = 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Runs the message loop until the condition holds or the time is up; returns the condition.
+    inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            runMessageLoop (5);
+        }
+        return true;
+    }
+
+    // A click as the framework delivers one (posted, then handled by the message loop).
+    inline void click (juce::Button& button)
+    {
+        button.triggerClick();
+        runMessageLoop();
+    }
+
+    // A mouse event at a position in the target's coordinates, from the main mouse source.
+    inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<int> position, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto p = position.toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &target, &target, now, p, now, clicks, false);
+    }
+
+    // Presses and releases the mouse at a point of root: the component the framework would pick
+    // there (topmost visible child that takes clicks) gets mouseDown and mouseUp. Returns it, or
+    // nullptr when the point lies outside root. Headless: no window is needed.
+    inline juce::Component* clickAt (juce::Component& root, juce::Point<int> position)
+    {
+        auto* target = root.getComponentAt (position);
+        if (target == nullptr)
+            return nullptr;
+
+        const auto local = target->getLocalPoint (&root, position);
+        juce::Component::SafePointer<juce::Component> watch (target);
+        target->mouseDown (mouseEventAt (*target, local));
+        if (watch != nullptr)
+            target->mouseUp (mouseEventAt (*target, local));
+        runMessageLoop();
+        return watch.getComponent();
+    }
+
+    // Colour channels may differ by the framework's rounding of blends.
+    inline ::testing::AssertionResult pixelNear (const juce::Image& image, juce::Point<int> at, juce::Colour expected, int tolerance = 2)
+    {
+        const auto actual = image.getPixelAt (at.x, at.y);
+        for (auto [a, e] : { std::pair<int, int> { actual.getRed(), expected.getRed() }, { actual.getGreen(), expected.getGreen() },
+                             { actual.getBlue(), expected.getBlue() }, { actual.getAlpha(), expected.getAlpha() } })
+            if (std::abs (a - e) > tolerance)
+                return ::testing::AssertionFailure() << "pixel " << at.toString() << " is " << actual.toDisplayString (true)
+                                                     << ", expected " << expected.toDisplayString (true);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Bounds of every child except the framework's resize corner, in child order.
+    inline std::vector<juce::Rectangle<int>> childBoundsWithoutResizer (juce::Component& parent)
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (auto* child : parent.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+                bounds.push_back (child->getBounds());
+        return bounds;
+    }
+}

@@ -1,0 +1,358 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "BindingSweep.h"
+#include "EditorTestSupport.h"
+#include "editor/EnvPanel.h"
+#include "editor/MasterPanel.h"
+#include "editor/PatchPanel.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "widgets/LookConstants.h"
+
+namespace
+{
+    // An editor over a preset tree of three presets that differ in their amp attack.
+    class PresetBar : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            clearTree();
+            processor = testsupport::makeProcessor();
+            dialogs = std::make_shared<ScriptedDialogs>();
+            manager().setDialogs (dialogs);
+            editor = editortest::openEditor (*processor);
+            ASSERT_NE (editor, nullptr);
+            bar = editortest::findChild<PatchPanel> (*editor);
+            ASSERT_NE (bar, nullptr);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+            clearTree();
+            elsewhere().deleteRecursively();
+        }
+
+        static void clearTree() { presets().deleteRecursively(); }
+        static juce::File presets() { return testsupport::presetRoot().getChildFile ("Presets"); }
+        static juce::File elsewhere() { return testsupport::privateHome().getChildFile ("Elsewhere"); }
+
+        PresetManager& manager() { return *processor->presetManager; }
+
+        // A state file whose amp attack is `attack`, carrying its own path as a saved preset does.
+        juce::File writePreset (const juce::File& file, float attack)
+        {
+            auto maker = testsupport::makeProcessor();
+            testsupport::setParameter (*maker, "ampAttack", attack);
+            maker->presetManager->presetPath = file.getFullPathName();
+            juce::MemoryBlock state;
+            maker->getStateInformation (state);
+            file.getParentDirectory().createDirectory();
+            EXPECT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
+            return file;
+        }
+
+        void makeFixtureTree()
+        {
+            writePreset (presets().getChildFile ("Alpha.kvl"), 1.0f);
+            writePreset (presets().getChildFile ("Bravo.kvl"), 2.0f);
+            writePreset (presets().getChildFile ("Charlie.kvl"), 3.0f);
+        }
+
+        float attack()
+        {
+            auto* p = editortest::findParameter (*processor, "ampAttack");
+            return p->convertFrom0to1 (p->getValue());
+        }
+
+        juce::String shownName() const { return bar->nameButton.getButtonText(); }
+        void paintBar() { editortest::paintToImage (*bar); }
+
+        std::unique_ptr<Kelvor3AudioProcessor> processor;
+        std::shared_ptr<ScriptedDialogs> dialogs;
+        std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
+        PatchPanel* bar = nullptr;
+    };
+}
+
+TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
+{
+    makeFixtureTree();
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+    paintBar();
+    ASSERT_EQ (shownName(), "Alpha");
+
+    struct Step { int direction; const char* name; float attack; };
+    const Step steps[] = {
+        { 1, "Bravo", 2.0f }, { 1, "Charlie", 3.0f }, { 1, "Alpha", 1.0f },
+        { -1, "Charlie", 3.0f }, { -1, "Bravo", 2.0f },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        const auto before = shownName();
+        editortest::click (s.direction > 0 ? bar->nextButton : bar->previousButton);
+
+        EXPECT_EQ (manager().presetPath, presets().getChildFile (juce::String (s.name) + ".kvl").getFullPathName());
+        EXPECT_EQ (manager().presetName, s.name);
+        EXPECT_NEAR (attack(), s.attack, 1e-4);
+        EXPECT_EQ (manager().applyingUserPreset, 0);
+
+        // The arrows leave the button alone; the next paint shows the name.
+        EXPECT_EQ (shownName(), before);
+        paintBar();
+        EXPECT_EQ (shownName(), s.name);
+    }
+}
+
+TEST_F (PresetBar, NothingToStepToChangesNothing)
+{
+    for (bool withTree : { false, true })
+    {
+        SCOPED_TRACE (withTree ? "untitled patch beside three presets" : "no presets at all");
+        if (withTree)
+            makeFixtureTree();
+        manager().presetPath = {};
+        const auto values = editortest::parameterValues (*processor);
+
+        for (auto* arrow : { &bar->nextButton, &bar->previousButton })
+            editortest::click (*arrow);
+        paintBar();
+
+        EXPECT_EQ (manager().presetPath, juce::String());
+        EXPECT_EQ (manager().presetName, "Untitled");
+        EXPECT_EQ (shownName(), "Untitled");
+        EXPECT_EQ (editortest::parameterValues (*processor), values);
+    }
+}
+
+TEST_F (PresetBar, ACurrentPresetOutsideTheTreeIsReadAgain)
+{
+    makeFixtureTree();
+    const auto outside = writePreset (elsewhere().getChildFile ("Outside.kvl"), 7.0f);
+    ASSERT_TRUE (manager().applyPresetFile (outside, true));
+    testsupport::setParameter (*processor, "ampAttack", 0.5f);
+
+    editortest::click (bar->nextButton);
+    paintBar();
+
+    EXPECT_NEAR (attack(), 7.0f, 1e-4);
+    EXPECT_EQ (manager().presetPath, outside.getFullPathName());
+    EXPECT_EQ (shownName(), "Outside");
+}
+
+TEST_F (PresetBar, LoadAndSaveMenusShowTheNewNameAtOnce)
+{
+    makeFixtureTree();
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("Bravo"));
+    editortest::click (bar->nameButton);
+    dialogs->answerAll();
+    EXPECT_EQ (shownName(), "Bravo");
+    EXPECT_NEAR (attack(), 2.0f, 1e-4);
+
+    testsupport::setParameter (*processor, "ampAttack", 4.0f);
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    dialogs->queueText ("Delta");
+    editortest::click (bar->saveButton);
+    dialogs->answerAll();
+    EXPECT_EQ (shownName(), "Delta");
+    EXPECT_TRUE (presets().getChildFile ("Delta.kvl").existsAsFile());
+
+    // Dismissed menus: nothing is loaded or written, the name stays.
+    for (auto* button : { &bar->saveButton, &bar->nameButton })
+    {
+        editortest::click (*button);
+        ASSERT_EQ (dialogs->requests.back().kind, "menu");
+        dialogs->answerAll();
+        EXPECT_EQ (shownName(), "Delta");
+        EXPECT_EQ (manager().presetPath, presets().getChildFile ("Delta.kvl").getFullPathName());
+    }
+    EXPECT_NEAR (attack(), 4.0f, 1e-4);
+}
+
+TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
+{
+    makeFixtureTree();
+    paintBar();
+    ASSERT_EQ (shownName(), "Untitled");
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (presets().getChildFile ("Charlie.kvl").loadFileAsData (state));
+    std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    editortest::runMessageLoop();
+
+    EXPECT_EQ (shownName(), "Untitled");
+    paintBar();
+    EXPECT_EQ (shownName(), "Charlie");
+    EXPECT_NEAR (attack(), 3.0f, 1e-4);
+}
+
+// A restored host state can name anything as the current preset.
+TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
+{
+    makeFixtureTree();
+    elsewhere().createDirectory();
+    const auto fifo = elsewhere().getChildFile ("Pipe.kvl");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = elsewhere().getChildFile ("Folder.kvl");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& current : { fifo.getFullPathName(), folder.getFullPathName(), juce::String ("Presets/Alpha.kvl") })
+    {
+        SCOPED_TRACE (current);
+        manager().presetPath = current;
+        manager().presetName = "Before";
+        const auto values = editortest::parameterValues (*processor);
+
+        // Should a read block on the FIFO, a writer that opens and closes it ends the read,
+        // so a regression fails here instead of hanging the test program.
+        std::atomic<bool> finished { false }, rescued { false };
+        std::thread watchdog ([&]
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+            while (! finished)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                    if (const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    {
+                        rescued = true;
+                        ::close (fd);
+                    }
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+
+        editortest::click (bar->nextButton);
+        finished = true;
+        watchdog.join();
+
+        EXPECT_FALSE (rescued) << "the arrow blocked reading the FIFO";
+        EXPECT_EQ (manager().presetPath, current);
+        EXPECT_EQ (manager().presetName, "Before");
+        EXPECT_EQ (editortest::parameterValues (*processor), values);
+    }
+}
+
+TEST_F (PresetBar, AMenuAnsweredAfterTheEditorClosedStillApplies)
+{
+    makeFixtureTree();
+
+    editortest::click (bar->nameButton);
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    editor.reset();
+    bar = nullptr;
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("Bravo"));
+    dialogs->answerAll();
+    EXPECT_EQ (manager().presetName, "Bravo");
+    EXPECT_NEAR (attack(), 2.0f, 1e-4);
+
+    // A save menu left open, then the editor closes and the save goes ahead.
+    editor = editortest::openEditor (*processor);
+    bar = editortest::findChild<PatchPanel> (*editor);
+    ASSERT_NE (bar, nullptr);
+    editortest::click (bar->saveButton);
+    editor.reset();
+    bar = nullptr;
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    dialogs->queueText ("Echo");
+    dialogs->answerAll();
+    EXPECT_EQ (manager().presetName, "Echo");
+    EXPECT_TRUE (presets().getChildFile ("Echo.kvl").existsAsFile());
+}
+
+TEST_F (PresetBar, GroovesInPlace)
+{
+    for (int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+        editor->setSize (1010 * scale, 644 * scale);
+        const auto image = editortest::paintToImage (*bar);
+        for (int y : { 42, 49, 56 })
+        {
+            for (int row = 0; row < scale; ++row)
+                EXPECT_TRUE (editortest::pixelNear (image, { 150 * scale, y * scale + row }, LookConstants::subtleOutline));
+            EXPECT_EQ (image.getPixelAt (150 * scale, y * scale - 1).getAlpha(), 0);
+            EXPECT_EQ (image.getPixelAt (150 * scale, (y + 1) * scale).getAlpha(), 0);
+        }
+    }
+}
+
+TEST_F (PresetBar, ReviewPictures)
+{
+    makeFixtureTree();
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Charlie.kvl"), true));
+    for (const auto& [id, value] : { std::pair<const char*, float> { "filterEnvInv", 1.0f }, { "noteHold", 1.0f }, { "playMode", 2.0f } })
+        testsupport::setParameter (*processor, id, value);
+
+    for (auto size : { juce::Point<int> (1010, 644), juce::Point<int> (505, 322) })
+    {
+        editor->setSize (size.x, size.y);
+        const auto suffix = juce::String (size.x) + "x" + juce::String (size.y);
+        editortest::paintAndKeep (*editor, "envelope-master-presetbar-editor-" + suffix);
+    }
+
+    // Close-ups at double size, for the details.
+    editor->setSize (2020, 1288);
+    editortest::paintAndKeep (*editortest::findChild<EnvPanel> (*editor), "envelope-panel-2020x1288");
+    editortest::paintAndKeep (*editortest::findChild<MasterPanel> (*editor), "master-column-2020x1288");
+    editortest::paintAndKeep (*bar, "preset-bar-2020x1288");
+    SUCCEED();
+}
+
+// The state reader writes the name and path on the host's thread while the bar reads them.
+TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
+{
+    makeFixtureTree();
+    juce::MemoryBlock states[2];
+    ASSERT_TRUE (presets().getChildFile ("Alpha.kvl").loadFileAsData (states[0]));
+    ASSERT_TRUE (presets().getChildFile ("Bravo.kvl").loadFileAsData (states[1]));
+
+    std::atomic<bool> running { true };
+    std::thread host ([&]
+    {
+        for (int i = 0; running; ++i)
+            processor->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+    });
+    for (int i = 0; i < 200; ++i)
+        paintBar();
+    running = false;
+    host.join();
+
+    paintBar();
+    EXPECT_TRUE (shownName() == "Alpha" || shownName() == "Bravo") << shownName();
+    EXPECT_EQ (shownName(), manager().presetName);
+}
+
+// Needs a display: a list's popup is a real window.
+TEST_F (PresetBar, ClosingTheEditorWithAListPopupOpenIsSafe)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* master = editortest::findChild<MasterPanel> (*editor);
+    ASSERT_NE (master, nullptr);
+
+    master->pbRange.showPopup();
+    ASSERT_TRUE (editortest::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+
+    editor.reset();
+    bar = nullptr;
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    editortest::runMessageLoop (50);
+}
