@@ -42,10 +42,12 @@ public:
     }
 
     // Binds a control to its parameter and stores the attachment in the parameter's slot; a filled
-    // slot lets its previous attachment go only once the new one exists.
+    // slot lets its previous attachment go only once the new one exists. The control takes the
+    // parameter ID as its component ID, so tests and tools find every bound control by it.
     template <typename Attachment, typename Control>
     static void attach (std::unique_ptr<Attachment>& slot, PluginParameters& parameters, const juce::String& parameterID, Control& control)
     {
+        control.setComponentID (parameterID);
         slot = std::make_unique<Attachment> (*parameters.valueTreeState, parameterID, control);
     }
 

@@ -14,6 +14,7 @@
 #include "processor/Chorus.h"
 #include "processor/Echo.h"
 #include "processor/Eq.h"
+#include "processor/StateRestoreMark.h"
 #include "processor/XR_Arp.h"
 #include "processor/XR_MidiNoteHold.h"
 
@@ -61,6 +62,8 @@ public:
     XR_MidiNoteHold midiNoteHold;
     XR_Arp arp;
     std::unique_ptr<PresetManager> presetManager;
+    // Raised while setStateInformation runs (see StateRestoreMark).
+    StateRestoreMark stateRestoreMark;
 
 private:
     // Block steps: the host transport with its restart rule, and the render walk that plays the

@@ -85,6 +85,8 @@ void Kelvor3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const StateRestoreMark::Scope restoring (stateRestoreMark);
+
     const auto xml = parseStateBytes (data, sizeInBytes);
     if (xml == nullptr)
         return;

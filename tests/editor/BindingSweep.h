@@ -4,6 +4,9 @@
 // control of the panel, and moving that control changes exactly that parameter. Works on any
 // component tree, so every panel (or the whole editor) can be swept the same way.
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -102,12 +105,51 @@ namespace editortest
         return changed;
     }
 
+    // What a panel adds to the plain one-control-per-parameter sweep.
+    struct SweepOptions
+    {
+        // Controls bound to no parameter (a sub-preset trio's LOAD and SAVE).
+        std::vector<juce::Component*> unbound;
+        // Parameters that a change of the key also sets: a randomise switch randomises its section.
+        std::map<juce::String, std::set<juce::String>> alsoSets;
+    };
+
+    inline std::vector<juce::String> changedParameterIDs (juce::AudioProcessor& processor, const std::vector<float>& before)
+    {
+        const auto after = parameterValues (processor);
+        std::vector<juce::String> changed;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i] != after[i])
+                if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[(int) i]))
+                    changed.push_back (withId->getParameterID());
+        return changed;
+    }
+
+    // The changed parameters are the key and, at most, what it also sets.
+    inline void expectOnlyTheKeyAndWhatItSets (const std::vector<juce::String>& changed, const juce::String& id,
+                                               const std::set<juce::String>& alsoSets, const char* what)
+    {
+        if (alsoSets.empty())
+        {
+            EXPECT_EQ (changed, std::vector<juce::String> { id }) << what;
+            return;
+        }
+        EXPECT_NE (std::find (changed.begin(), changed.end(), id), changed.end()) << what;
+        EXPECT_GT (changed.size(), 1u) << what << ": nothing else was set";
+        for (const auto& other : changed)
+            EXPECT_TRUE (other == id || alsoSets.count (other) != 0) << what << ": " << other;
+    }
+
     // Sweeps the parameters one by one. With fromOtherThread the host change comes from a second
     // thread and the controls follow once the message loop has run, as in a host's automation.
+    // A control with a component ID must carry its parameter's ID.
     inline void sweepBindings (juce::AudioProcessor& processor, juce::Component& root,
-                               const std::vector<juce::String>& parameterIDs, bool fromOtherThread)
+                               const std::vector<juce::String>& parameterIDs, bool fromOtherThread,
+                               const SweepOptions& options)
     {
         BoundControls bound (root);
+        for (auto* skipped : options.unbound)
+            bound.controls.erase (std::remove (bound.controls.begin(), bound.controls.end(), skipped), bound.controls.end());
         ASSERT_EQ (bound.controls.size(), parameterIDs.size()) << "one control per parameter";
 
         for (const auto& id : parameterIDs)
@@ -115,8 +157,11 @@ namespace editortest
             SCOPED_TRACE (id.toStdString());
             auto* parameter = findParameter (processor, id);
             ASSERT_NE (parameter, nullptr);
+            const auto found = options.alsoSets.find (id);
+            const auto alsoSets = found != options.alsoSets.end() ? found->second : std::set<juce::String>();
 
             const auto before = bound.readings();
+            const auto parametersBeforeHost = parameterValues (processor);
             const float target = parameter->getValue() < 0.5f ? 1.0f : 0.0f;
             auto hostChange = [parameter, target] { parameter->setValueNotifyingHost (target); };
             if (fromOtherThread)
@@ -129,21 +174,38 @@ namespace editortest
             {
                 hostChange();
             }
+            expectOnlyTheKeyAndWhatItSets (changedParameterIDs (processor, parametersBeforeHost), id, alsoSets,
+                                           "parameters changed by the host change");
 
-            const auto moved = differences (before, bound.readings());
-            ASSERT_EQ (moved.size(), 1u) << "controls moved by the host change";
-            auto& control = *bound.controls[moved.front()];
+            // The key's own control moved; anything else that moved belongs to what it sets.
+            juce::Component* control = nullptr;
+            for (auto index : differences (before, bound.readings()))
+            {
+                auto* moved = bound.controls[index];
+                const auto movedId = moved->getComponentID();
+                if (alsoSets.empty() && control == nullptr)
+                    control = moved;
+                else if (movedId == id)
+                    control = moved;
+                else
+                    EXPECT_TRUE (alsoSets.count (movedId) != 0) << "control moved by the host change: " << movedId;
+                if (alsoSets.empty())
+                    EXPECT_EQ (moved, control) << "controls moved by the host change";
+            }
+            ASSERT_NE (control, nullptr) << "no control moved";
+            if (control->getComponentID().isNotEmpty())
+                EXPECT_EQ (control->getComponentID(), id) << "component ID of the moved control";
 
             const auto parametersBefore = parameterValues (processor);
-            BoundControls::move (control);
-            const auto parametersAfter = parameterValues (processor);
-
-            std::vector<juce::String> changedIDs;
-            for (size_t i = 0; i < parametersBefore.size(); ++i)
-                if (parametersBefore[i] != parametersAfter[i])
-                    if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[(int) i]))
-                        changedIDs.push_back (withId->getParameterID());
-            EXPECT_EQ (changedIDs, std::vector<juce::String> { id }) << "parameters changed by moving the control";
+            BoundControls::move (*control);
+            expectOnlyTheKeyAndWhatItSets (changedParameterIDs (processor, parametersBefore), id, alsoSets,
+                                           "parameters changed by moving the control");
         }
+    }
+
+    inline void sweepBindings (juce::AudioProcessor& processor, juce::Component& root,
+                               const std::vector<juce::String>& parameterIDs, bool fromOtherThread)
+    {
+        sweepBindings (processor, root, parameterIDs, fromOtherThread, {});
     }
 }

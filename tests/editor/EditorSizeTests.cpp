@@ -79,6 +79,11 @@ TEST (EditorSize, OpensAtTheSavedSizeOrTheDesignSizeAndClampsStoredSizes)
         { 1, 1, 505, 322 },
         { 100, 5000, 505, 1288 },
         { -40, 700, 505, 700 },
+        // A stored size is held inside the limits, each dimension on its own; inside them it
+        // is kept exactly.
+        { 32767, 20000, 2020, 1288 },
+        { 1, 1, 505, 322 },
+        { 1212, 773, 1212, 773 },
     };
 
     auto& p = testsupport::sharedProcessor();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/PanelFader.h"
+#include "widgets/BasicButton.h"
+#include "widgets/BasicComboBox.h"
+#include "widgets/BasicKnob.h"
+#include "widgets/BasicLookAndFeel.h"
+#include "widgets/BlackButtonLookAndFeel.h"
+#include "widgets/ComboLookAndFeel.h"
+#include "widgets/FaderLookAndFeel.h"
+#include "widgets/LabeledComboBox.h"
+#include "widgets/LabeledKnob.h"
+#include "widgets/LabeledKnobSm.h"
+
+class Kelvor3AudioProcessor;
+
+// The HFO tab's page: destination, waveform, octave, semitone and fine tune of the
+// high-frequency oscillator, its envelope's eight faders, its depth and its melt switch.
+// No callbacks; no frame, title or background.
+class HFOPanel : public juce::Component
+{
+public:
+    static constexpr float designWidth = 402.0f;
+    static constexpr float designHeight = 134.0f;
+
+    explicit HFOPanel (Kelvor3AudioProcessor* processor);
+    ~HFOPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The envelope's stages, then its level.
+    static constexpr int numFaders = PanelFader::envelopeStages + 1;
+
+private:
+    ComboLookAndFeel comboLook;
+    BasicLookAndFeel knobLook;
+    FaderLookAndFeel faderLook;
+    BlackButtonLookAndFeel toggleLook;
+    Kelvor3AudioProcessor* audioProcessor;
+
+public:
+    BasicComboBox target;
+    LabeledComboBox targetWrapper;
+    BasicComboBox shape;
+    LabeledComboBox shapeWrapper;
+    BasicComboBox oct;
+    LabeledComboBox octWrapper;
+    BasicComboBox semi;
+    LabeledComboBox semiWrapper;
+    BasicKnob tune;
+    LabeledKnobSm tuneWrapper;
+    // Attack, decay, sustain, release, time, curve, velocity, envelope level.
+    std::array<PanelFader, numFaders> faders;
+    BasicKnob depth;
+    LabeledKnob depthWrapper;
+    BasicButton melt;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HFOPanel)
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/PanelFader.h"
+#include "widgets/BasicButton.h"
+#include "widgets/BasicComboBox.h"
+#include "widgets/BasicKnob.h"
+#include "widgets/BasicLookAndFeel.h"
+#include "widgets/BlackButtonLookAndFeel.h"
+#include "widgets/ComboLookAndFeel.h"
+#include "widgets/FaderLookAndFeel.h"
+#include "widgets/LabeledComboBox.h"
+#include "widgets/LabeledKnob.h"
+
+class Kelvor3AudioProcessor;
+
+// The page of one modulation envelope under the modulation panel's ENV tabs: target, the seven
+// stage faders, level and invert. ModEnv1Panel, ModEnv2Panel and ModEnv3Panel are this page for
+// their envelope. No callbacks; no frame, title or background. The envelope's subtle switch has
+// no control: its slot stays empty.
+class ModEnvPage : public juce::Component
+{
+public:
+    static constexpr float designWidth = 402.0f;
+    static constexpr float designHeight = 134.0f;
+
+    ~ModEnvPage() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+protected:
+    // envelope is 1, 2 or 3.
+    ModEnvPage (Kelvor3AudioProcessor* processor, int envelope);
+
+private:
+    struct Parameters;
+    static const Parameters& parametersOf (int envelope);
+
+    BlackButtonLookAndFeel toggleLook;
+    ComboLookAndFeel comboLook;
+    BasicLookAndFeel knobLook;
+    FaderLookAndFeel faderLook;
+    Kelvor3AudioProcessor* audioProcessor;
+    const Parameters& parameters;
+
+public:
+    BasicComboBox target;
+    LabeledComboBox targetWrapper;
+    // Attack, decay, sustain, release, time, curve, velocity.
+    std::array<PanelFader, PanelFader::envelopeStages> faders;
+    BasicKnob level;
+    LabeledKnob levelWrapper;
+    BasicButton inv;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModEnvPage)
+};

@@ -1,0 +1,795 @@
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "BindingSweep.h"
+#include "EditorTestSupport.h"
+#include "PanelPixels.h"
+#include "editor/ChorusPanel.h"
+#include "editor/EchoPanel.h"
+#include "editor/EqPanel.h"
+#include "editor/FxPanel.h"
+#include "engine/SeedXor.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "widgets/LookConstants.h"
+
+namespace
+{
+    using Rect = juce::Rectangle<int>;
+    using IDs = std::set<juce::String>;
+
+    constexpr int none = -1;
+    constexpr int eq = 0, chorus = 1, echo = 2;
+
+    struct Effect
+    {
+        const char* panelSwitch;
+        const char* randomise;
+        const char* power;
+        int section;
+        const char* menuName;
+        const char* extension;
+        int fileBytes;
+    };
+
+    const Effect effects[] = {
+        { "eqPanelSwitch", "eqRnd", "eqPower", 13, "EQ Sub Preset", ".Qsp", 32 },
+        { "chorusPanelSwitch", "chorusRnd", "chorusPower", 14, "CHORUS Sub Preset", ".Csp", 28 },
+        { "echoPanelSwitch", "echoRnd", "echoPower", 15, "ECHO Sub Preset", ".Esp", 40 },
+    };
+
+    const std::vector<juce::String> pageParameterIDs {
+        "eqBassFreq", "eqBassGain", "eqMidFreq", "eqMidGain", "eqHighFreq", "eqHighGain", "eqWidth",
+        "chorusFreq", "chorusRange", "chorusSlap", "chorusSpread", "chorusFeedback", "chorusDepth",
+        "echoSync", "echoRate", "echoTime", "echoOffset", "echoOffsetMs", "echoFeedback", "echoBpFreq", "echoMix", "echoPingPong",
+    };
+
+    std::vector<juce::String> allParameterIDs()
+    {
+        auto ids = pageParameterIDs;
+        for (const auto& e : effects)
+            for (const char* id : { e.panelSwitch, e.randomise, e.power })
+                ids.push_back (id);
+        return ids;
+    }
+
+    juce::String idOf (juce::AudioProcessor& processor, int index)
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
+        return withId != nullptr ? withId->getParameterID() : juce::String();
+    }
+
+    IDs changedIDs (juce::AudioProcessor& processor, const std::vector<float>& before, const std::vector<float>& after)
+    {
+        IDs changed;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i] != after[i])
+                changed.insert (idOf (processor, (int) i));
+        return changed;
+    }
+
+    std::string describe (const IDs& ids)
+    {
+        juce::StringArray list;
+        for (const auto& id : ids)
+            list.add (id);
+        return list.joinIntoString (" ").toStdString();
+    }
+
+    // What the editor writes: values set inside a change gesture, with the gestures around them.
+    // The host's own changes carry no gesture and are left out.
+    class EditorWrites : public juce::AudioProcessorListener
+    {
+    public:
+        explicit EditorWrites (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~EditorWrites() override { processor.removeListener (this); }
+
+        std::vector<juce::String> take()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return std::exchange (events, {});
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (inGesture.count (index) != 0)
+                events.push_back (idOf (processor, index) + (value >= 0.5f ? " on" : " off"));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            inGesture.insert (index);
+            events.push_back ("begin " + idOf (processor, index));
+        }
+
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            inGesture.erase (index);
+            events.push_back ("end " + idOf (processor, index));
+        }
+
+    private:
+        juce::AudioProcessor& processor;
+        std::mutex mutex;
+        std::set<int> inGesture;
+        std::vector<juce::String> events;
+    };
+
+    // One complete gesture switching a panel switch off.
+    std::vector<juce::String> writtenOff (std::initializer_list<int> switched)
+    {
+        std::vector<juce::String> events;
+        for (int k : switched)
+        {
+            const juce::String id (effects[k].panelSwitch);
+            events.insert (events.end(), { "begin " + id, id + " off", "end " + id });
+        }
+        return events;
+    }
+
+    class FxPanelTest : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            testsupport::sharedProcessor(); // keeps the process-wide tables alive between tests
+        }
+
+        void SetUp() override
+        {
+            processor = testsupport::makeProcessor();
+        }
+
+        void TearDown() override
+        {
+            close();
+            processor.reset();
+            testsupport::presetRoot().getChildFile ("SubPresets").deleteRecursively();
+        }
+
+        // Stores the panel switches as a state would, then builds the panel on them.
+        void openWith (std::array<bool, 3> switches)
+        {
+            storeSwitches (switches);
+            open();
+        }
+
+        void storeSwitches (std::array<bool, 3> switches)
+        {
+            for (int k : { eq, chorus, echo })
+                set (effects[k].panelSwitch, switches[(size_t) k] ? 1.0f : 0.0f);
+        }
+
+        void open()
+        {
+            writes = std::make_unique<EditorWrites> (*processor);
+            panel = std::make_unique<FxPanel> (processor.get());
+        }
+
+        void close()
+        {
+            panel.reset();
+            writes.reset();
+            editortest::runMessageLoop (5);
+        }
+
+        void set (const juce::String& id, float normalised)
+        {
+            processor->valueTreeState.getParameter (id)->setValueNotifyingHost (normalised);
+        }
+
+        void setFromHostThread (const juce::String& id, float normalised)
+        {
+            std::thread ([this, id, normalised] { set (id, normalised); }).join();
+            editortest::runMessageLoop();
+        }
+
+        float valueOf (const juce::String& id)
+        {
+            return processor->valueTreeState.getParameter (id)->getValue();
+        }
+
+        // Every parameter's value in its own range as the framework reads it (a switch stores any
+        // normalised value but is on from 0.5 up).
+        std::vector<float> values()
+        {
+            std::vector<float> legal;
+            for (auto* p : processor->getParameters())
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                legal.push_back (ranged->getNormalisableRange().snapToLegalValue (ranged->convertFrom0to1 (ranged->getValue())));
+            }
+            return legal;
+        }
+
+        juce::Component& control (const juce::String& id)
+        {
+            auto* found = editortest::findById (*panel, id);
+            EXPECT_NE (found, nullptr) << id;
+            return found != nullptr ? *found : *panel;
+        }
+
+        juce::Button& tab (int k) { return dynamic_cast<juce::Button&> (control (effects[k].panelSwitch)); }
+        juce::Button& power (int k) { return dynamic_cast<juce::Button&> (control (effects[k].power)); }
+
+        // LOAD, SAVE and randomise: the trio adds them together, randomise last.
+        std::array<juce::Button*, 3> trio (int k)
+        {
+            auto& randomise = control (effects[k].randomise);
+            const int index = panel->getIndexOfChildComponent (&randomise);
+            return { dynamic_cast<juce::Button*> (panel->getChildComponent (index - 2)),
+                     dynamic_cast<juce::Button*> (panel->getChildComponent (index - 1)),
+                     dynamic_cast<juce::Button*> (&randomise) };
+        }
+
+        juce::Component& page (int k)
+        {
+            juce::Component* pages[] = { editortest::findChild<EqPanel> (*panel), editortest::findChild<ChorusPanel> (*panel),
+                                         editortest::findChild<EchoPanel> (*panel) };
+            return *pages[k];
+        }
+
+        // Exactly effect `shown` (or none) has its tab on and its page and trio visible; tabs and
+        // power toggles always show.
+        void expectShown (int shown)
+        {
+            for (int k : { eq, chorus, echo })
+            {
+                SCOPED_TRACE (effects[k].panelSwitch);
+                EXPECT_EQ (tab (k).getToggleState(), k == shown);
+                EXPECT_EQ (page (k).isVisible(), k == shown);
+                for (auto* button : trio (k))
+                    EXPECT_EQ (button->isVisible(), k == shown);
+                EXPECT_TRUE (tab (k).isVisible());
+                EXPECT_TRUE (power (k).isVisible());
+            }
+        }
+
+        void expectSwitches (std::array<bool, 3> expected)
+        {
+            for (int k : { eq, chorus, echo })
+                EXPECT_EQ (valueOf (effects[k].panelSwitch), expected[(size_t) k] ? 1.0f : 0.0f) << effects[k].panelSwitch;
+        }
+
+        bool trioIsSetUp (int k)
+        {
+            return trio (k)[0]->getButtonText().isNotEmpty();
+        }
+
+        // The parameters that changing `id` to `target` should change: the radio group writes
+        // the displaced switch off, and a randomise switch whose trio is set up randomises its
+        // section (found by a dry run from the same generator state).
+        IDs expectedChanges (const juce::String& id, bool target)
+        {
+            IDs expected { id };
+            for (int k : { eq, chorus, echo })
+            {
+                if (target && id == effects[k].panelSwitch)
+                    for (int other : { eq, chorus, echo })
+                        if (other != k && valueOf (effects[other].panelSwitch) >= 0.5f)
+                            expected.insert (effects[other].panelSwitch);
+
+                if (id == effects[k].randomise && trioIsSetUp (k))
+                {
+                    const auto before = values();
+                    const auto stored = editortest::parameterValues (*processor);
+                    SeedXor::resetForTests();
+                    processor->presetManager->RandomiseSubPreset (effects[k].section);
+                    const auto randomised = changedIDs (*processor, before, values());
+                    expected.insert (randomised.begin(), randomised.end());
+                    const auto& list = processor->getParameters();
+                    for (int i = 0; i < list.size(); ++i)
+                        if (list[i]->getValue() != stored[(size_t) i])
+                            list[i]->setValueNotifyingHost (stored[(size_t) i]);
+                }
+            }
+            SeedXor::resetForTests();
+            return expected;
+        }
+
+        std::unique_ptr<Kelvor3AudioProcessor> processor;
+        std::unique_ptr<EditorWrites> writes;
+        std::unique_ptr<FxPanel> panel;
+    };
+}
+
+TEST_F (FxPanelTest, OpeningAppliesTheStoredSwitchesInTabOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::array<bool, 3> stored;
+        int shown;
+        std::array<bool, 3> after;
+        std::vector<juce::String> written;
+    };
+    const Case cases[] = {
+        { "all on (the defaults)", { true, true, true }, echo, { false, false, true }, writtenOff ({ eq, chorus }) },
+        { "chorus only", { false, true, false }, chorus, { false, true, false }, {} },
+        { "none", { false, false, false }, none, { false, false, false }, {} },
+        { "EQ and chorus", { true, true, false }, chorus, { false, true, false }, writtenOff ({ eq }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWith (c.stored);
+        expectShown (c.shown);
+        expectSwitches (c.after);
+        EXPECT_EQ (writes->take(), c.written);
+
+        // Reopening on what the first opening left writes nothing and shows the same.
+        close();
+        open();
+        expectShown (c.shown);
+        EXPECT_TRUE (writes->take().empty());
+        close();
+    }
+}
+
+TEST_F (FxPanelTest, ClicksAndOutsideChangesSwitchTheShownPage)
+{
+    enum class Action { clickTab, host };
+    struct Case
+    {
+        const char* name;
+        Action action;
+        int effect;
+        bool value; // host only
+        int shown;
+        std::array<bool, 3> after;
+        std::vector<juce::String> written;
+    };
+    const Case cases[] = {
+        { "click EQ while echo shows", Action::clickTab, eq, true, eq, { true, false, false }, [] {
+              auto events = writtenOff ({ echo });
+              events.insert (events.end(), { "begin eqPanelSwitch", "eqPanelSwitch on", "end eqPanelSwitch" });
+              return events;
+          }() },
+        { "click the shown tab", Action::clickTab, echo, true, echo, { false, false, true }, {} },
+        { "host sets eqPanelSwitch on", Action::host, eq, true, eq, { true, false, false }, writtenOff ({ echo }) },
+        { "host turns the shown switch off", Action::host, echo, false, none, { false, false, false }, {} },
+    };
+
+    for (bool fromHostThread : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            if (c.action == Action::clickTab && fromHostThread)
+                continue;
+            SCOPED_TRACE (juce::String (c.name) + (fromHostThread ? ", from the host's thread" : ""));
+
+            openWith ({ false, false, true });
+            writes->take();
+            if (c.action == Action::clickTab)
+                editortest::click (tab (c.effect));
+            else if (fromHostThread)
+                setFromHostThread (effects[c.effect].panelSwitch, c.value ? 1.0f : 0.0f);
+            else
+                set (effects[c.effect].panelSwitch, c.value ? 1.0f : 0.0f);
+
+            expectShown (c.shown);
+            expectSwitches (c.after);
+            EXPECT_EQ (writes->take(), c.written);
+
+            // From an empty body a click brings a page back.
+            if (c.shown == none)
+            {
+                editortest::click (tab (chorus));
+                expectShown (chorus);
+                expectSwitches ({ false, true, false });
+            }
+            close();
+        }
+    }
+}
+
+TEST_F (FxPanelTest, PowerTogglesHaveNoTextAndLeaveThePageAlone)
+{
+    openWith ({ false, true, false });
+    for (int k : { eq, chorus, echo })
+    {
+        SCOPED_TRACE (effects[k].power);
+        EXPECT_TRUE (power (k).getButtonText().isEmpty());
+        EXPECT_FALSE (static_cast<bool> (power (k).onClick));
+        const auto before = values();
+        editortest::click (power (k));
+        EXPECT_EQ (changedIDs (*processor, before, values()), IDs { effects[k].power });
+        expectShown (chorus);
+    }
+}
+
+TEST_F (FxPanelTest, EveryControlIsBoundToExactlyItsParameter)
+{
+    const auto ids = allParameterIDs();
+    for (bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "from the host's thread" : "from the message thread");
+        processor = testsupport::makeProcessor();
+        for (auto& id : pageParameterIDs)
+            set (id, 0.3f);
+        open(); // every tab ran while binding: all three trios are set up
+
+        std::map<juce::String, juce::Component*> controls;
+        for (auto* c : editortest::BoundControls (*panel).controls)
+            if (c->getComponentID().isNotEmpty())
+                EXPECT_TRUE (controls.emplace (c->getComponentID(), c).second) << "two controls carry " << c->getComponentID();
+        ASSERT_EQ (controls.size(), ids.size());
+
+        auto readings = [&controls]
+        {
+            std::map<juce::String, double> r;
+            for (auto& [id, c] : controls)
+                r[id] = editortest::BoundControls::reading (*c);
+            return r;
+        };
+        auto moved = [] (const std::map<juce::String, double>& before, const std::map<juce::String, double>& after)
+        {
+            IDs changed;
+            for (auto& [id, value] : before)
+                if (after.at (id) != value)
+                    changed.insert (id);
+            return changed;
+        };
+
+        for (const auto& id : ids)
+        {
+            SCOPED_TRACE (id.toStdString());
+            ASSERT_EQ (controls.count (id), 1u);
+
+            // A host change moves the controls of exactly the parameters it changes.
+            const float target = valueOf (id) < 0.5f ? 1.0f : 0.0f;
+            auto expected = expectedChanges (id, target >= 0.5f);
+            auto valuesBefore = values();
+            auto controlsBefore = readings();
+            if (fromHostThread)
+                setFromHostThread (id, target);
+            else
+                set (id, target);
+            auto changed = changedIDs (*processor, valuesBefore, values());
+            EXPECT_EQ (changed, expected) << describe (changed);
+            EXPECT_EQ (moved (controlsBefore, readings()), expected);
+
+
+            // Moving the control writes its own parameter and what that brings with it.
+            auto& c = *controls[id];
+            const bool buttonTarget = editortest::BoundControls::reading (c) < 0.5;
+            expected = dynamic_cast<juce::Button*> (&c) != nullptr ? expectedChanges (id, buttonTarget) : IDs { id };
+            valuesBefore = values();
+            editortest::BoundControls::move (c);
+            editortest::runMessageLoop (5);
+            changed = changedIDs (*processor, valuesBefore, values());
+            EXPECT_EQ (changed, expected) << describe (changed);
+        }
+        close();
+    }
+}
+
+TEST_F (FxPanelTest, EachShownTrioActsOnItsOwnSection)
+{
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    processor->presetManager->setDialogs (dialogs);
+
+    // The randomiser leaves these alone.
+    const IDs kept[] = { {}, { "chorusDepth" }, { "echoSync", "echoFeedback", "echoMix" } };
+
+    for (int k : { eq, chorus, echo })
+    {
+        SCOPED_TRACE (effects[k].panelSwitch);
+        std::array<bool, 3> switches {};
+        switches[(size_t) k] = true;
+        openWith (switches);
+
+        auto buttons = trio (k);
+        EXPECT_EQ (buttons[0]->getButtonText(), "LOAD");
+        EXPECT_EQ (buttons[1]->getButtonText(), "SAVE");
+        EXPECT_EQ (buttons[2]->getButtonText(), "!?!");
+
+        // SAVE offers the section's save menu and writes its file; LOAD then lists it.
+        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+        dialogs->queueText ("Mine");
+        for (int b : { 1, 0 })
+        {
+            const auto menus = dialogs->requests.size();
+            editortest::click (*buttons[(size_t) b]);
+            ASSERT_EQ (dialogs->requests.size(), menus + 1);
+            ASSERT_FALSE (dialogs->requests.back().menu.empty());
+            EXPECT_EQ (dialogs->requests.back().menu.front(), juce::String ("# ") + (b == 0 ? "Load " : "Save ") + effects[k].menuName);
+            dialogs->answerAll(); // the load menu is dismissed
+        }
+        EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine" + juce::String (effects[k].extension)).getSize(),
+                   effects[k].fileBytes);
+
+        for (auto& id : pageParameterIDs)
+            set (id, 0.3f);
+        auto expected = expectedChanges (effects[k].randomise, false);
+        expected.erase (effects[k].randomise); // the click writes the switch's off state again
+        const auto before = values();
+        editortest::click (*buttons[2]);
+        const auto changed = changedIDs (*processor, before, values());
+        EXPECT_EQ (changed, expected) << describe (changed);
+        EXPECT_GT (changed.size(), 1u);
+        for (const auto& id : changed)
+            EXPECT_TRUE (id.startsWith (juce::String (effects[k].power).upToFirstOccurrenceOf ("Power", false, false))) << id;
+        for (const auto& id : kept[k])
+            EXPECT_EQ (changed.count (id), 0u) << id;
+        EXPECT_EQ (valueOf (effects[k].randomise), 0.0f);
+        close();
+    }
+}
+
+TEST_F (FxPanelTest, ARandomiseSwitchActsOnlyOnceItsTabHasRun)
+{
+    openWith ({ false, true, false }); // the EQ and echo tabs never ran
+    for (int k : { eq, echo })
+    {
+        SCOPED_TRACE (effects[k].randomise);
+        for (auto* button : trio (k))
+        {
+            EXPECT_TRUE (button->getButtonText().isEmpty());
+            EXPECT_FALSE (static_cast<bool> (button->onClick));
+        }
+        const auto before = values();
+        set (effects[k].randomise, 1.0f);
+        EXPECT_EQ (changedIDs (*processor, before, values()), IDs { effects[k].randomise });
+        EXPECT_TRUE (trio (k)[2]->getToggleState());
+    }
+
+    // Once its tab has run, an outside change randomises the section, also while it is hidden.
+    editortest::click (tab (eq));
+    editortest::click (tab (chorus));
+    auto expected = expectedChanges ("eqRnd", false);
+    const auto before = values();
+    set ("eqRnd", 0.0f);
+    EXPECT_EQ (changedIDs (*processor, before, values()), expected);
+    EXPECT_GT (expected.size(), 1u);
+}
+
+// The shown tab sets its trio up before the randomise switch is bound: a stored switch that is
+// on must not randomise the section when the editor opens.
+TEST_F (FxPanelTest, OpeningOnAStoredRandomiseSwitchDoesNotRandomise)
+{
+    for (int k : { eq, chorus, echo })
+    {
+        SCOPED_TRACE (effects[k].randomise);
+        std::array<bool, 3> switches {};
+        switches[(size_t) k] = true;
+        for (auto& id : pageParameterIDs)
+            set (id, 0.3f);
+        set (effects[k].randomise, 1.0f);
+        storeSwitches (switches);
+        const auto before = values();
+
+        open();
+        expectShown (k);
+        EXPECT_TRUE (trio (k)[2]->getToggleState());
+        EXPECT_EQ (changedIDs (*processor, before, values()), IDs {});
+
+        // Afterwards the switch acts again.
+        const auto expected = expectedChanges (effects[k].randomise, false);
+        set (effects[k].randomise, 0.0f);
+        EXPECT_EQ (changedIDs (*processor, before, values()), expected);
+        close();
+    }
+}
+
+TEST_F (FxPanelTest, EchoSyncChoosesTheRowsShownOrHidden)
+{
+    const std::vector<juce::String> always { "echoSync", "echoFeedback", "echoBpFreq", "echoMix", "echoPingPong" };
+    struct Case
+    {
+        const char* name;
+        float sync;
+        IDs shown, hidden;
+    };
+    const Case cases[] = {
+        { "Manual", 0.0f, { "echoTime", "echoOffsetMs" }, { "echoRate", "echoOffset" } },
+        { "BPM", 1.0f, { "echoRate", "echoOffset" }, { "echoTime", "echoOffsetMs" } },
+    };
+
+    // Within the page: the control and every wrapper up to the page are visible.
+    auto shownOnPage = [this] (const juce::String& id)
+    {
+        for (auto* c = &control (id); c != &page (echo); c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return true;
+    };
+
+    for (bool pageShown : { true, false })
+    {
+        openWith ({ ! pageShown, false, pageShown });
+        EXPECT_EQ (page (echo).isVisible(), pageShown);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (pageShown ? ", page shown" : ", page hidden"));
+            set ("echoSync", c.sync);
+            EXPECT_EQ (dynamic_cast<juce::ComboBox&> (control ("echoSync")).getText(), c.name);
+            for (const auto& id : c.shown)
+                EXPECT_TRUE (shownOnPage (id)) << id;
+            for (const auto& id : c.hidden)
+                EXPECT_FALSE (shownOnPage (id)) << id;
+            for (const auto& id : always)
+                EXPECT_TRUE (shownOnPage (id)) << id;
+        }
+        close();
+    }
+}
+
+TEST_F (FxPanelTest, EchoTimeResetsOnDoubleClickOnlyAndOnlyTheRateListTakesTheWheel)
+{
+    openWith ({ false, false, true });
+    set ("echoSync", 0.0f);
+    auto& time = dynamic_cast<juce::Slider&> (control ("echoTime"));
+    auto* timeParameter = processor->valueTreeState.getParameter ("echoTime");
+
+    // The sync callback replaced the attachment's alt-click return.
+    time.setValue (800.0, juce::sendNotificationSync);
+    const auto centre = time.getLocalBounds().getCentre().toFloat();
+    const juce::MouseEvent altClick (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier),
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, &time, &time, juce::Time::getCurrentTime(), centre,
+                                     juce::Time::getCurrentTime(), 1, false);
+    time.mouseDown (altClick);
+    time.mouseUp (altClick);
+    EXPECT_NEAR (timeParameter->convertFrom0to1 (timeParameter->getValue()), 800.0f, 0.01f);
+
+    time.mouseDoubleClick (editortest::mouseEventAt (time, centre.toInt(), 2));
+    EXPECT_NEAR (timeParameter->convertFrom0to1 (timeParameter->getValue()), 500.0f, 0.01f);
+
+    // A turn of the wheel steps the synced rate and leaves the sync mode alone.
+    const juce::MouseWheelDetails wheel { 0.0f, -0.5f, false, false, false };
+    for (const char* id : { "echoRate", "echoSync" })
+    {
+        SCOPED_TRACE (id);
+        auto& box = dynamic_cast<juce::ComboBox&> (control (id));
+        const float before = valueOf (id);
+        box.mouseWheelMove (editortest::mouseEventAt (box, { 2, 2 }), wheel);
+        editortest::runMessageLoop();
+        EXPECT_EQ (valueOf (id) != before, juce::String (id) == "echoRate");
+    }
+}
+
+TEST_F (FxPanelTest, RateListItemsAndEqGainKnobs)
+{
+    openWith ({ true, false, false });
+    auto& rate = dynamic_cast<juce::ComboBox&> (control ("echoRate"));
+    const std::pair<int, const char*> items[] = { { 0, "1b" }, { 5, "1/4" }, { 15, "1/32T" } };
+    for (auto [value, text] : items)
+    {
+        set ("echoRate", (float) value / 15.0f);
+        EXPECT_EQ (rate.getText(), text);
+    }
+
+    for (const char* id : { "eqBassGain", "eqMidGain", "eqHighGain" })
+    {
+        SCOPED_TRACE (id);
+        auto& gain = dynamic_cast<juce::Slider&> (control (id));
+        EXPECT_NE (dynamic_cast<DecibelKnob*> (&gain), nullptr);
+        EXPECT_NE (dynamic_cast<OrangeKnobLookAndFeel*> (&gain.getLookAndFeel()), nullptr);
+        EXPECT_EQ (gain.getMinimum(), -18.0);
+        EXPECT_EQ (gain.getMaximum(), 18.0);
+    }
+    for (const char* id : { "eqBassFreq", "eqMidFreq", "eqHighFreq", "eqWidth" })
+        EXPECT_NE (dynamic_cast<BasicLookAndFeel*> (&dynamic_cast<juce::Slider&> (control (id)).getLookAndFeel()), nullptr) << id;
+}
+
+TEST_F (FxPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
+{
+    // In the editor at its smallest, design and largest sizes.
+    struct EditorCase
+    {
+        int width, height;
+        Rect panel, pages, eqTab, echoPower, chorusRandomise;
+    };
+    const EditorCase editorCases[] = {
+        { 505, 322, { 10, 229, 201, 49 }, { 0, 13, 201, 36 }, { 22, 0, 24, 7 }, { 72, 7, 25, 5 }, { 182, 2, 15, 8 } },
+        { 1010, 644, { 20, 458, 402, 98 }, { 1, 26, 402, 72 }, { 44, 1, 49, 15 }, { 144, 15, 50, 10 }, { 365, 5, 30, 17 } },
+        { 2020, 1288, { 40, 916, 804, 196 }, { 2, 52, 804, 144 }, { 88, 2, 98, 30 }, { 288, 30, 100, 20 }, { 730, 10, 60, 34 } },
+    };
+    {
+        auto editor = editortest::openEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        auto* fx = editortest::findChild<FxPanel> (*editor);
+        ASSERT_NE (fx, nullptr);
+        for (const auto& c : editorCases)
+        {
+            SCOPED_TRACE (c.width);
+            editor->setSize (c.width, c.height);
+            EXPECT_EQ (fx->getBounds(), c.panel);
+            for (auto* page : std::initializer_list<juce::Component*> { editortest::findChild<EqPanel> (*fx), editortest::findChild<ChorusPanel> (*fx),
+                                                                         editortest::findChild<EchoPanel> (*fx) })
+                EXPECT_EQ (page->getBounds(), c.pages);
+            EXPECT_EQ (editortest::findById (*fx, "eqPanelSwitch")->getBounds(), c.eqTab);
+            EXPECT_EQ (editortest::findById (*fx, "echoPower")->getBounds(), c.echoPower);
+            EXPECT_EQ (editortest::findById (*fx, "chorusRnd")->getBounds(), c.chorusRandomise);
+        }
+        editor.reset();
+        editortest::runMessageLoop (5);
+    }
+
+    // The panel alone at twice its design size.
+    openWith ({ true, false, false });
+    panel->setSize (804, 196);
+
+    const std::pair<const char*, Rect> buttons[] = {
+        { "eqPower", { 88, 30, 98, 20 } }, { "chorusPanelSwitch", { 188, 2, 98, 30 } }, { "echoPanelSwitch", { 288, 2, 100, 30 } },
+    };
+    for (const auto& [id, bounds] : buttons)
+        EXPECT_EQ (control (id).getBounds(), bounds) << id;
+    const auto eqTrio = trio (eq);
+    EXPECT_EQ (eqTrio[0]->getBounds(), Rect (528, 10, 94, 34));
+    EXPECT_EQ (eqTrio[1]->getBounds(), Rect (630, 10, 94, 34));
+
+    // The pages lay out on their own design: every wrapper 110 x 110 at y 22, SPREAD at half width.
+    const std::pair<const char*, int> wrappers[] = {
+        { "eqBassGain", 4 }, { "eqBassFreq", 116 }, { "eqWidth", 682 }, { "chorusFreq", 42 }, { "chorusSpread", 402 },
+        { "echoTime", 202 }, { "echoOffsetMs", 314 }, { "echoMix", 650 },
+    };
+    for (const auto& [id, x] : wrappers)
+        EXPECT_EQ (control (id).getParentComponent()->getBounds(), Rect (x, 22, 110, 110)) << id;
+    EXPECT_EQ (control ("echoRate").getParentComponent()->getBounds(), Rect (190, 14, 130, 68));
+    EXPECT_EQ (control ("echoSync").getBounds(), Rect (20, 14, 146, 36));
+    EXPECT_EQ (control ("echoPingPong").getBounds(), Rect (20, 84, 146, 34));
+}
+
+TEST_F (FxPanelTest, FrameAndEqDividersAtTwiceTheDesignSize)
+{
+    openWith ({ false, false, false });
+    panel->setSize (804, 196);
+    auto image = editortest::paintToImage (*panel);
+
+    // The header bar is 50 high, outlined; the empty body shows the panel colour.
+    editortest::expectColour (image, { 450, 40 }, LookConstants::panelHeaderColour);
+    editortest::expectColour (image, { 450, 49 }, LookConstants::borderColour);
+    editortest::expectColour (image, { 450, 60 }, LookConstants::panelColour);
+
+    // The EQ page's dividers run its whole height, 2 pixels wide at this size.
+    set ("eqPanelSwitch", 1.0f);
+    image = editortest::paintToImage (page (eq));
+    for (int x : { 228, 454, 678 })
+        for (int y : { 0, 70, 143 })
+            editortest::expectColour (image, { x, y }, LookConstants::lineColour);
+    editortest::expectColour (image, { 226, 70 }, juce::Colours::transparentBlack);
+}
+
+// With KELVOR3_SNAPSHOT_DIR set: the panel with each page, and with an empty body.
+TEST_F (FxPanelTest, ReviewPictures)
+{
+    struct Picture
+    {
+        const char* name;
+        std::array<bool, 3> switches;
+        float sync;
+    };
+    const Picture pictures[] = {
+        { "fx-panel-eq", { true, false, false }, 1.0f },
+        { "fx-panel-chorus", { false, true, false }, 1.0f },
+        { "fx-panel-echo-manual", { false, false, true }, 0.0f },
+        { "fx-panel-echo-bpm", { false, false, true }, 1.0f },
+        { "fx-panel-empty", { false, false, false }, 1.0f },
+    };
+    for (const auto& p : pictures)
+    {
+        SCOPED_TRACE (p.name);
+        set ("echoSync", p.sync);
+        set ("chorusPower", 1.0f);
+        openWith (p.switches);
+        panel->setSize (804, 196);
+        const auto image = editortest::paintAndKeep (*panel, p.name);
+        EXPECT_TRUE (image.isValid());
+        close();
+    }
+}
