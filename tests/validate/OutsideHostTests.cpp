@@ -1,11 +1,15 @@
 // The built LV2 in hosts nobody here wrote: jalv on a JACK server with the dummy driver plays a
 // MIDI note into a recorded WAV file; lv2info reads the bundle and lv2_validate checks its TTL.
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "validate/EditorOnScreen.h"
 #include "validate/JackSession.h"
+#include "validate/ScreenReader.h"
 #include "validate/ValidateSupport.h"
 
 using validate::haveProgram;
@@ -222,4 +226,70 @@ TEST (OutsideHost, Lv2ValidateFindsNothingBeyondJucesOwnBaseline)
         if (! baseline.contains (error))
             unexpected.add (error);
     EXPECT_TRUE (unexpected.isEmpty()) << unexpected.joinIntoString ("\n") << "\n\nfull report:\n" << report;
+}
+
+namespace
+{
+    // Waits until the process shows its top-level window of that title with the painted editor
+    // (at scale 1) in its innermost window; raises the window before each look, since programs
+    // of other tests may cover it. Returns the editor's window, or nothing in time.
+    std::optional<validate::ScreenWindow> waitForPaintedEditor (validate::ScreenReader& screen, validate::SpawnedProcess& process,
+                                                                const char* title, int milliseconds, juce::String& failures)
+    {
+        failures = "no window";
+        for (int waited = 0; waited < milliseconds && process.isRunning(); waited += 100)
+        {
+            juce::Thread::sleep (100);
+            const auto topLevel = screen.findTopLevel (title, process.processId());
+            if (! topLevel)
+                continue;
+            std::optional<validate::ScreenWindow> innermost;
+            for (auto& window : screen.descendants (topLevel->id))
+                if (! innermost || window.depth > innermost->depth)
+                    innermost = window;
+            if (! innermost)
+                continue;
+            screen.raise (topLevel->id);
+            juce::Thread::sleep (50);
+            failures = validate::editorProbeFailures (screen.grab (*innermost), innermost->x, innermost->y, 1.0f);
+            if (failures.isEmpty())
+                return innermost;
+        }
+        return {};
+    }
+}
+
+// jalv.gtk3 embeds the LV2 editor (JUCE's X11 UI) in a GTK window of its own, with the test home's
+// (default) state, on the private JACK server, and ends cleanly when terminated.
+TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+    for (auto* program : { "jackd", "jalv.gtk3", "jack_lsp" })
+        ASSERT_TRUE (haveProgram (program)) << program << " is missing (scripts/install-deps.sh installs it)";
+    validate::ScreenReader screen;
+    ASSERT_TRUE (screen.isOpen());
+
+    JackSession jack;
+    ASSERT_TRUE (jack.waitForPorts ({ "system:playback_1" })) << "jackd did not start: "
+                                                              << scratch().getChildFile ("jackd.log").loadFileAsString();
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto log = scratch().getChildFile ("jalv-gtk-" + juce::String (round) + ".log");
+        log.deleteFile();
+        auto& jalv = jack.start ({ "jalv.gtk3", KELVOR3_LV2_URI }, log.getFileName());
+        ASSERT_TRUE (jalv.started());
+
+        juce::String failures;
+        const auto editor = waitForPaintedEditor (screen, jalv, "Kelvor3", 20000, failures);
+        ASSERT_TRUE (editor.has_value()) << failures << "\n" << log.loadFileAsString();
+        EXPECT_EQ (editor->width, 1010);
+        EXPECT_EQ (editor->height, 644);
+        if (round == 0)
+            validate::keepGrab (screen.grab (*editor), "jalv-gtk3-editor");
+
+        EXPECT_TRUE (jalv.terminateAndWait (5000)) << log.loadFileAsString();
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace validate
@@ -16,6 +17,22 @@ namespace
 
     // A failed request (a window gone between two questions) must not end the test program.
     int ignoreErrors (Display*, XErrorEvent*) { return 0; }
+
+    long owner (Display* d, ::Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const Atom pidAtom = XInternAtom (d, "_NET_WM_PID", True);
+        if (pidAtom == 0
+            || XGetWindowProperty (d, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) != Success
+            || data == nullptr)
+            return -1;
+        const long pid = (format == 32 && count == 1) ? (long) *reinterpret_cast<unsigned long*> (data) : -1;
+        XFree (data);
+        return pid;
+    }
 }
 
 std::uint32_t ScreenGrab::at (int rootX, int rootY) const
@@ -57,7 +74,17 @@ std::optional<ScreenWindow> ScreenReader::describe (unsigned long window)
     return ScreenWindow { window, rootX, rootY, attributes.width, attributes.height };
 }
 
-std::optional<ScreenWindow> ScreenReader::findTopLevel (const std::string& title)
+void ScreenReader::raise (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+    auto previous = XSetErrorHandler (ignoreErrors);
+    XRaiseWindow (asDisplay (display), window);
+    XSync (asDisplay (display), False);
+    XSetErrorHandler (previous);
+}
+
+std::optional<ScreenWindow> ScreenReader::findTopLevel (const std::string& title, long processId)
 {
     if (display == nullptr)
         return {};
@@ -76,7 +103,7 @@ std::optional<ScreenWindow> ScreenReader::findTopLevel (const std::string& title
             continue;
         const std::string name (reinterpret_cast<const char*> (property.value), property.nitems);
         XFree (property.value);
-        if (name == title)
+        if (name == title && owner (d, children[i]) == processId)
             found = describe (children[i]);
     }
     XSync (d, False);
@@ -86,7 +113,7 @@ std::optional<ScreenWindow> ScreenReader::findTopLevel (const std::string& title
     return found;
 }
 
-std::vector<ScreenWindow> ScreenReader::descendants (unsigned long window)
+std::vector<ScreenWindow> ScreenReader::descendants (unsigned long window, int depth)
 {
     std::vector<ScreenWindow> result;
     if (display == nullptr)
@@ -98,8 +125,11 @@ std::vector<ScreenWindow> ScreenReader::descendants (unsigned long window)
     for (unsigned int i = 0; i < count; ++i)
     {
         if (auto described = describe (children[i]))
+        {
+            described->depth = depth;
             result.push_back (*described);
-        for (auto& inner : descendants (children[i]))
+        }
+        for (auto& inner : descendants (children[i], depth + 1))
             result.push_back (inner);
     }
     if (children != nullptr)

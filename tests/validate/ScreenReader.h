@@ -8,11 +8,13 @@
 
 namespace validate
 {
-    // A window of the X display as the server sees it, in root coordinates.
+    // A window of the X display as the server sees it, in root coordinates; depth counts the
+    // windows between it and the one a search started from (1 for a direct child).
     struct ScreenWindow
     {
         unsigned long id = 0;
         int x = 0, y = 0, width = 0, height = 0;
+        int depth = 0;
     };
 
     // Pixels read back from the screen, 0xAARRGGBB (opaque) row by row.
@@ -36,11 +38,16 @@ namespace validate
 
         bool isOpen() const { return display != nullptr; }
 
-        // The first top-level window (child of the root) whose name is the title.
-        std::optional<ScreenWindow> findTopLevel (const std::string& title);
+        // The top-level window (child of the root) with this name that the process owns (by its
+        // _NET_WM_PID): tests running side by side may show windows of the same name.
+        std::optional<ScreenWindow> findTopLevel (const std::string& title, long processId);
 
-        // Every window below this one, depth first.
-        std::vector<ScreenWindow> descendants (unsigned long window);
+        // Puts the window above its siblings (there is no window manager to ask); what it
+        // uncovers shows once its owner has repainted.
+        void raise (unsigned long window);
+
+        // Every viewable window below this one, depth first.
+        std::vector<ScreenWindow> descendants (unsigned long window, int depth = 1);
 
         std::optional<ScreenWindow> describe (unsigned long window);
 
