@@ -133,9 +133,13 @@ namespace
             processor.reset();
         }
 
+        // Every parameter back at its default, as a host would set them (a state restore would
+        // also take the preset name from the state's empty path).
         void backToDefaults()
         {
-            processor->setStateInformation (defaults.getData(), (int) defaults.getSize());
+            for (auto* parameter : processor->getParameters())
+                if (parameter->getValue() != parameter->getDefaultValue())
+                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
             editortest::runMessageLoop();
         }
 
