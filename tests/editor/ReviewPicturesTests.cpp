@@ -190,12 +190,10 @@ TEST_F (ReviewPictures, EditorInEachStateThatChangesWhatPanelsShow)
             testsupport::setParameter (*processor, id, value);
         }
         editortest::runMessageLoop();
-        if (picture.noteStep >= 0)
-        {
-            processor->currentNoteStep = picture.noteStep;
-            processor->currentModStep = picture.modStep;
-            sequencer->timerCallback();
-        }
+        // The running steps as the audio thread publishes them (-1: stopped), read by the panel's poll.
+        processor->currentNoteStep = picture.noteStep;
+        processor->currentModStep = picture.modStep;
+        sequencer->timerCallback();
         about->setVisible (picture.about);
 
         const auto image = editortest::paintAndKeep (*editor, "review-" + picture.name);
