@@ -266,11 +266,24 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
     }
 }
 
-// With KELVOR3_SNAPSHOT_DIR set: the whole editor at its design size.
-TEST_F (WholeEditor, ReviewPicture)
+// At the smallest, the design and the largest size every bound control has room; with
+// KELVOR3_SNAPSHOT_DIR set, a picture of the whole editor at each.
+TEST_F (WholeEditor, EveryControlHasRoomAtAllThreeSizes)
 {
     processor->valueTreeState.getParameter ("meltPanelSwitch")->setValueNotifyingHost (1.0f);
     processor->valueTreeState.getParameter ("hfoPanelSwitch")->setValueNotifyingHost (1.0f);
     open();
-    EXPECT_TRUE (editortest::paintAndKeep (*editor, "editor-complete").isValid());
+    for (int width : { 505, 1010, 2020 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 644 / 1010);
+        const auto image = editortest::paintAndKeep (*editor, "editor-complete-" + juce::String (width));
+        EXPECT_TRUE (image.isValid());
+        for (const auto& [id, control] : editortest::controlsById (*editor))
+        {
+            EXPECT_FALSE (control->getBounds().isEmpty()) << id;
+            // Some wrappers reach past their panel's edge (clipped); none lies outside the window.
+            EXPECT_TRUE (editor->getLocalBounds().intersects (editor->getLocalArea (control, control->getLocalBounds()))) << id;
+        }
+    }
 }
