@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <array>
-#include <mutex>
-#include <set>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,11 +7,11 @@
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
 #include "PanelPixels.h"
+#include "ParameterChanges.h"
 #include "editor/ChorusPanel.h"
 #include "editor/EchoPanel.h"
 #include "editor/EqPanel.h"
 #include "editor/FxPanel.h"
-#include "engine/SeedXor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -21,7 +19,10 @@
 namespace
 {
     using Rect = juce::Rectangle<int>;
-    using IDs = std::set<juce::String>;
+    using editortest::changedIDs;
+    using editortest::describe;
+    using editortest::EditorWrites;
+    using editortest::IDs;
 
     constexpr int none = -1;
     constexpr int eq = 0, chorus = 1, echo = 2;
@@ -58,82 +59,13 @@ namespace
         return ids;
     }
 
-    juce::String idOf (juce::AudioProcessor& processor, int index)
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return withId != nullptr ? withId->getParameterID() : juce::String();
-    }
-
-    IDs changedIDs (juce::AudioProcessor& processor, const std::vector<float>& before, const std::vector<float>& after)
-    {
-        IDs changed;
-        for (size_t i = 0; i < before.size(); ++i)
-            if (before[i] != after[i])
-                changed.insert (idOf (processor, (int) i));
-        return changed;
-    }
-
-    std::string describe (const IDs& ids)
-    {
-        juce::StringArray list;
-        for (const auto& id : ids)
-            list.add (id);
-        return list.joinIntoString (" ").toStdString();
-    }
-
-    // What the editor writes: values set inside a change gesture, with the gestures around them.
-    // The host's own changes carry no gesture and are left out.
-    class EditorWrites : public juce::AudioProcessorListener
-    {
-    public:
-        explicit EditorWrites (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~EditorWrites() override { processor.removeListener (this); }
-
-        std::vector<juce::String> take()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return std::exchange (events, {});
-        }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            if (inGesture.count (index) != 0)
-                events.push_back (idOf (processor, index) + (value >= 0.5f ? " on" : " off"));
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            inGesture.insert (index);
-            events.push_back ("begin " + idOf (processor, index));
-        }
-
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            inGesture.erase (index);
-            events.push_back ("end " + idOf (processor, index));
-        }
-
-    private:
-        juce::AudioProcessor& processor;
-        std::mutex mutex;
-        std::set<int> inGesture;
-        std::vector<juce::String> events;
-    };
-
-    // One complete gesture switching a panel switch off.
+    // One complete gesture per switch written off.
     std::vector<juce::String> writtenOff (std::initializer_list<int> switched)
     {
         std::vector<juce::String> events;
         for (int k : switched)
-        {
-            const juce::String id (effects[k].panelSwitch);
-            events.insert (events.end(), { "begin " + id, id + " off", "end " + id });
-        }
+            for (const auto& event : EditorWrites::written (effects[k].panelSwitch, false))
+                events.push_back (event);
         return events;
     }
 
@@ -199,17 +131,23 @@ namespace
             return processor->valueTreeState.getParameter (id)->getValue();
         }
 
-        // Every parameter's value in its own range as the framework reads it (a switch stores any
-        // normalised value but is on from 0.5 up).
+        // Every parameter's value in its own range as the framework reads it: a switch stores any
+        // normalised value but is on from 0.5 up, and only a change of that moves its button.
         std::vector<float> values()
         {
-            std::vector<float> legal;
-            for (auto* p : processor->getParameters())
+            return legal (editortest::normalisedValues (*processor));
+        }
+
+        std::vector<float> legal (const std::vector<float>& normalised)
+        {
+            std::vector<float> result;
+            const auto& list = processor->getParameters();
+            for (int i = 0; i < list.size(); ++i)
             {
-                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-                legal.push_back (ranged->getNormalisableRange().snapToLegalValue (ranged->convertFrom0to1 (ranged->getValue())));
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
+                result.push_back (ranged->getNormalisableRange().snapToLegalValue (ranged->convertFrom0to1 (normalised[(size_t) i])));
             }
-            return legal;
+            return result;
         }
 
         juce::Component& control (const juce::String& id)
@@ -281,19 +219,11 @@ namespace
 
                 if (id == effects[k].randomise && trioIsSetUp (k))
                 {
-                    const auto before = values();
-                    const auto stored = editortest::parameterValues (*processor);
-                    SeedXor::resetForTests();
-                    processor->presetManager->RandomiseSubPreset (effects[k].section);
-                    const auto randomised = changedIDs (*processor, before, values());
-                    expected.insert (randomised.begin(), randomised.end());
-                    const auto& list = processor->getParameters();
-                    for (int i = 0; i < list.size(); ++i)
-                        if (list[i]->getValue() != stored[(size_t) i])
-                            list[i]->setValueNotifyingHost (stored[(size_t) i]);
+                    const auto randomised = editortest::valuesAfterRandomising (*processor, effects[k].section, 1);
+                    const auto moved = changedIDs (*processor, values(), legal (randomised));
+                    expected.insert (moved.begin(), moved.end());
                 }
             }
-            SeedXor::resetForTests();
             return expected;
         }
 

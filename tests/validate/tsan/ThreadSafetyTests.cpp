@@ -101,6 +101,9 @@ TEST (ThreadSafety, AudioStateAndParameterChangesAtOnce)
 TEST (ThreadSafety, StateRestoredOnAHostThreadAsTheEditorOpens)
 {
     auto p = std::make_unique<Kelvor3AudioProcessor>();
+    // A state with a size, so that the restore reaches for the editor.
+    p->presetManager->guiWidth = 1212;
+    p->presetManager->guiHeight = 773;
     juce::MemoryBlock state;
     p->getStateInformation (state);
 
@@ -114,7 +117,11 @@ TEST (ThreadSafety, StateRestoredOnAHostThreadAsTheEditorOpens)
             juce::Component::SafePointer<juce::Component> watch (editor.get());
         hostState.join();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        // The resize was posted to this thread.
+        for (int waited = 0; editor->getWidth() != 1212 && waited < 2000; waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (editor->getWidth(), 1212);
+        p->editorBeingDeleted (editor.get());
         editor.reset();
     }
 }
