@@ -20,9 +20,9 @@ using validate::scratch;
 
 namespace
 {
-    // A jalv state folder (what jalv's -l reads) holding the plug-in's own state bytes, made by
-    // the built LV2 itself with one parameter changed.
-    juce::File stateFolderWith (const juce::String& parameterName, float normalisedValue)
+    // The plug-in's own state bytes, made by the built LV2 itself with one parameter changed (or
+    // none, for an empty name).
+    juce::MemoryBlock lv2StateWith (const juce::String& parameterName, float normalisedValue)
     {
         auto host = validate::load (validate::Format::lv2);
         if (host == nullptr)
@@ -36,9 +36,30 @@ namespace
         juce::MemoryBlock state;
         if (host->readState (state).isNotEmpty())
             return {};
+        return state;
+    }
 
+    // The same state with another stored editor size (the attributes keep their places).
+    juce::MemoryBlock withEditorSize (const juce::MemoryBlock& state, int width, int height)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        auto* preset = xml != nullptr ? xml->getChildElement (0) : nullptr;
+        if (preset == nullptr || ! preset->hasAttribute ("GUI_W:") || ! preset->hasAttribute ("GUI_H:"))
+            return {};
+        preset->setAttribute ("GUI_W:", width);
+        preset->setAttribute ("GUI_H:", height);
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    // A jalv state folder (what jalv's -l reads) holding these state bytes.
+    juce::File stateFolder (const juce::String& name, const juce::MemoryBlock& state)
+    {
+        if (state.isEmpty())
+            return {};
         const juce::String uri (KELVOR3_LV2_URI);
-        auto folder = scratch().getChildFile ("state-" + juce::File::createLegalFileName (parameterName));
+        auto folder = scratch().getChildFile ("state-" + juce::File::createLegalFileName (name));
         folder.createDirectory();
         folder.getChildFile ("manifest.ttl").replaceWithText (
             "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -91,7 +112,7 @@ TEST (OutsideHost, JalvPlaysTheNoteInTuneWithAndWithoutTheSub)
 
     // jalv 1.6's -c reaches control ports only, and JUCE's LV2 plug-ins carry their parameters as
     // patch properties: the sub is switched off through a state that jalv loads with -l.
-    const auto noSub = stateFolderWith ("Sub Power", 0.0f);
+    const auto noSub = stateFolder ("Sub Power", lv2StateWith ("Sub Power", 0.0f));
     ASSERT_TRUE (noSub.isDirectory());
 
     struct Case { const char* client; juce::File state; double expected; };
@@ -231,7 +252,7 @@ TEST (OutsideHost, Lv2ValidateFindsNothingBeyondJucesOwnBaseline)
 namespace
 {
     // Waits until the process shows its top-level window of that title with the painted editor
-    // (at scale 1) in its innermost window; raises the window before each look, since programs
+    // (laid out for the window's size) in its innermost window; raises the window before each look, since programs
     // of other tests may cover it. Returns the editor's window, or nothing in time.
     std::optional<validate::ScreenWindow> waitForPaintedEditor (validate::ScreenReader& screen, validate::SpawnedProcess& process,
                                                                 const char* title, int milliseconds, juce::String& failures)
@@ -251,7 +272,9 @@ namespace
                 continue;
             screen.raise (topLevel->id);
             juce::Thread::sleep (50);
-            failures = validate::editorProbeFailures (screen.grab (*innermost), innermost->x, innermost->y, 1.0f);
+            // The editor lays itself out in proportion to its size.
+            const float scale = (float) innermost->width / 1010.0f;
+            failures = validate::editorProbeFailures (screen.grab (*innermost), innermost->x, innermost->y, scale);
             if (failures.isEmpty())
                 return innermost;
         }
@@ -259,8 +282,9 @@ namespace
     }
 }
 
-// jalv.gtk3 embeds the LV2 editor (JUCE's X11 UI) in a GTK window of its own, with the test home's
-// (default) state, on the private JACK server, and ends cleanly when terminated.
+// jalv.gtk3 embeds the LV2 editor (JUCE's X11 UI) in a GTK window of its own at its saved size
+// (the test home's default, or a state's), on the private JACK server, and ends cleanly when
+// terminated.
 TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
 {
     const char* display = std::getenv ("DISPLAY");
@@ -274,21 +298,32 @@ TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
     JackSession jack;
     ASSERT_TRUE (jack.waitForPorts ({ "system:playback_1" })) << "jackd did not start: "
                                                               << scratch().getChildFile ("jackd.log").loadFileAsString();
-    for (int round = 0; round < 5; ++round)
+    // The size saved in a state that jalv loads (-l) before it shows the editor.
+    const auto savedSize = stateFolder ("editor-808x515", withEditorSize (lv2StateWith ({}, 0.0f), 808, 515));
+    ASSERT_TRUE (savedSize.isDirectory());
+
+    struct Round { juce::File state; int width, height; };
+    const Round rounds[] = { { {}, 1010, 644 }, { savedSize, 808, 515 }, { {}, 1010, 644 }, { savedSize, 808, 515 }, { {}, 1010, 644 } };
+    for (int round = 0; round < (int) std::size (rounds); ++round)
     {
+        const auto& r = rounds[round];
         SCOPED_TRACE ("round " + std::to_string (round));
         const auto log = scratch().getChildFile ("jalv-gtk-" + juce::String (round) + ".log");
         log.deleteFile();
-        auto& jalv = jack.start ({ "jalv.gtk3", KELVOR3_LV2_URI }, log.getFileName());
+        juce::StringArray args { "jalv.gtk3" };
+        if (r.state != juce::File())
+            args.addArray ({ "-l", r.state.getFullPathName() });
+        args.add (KELVOR3_LV2_URI);
+        auto& jalv = jack.start (args, log.getFileName());
         ASSERT_TRUE (jalv.started());
 
         juce::String failures;
         const auto editor = waitForPaintedEditor (screen, jalv, "Kelvor3", 20000, failures);
         ASSERT_TRUE (editor.has_value()) << failures << "\n" << log.loadFileAsString();
-        EXPECT_EQ (editor->width, 1010);
-        EXPECT_EQ (editor->height, 644);
-        if (round == 0)
-            validate::keepGrab (screen.grab (*editor), "jalv-gtk3-editor");
+        EXPECT_EQ (editor->width, r.width);
+        EXPECT_EQ (editor->height, r.height);
+        if (round < 2)
+            validate::keepGrab (screen.grab (*editor), "jalv-gtk3-editor-" + juce::String (r.width) + "x" + juce::String (r.height));
 
         EXPECT_TRUE (jalv.terminateAndWait (5000)) << log.loadFileAsString();
     }
