@@ -372,11 +372,7 @@ namespace
 
     int storedEditorSize (const juce::MemoryBlock& state, const char* key)
     {
-        // The plug-in's state: JUCE's binary envelope (magic, length) around an XML text.
-        if (state.getSize() <= 8)
-            return -1;
-        const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8,
-                                                                 (int) state.getSize() - 8));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
         auto* preset = xml != nullptr ? xml->getChildElement (0) : nullptr;
         return preset != nullptr ? preset->getIntAttribute (key, -1) : -1;
     }
