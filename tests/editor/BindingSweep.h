@@ -217,4 +217,86 @@ namespace editortest
     {
         sweepBindings (processor, root, parameterIDs, fromOtherThread, {});
     }
+
+    // The controls under root that carry a component ID, by that ID; an ID on two controls fails.
+    inline std::map<juce::String, juce::Component*> controlsById (juce::Component& root)
+    {
+        std::map<juce::String, juce::Component*> byId;
+        for (auto* c : BoundControls (root).controls)
+            if (c->getComponentID().isNotEmpty())
+                EXPECT_TRUE (byId.emplace (c->getComponentID(), c).second) << "two controls carry " << c->getComponentID();
+        return byId;
+    }
+
+    // What a change of `id` may set besides it: turning a panel switch on turns off the one its
+    // tab displaces (written by the radio group).
+    inline bool displacedBy (const juce::String& id, const juce::String& other, juce::AudioProcessor& processor)
+    {
+        auto* otherParameter = findParameter (processor, other);
+        return id.endsWith ("PanelSwitch") && other.endsWith ("PanelSwitch") && findParameter (processor, id)->getValue() >= 0.5f
+               && otherParameter != nullptr && otherParameter->getValue() < 0.5f;
+    }
+
+    // Sweeps every parameter but `skipped` (the randomise switches, which set whole sections)
+    // over the whole tree under root, on the message thread. A host change moves exactly the
+    // controls of the parameters it changes: its own (found by its ID), and for a panel switch
+    // the tab it displaces. Moving that control writes its parameter, and a tab the displaced
+    // switch. Returns the parameters that no control shows; their changes must move nothing.
+    inline std::vector<juce::String> sweepAllBindings (juce::AudioProcessor& processor, juce::Component& root,
+                                                       const std::set<juce::String>& skipped)
+    {
+        BoundControls all (root);
+        const auto byId = controlsById (root);
+        std::vector<juce::String> unbound;
+
+        auto changedIDs = [&processor] (const std::vector<float>& before)
+        {
+            const auto after = parameterValues (processor);
+            std::set<juce::String> changed;
+            for (size_t i = 0; i < before.size(); ++i)
+                if (before[i] != after[i])
+                    changed.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[(int) i])->getParameterID());
+            return changed;
+        };
+        auto expectOnlyWithDisplaced = [&processor] (const std::set<juce::String>& changed, const juce::String& id, const char* what)
+        {
+            EXPECT_EQ (changed.count (id), 1u) << what;
+            for (const auto& other : changed)
+                EXPECT_TRUE (other == id || displacedBy (id, other, processor)) << what << ": " << other;
+        };
+
+        for (auto* p : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->getParameterID();
+            if (skipped.count (id) != 0)
+                continue;
+            SCOPED_TRACE (id.toStdString());
+
+            const auto readingsBefore = all.readings();
+            const auto valuesBefore = parameterValues (processor);
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+            const auto changed = changedIDs (valuesBefore);
+
+            std::set<juce::String> moved;
+            for (auto index : differences (readingsBefore, all.readings()))
+                moved.insert (all.controls[index]->getComponentID());
+
+            const auto found = byId.find (id);
+            if (found == byId.end())
+            {
+                unbound.push_back (id);
+                EXPECT_EQ (changed, std::set<juce::String> { id });
+                EXPECT_TRUE (moved.empty()) << "a parameter without a control moved " << *moved.begin();
+                continue;
+            }
+
+            expectOnlyWithDisplaced (changed, id, "parameters changed by the host change");
+            EXPECT_EQ (moved, changed) << "controls moved by the host change";
+
+            const auto valuesBeforeMove = parameterValues (processor);
+            BoundControls::move (*found->second);
+            expectOnlyWithDisplaced (changedIDs (valuesBeforeMove), id, "parameters changed by moving the control");
+        }
+        return unbound;
+    }
 }

@@ -1,11 +1,15 @@
 // The built LV2 in hosts nobody here wrote: jalv on a JACK server with the dummy driver plays a
 // MIDI note into a recorded WAV file; lv2info reads the bundle and lv2_validate checks its TTL.
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "validate/EditorOnScreen.h"
 #include "validate/JackSession.h"
+#include "validate/ScreenReader.h"
 #include "validate/ValidateSupport.h"
 
 using validate::haveProgram;
@@ -16,9 +20,9 @@ using validate::scratch;
 
 namespace
 {
-    // A jalv state folder (what jalv's -l reads) holding the plug-in's own state bytes, made by
-    // the built LV2 itself with one parameter changed.
-    juce::File stateFolderWith (const juce::String& parameterName, float normalisedValue)
+    // The plug-in's own state bytes, made by the built LV2 itself with one parameter changed (or
+    // none, for an empty name).
+    juce::MemoryBlock lv2StateWith (const juce::String& parameterName, float normalisedValue)
     {
         auto host = validate::load (validate::Format::lv2);
         if (host == nullptr)
@@ -32,9 +36,30 @@ namespace
         juce::MemoryBlock state;
         if (host->readState (state).isNotEmpty())
             return {};
+        return state;
+    }
 
+    // The same state with another stored editor size (the attributes keep their places).
+    juce::MemoryBlock withEditorSize (const juce::MemoryBlock& state, int width, int height)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        auto* preset = xml != nullptr ? xml->getChildElement (0) : nullptr;
+        if (preset == nullptr || ! preset->hasAttribute ("GUI_W:") || ! preset->hasAttribute ("GUI_H:"))
+            return {};
+        preset->setAttribute ("GUI_W:", width);
+        preset->setAttribute ("GUI_H:", height);
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    // A jalv state folder (what jalv's -l reads) holding these state bytes.
+    juce::File stateFolder (const juce::String& name, const juce::MemoryBlock& state)
+    {
+        if (state.isEmpty())
+            return {};
         const juce::String uri (KELVOR3_LV2_URI);
-        auto folder = scratch().getChildFile ("state-" + juce::File::createLegalFileName (parameterName));
+        auto folder = scratch().getChildFile ("state-" + juce::File::createLegalFileName (name));
         folder.createDirectory();
         folder.getChildFile ("manifest.ttl").replaceWithText (
             "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -87,7 +112,7 @@ TEST (OutsideHost, JalvPlaysTheNoteInTuneWithAndWithoutTheSub)
 
     // jalv 1.6's -c reaches control ports only, and JUCE's LV2 plug-ins carry their parameters as
     // patch properties: the sub is switched off through a state that jalv loads with -l.
-    const auto noSub = stateFolderWith ("Sub Power", 0.0f);
+    const auto noSub = stateFolder ("Sub Power", lv2StateWith ("Sub Power", 0.0f));
     ASSERT_TRUE (noSub.isDirectory());
 
     struct Case { const char* client; juce::File state; double expected; };
@@ -222,4 +247,84 @@ TEST (OutsideHost, Lv2ValidateFindsNothingBeyondJucesOwnBaseline)
         if (! baseline.contains (error))
             unexpected.add (error);
     EXPECT_TRUE (unexpected.isEmpty()) << unexpected.joinIntoString ("\n") << "\n\nfull report:\n" << report;
+}
+
+namespace
+{
+    // Waits until the process shows its top-level window of that title with the painted editor
+    // (laid out for the window's size) in its innermost window; raises the window before each look, since programs
+    // of other tests may cover it. Returns the editor's window, or nothing in time.
+    std::optional<validate::ScreenWindow> waitForPaintedEditor (validate::ScreenReader& screen, validate::SpawnedProcess& process,
+                                                                const char* title, int milliseconds, juce::String& failures)
+    {
+        failures = "no window";
+        for (int waited = 0; waited < milliseconds && process.isRunning(); waited += 100)
+        {
+            juce::Thread::sleep (100);
+            const auto topLevel = screen.findTopLevel (title, process.processId());
+            if (! topLevel)
+                continue;
+            std::optional<validate::ScreenWindow> innermost;
+            for (auto& window : screen.descendants (topLevel->id))
+                if (! innermost || window.depth > innermost->depth)
+                    innermost = window;
+            if (! innermost)
+                continue;
+            screen.raise (topLevel->id);
+            juce::Thread::sleep (50);
+            // The editor lays itself out in proportion to its size.
+            const float scale = (float) innermost->width / 1010.0f;
+            failures = validate::editorProbeFailures (screen.grab (*innermost), innermost->x, innermost->y, scale);
+            if (failures.isEmpty())
+                return innermost;
+        }
+        return {};
+    }
+}
+
+// jalv.gtk3 embeds the LV2 editor (JUCE's X11 UI) in a GTK window of its own at its saved size
+// (the test home's default, or a state's), on the private JACK server, and ends cleanly when
+// terminated.
+TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+    for (auto* program : { "jackd", "jalv.gtk3", "jack_lsp" })
+        ASSERT_TRUE (haveProgram (program)) << program << " is missing (scripts/install-deps.sh installs it)";
+    validate::ScreenReader screen;
+    ASSERT_TRUE (screen.isOpen());
+
+    JackSession jack;
+    ASSERT_TRUE (jack.waitForPorts ({ "system:playback_1" })) << "jackd did not start: "
+                                                              << scratch().getChildFile ("jackd.log").loadFileAsString();
+    // The size saved in a state that jalv loads (-l) before it shows the editor.
+    const auto savedSize = stateFolder ("editor-808x515", withEditorSize (lv2StateWith ({}, 0.0f), 808, 515));
+    ASSERT_TRUE (savedSize.isDirectory());
+
+    struct Round { juce::File state; int width, height; };
+    const Round rounds[] = { { {}, 1010, 644 }, { savedSize, 808, 515 }, { {}, 1010, 644 }, { savedSize, 808, 515 }, { {}, 1010, 644 } };
+    for (int round = 0; round < (int) std::size (rounds); ++round)
+    {
+        const auto& r = rounds[round];
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto log = scratch().getChildFile ("jalv-gtk-" + juce::String (round) + ".log");
+        log.deleteFile();
+        juce::StringArray args { "jalv.gtk3" };
+        if (r.state != juce::File())
+            args.addArray ({ "-l", r.state.getFullPathName() });
+        args.add (KELVOR3_LV2_URI);
+        auto& jalv = jack.start (args, log.getFileName());
+        ASSERT_TRUE (jalv.started());
+
+        juce::String failures;
+        const auto editor = waitForPaintedEditor (screen, jalv, "Kelvor3", 20000, failures);
+        ASSERT_TRUE (editor.has_value()) << failures << "\n" << log.loadFileAsString();
+        EXPECT_EQ (editor->width, r.width);
+        EXPECT_EQ (editor->height, r.height);
+        if (round < 2)
+            validate::keepGrab (screen.grab (*editor), "jalv-gtk3-editor-" + juce::String (r.width) + "x" + juce::String (r.height));
+
+        EXPECT_TRUE (jalv.terminateAndWait (5000)) << log.loadFileAsString();
+    }
 }

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "validate/EditorOnScreen.h"
+#include "validate/ScreenReader.h"
 #include "validate/ValidateSupport.h"
 
 using validate::Format;
@@ -303,9 +306,83 @@ namespace
     }
 }
 
+namespace
+{
+    bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+    // A host's automation on its own thread: random values on random parameters, each followed
+    // by a block (LV2 takes changes during run()), from construction to destruction.
+    class HostAutomation
+    {
+    public:
+        HostAutomation (juce::AudioPluginInstance& pluginToDrive, unsigned seed)
+            : plugin (pluginToDrive), parameters (validate::ownParameters (pluginToDrive))
+        {
+            plugin.prepareToPlay (48000.0, 256);
+            thread = std::thread ([this, seed] { run (seed); });
+        }
+
+        ~HostAutomation()
+        {
+            running = false;
+            thread.join();
+            plugin.releaseResources();
+        }
+
+        int blocks() const { return blockCount.load(); }
+
+    private:
+        void run (unsigned seed)
+        {
+            std::mt19937 random (seed);
+            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            std::uniform_int_distribution<size_t> pick (0, parameters.size() - 1);
+            juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), 256);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                for (int i = 0; i < 8; ++i)
+                    parameters[pick (random)]->setValue (unit (random));
+                block.clear();
+                plugin.processBlock (block, midi);
+                ++blockCount;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }
+
+        juce::AudioPluginInstance& plugin;
+        const std::vector<juce::AudioProcessorParameter*> parameters;
+        std::atomic<bool> running { true };
+        std::atomic<int> blockCount { 0 };
+        std::thread thread;
+    };
+
+    // The plug-in's own window: the innermost window below the host's editor window.
+    std::optional<validate::ScreenWindow> pluginWindow (validate::ScreenReader& screen, juce::Component& hostedEditor)
+    {
+        auto* peer = hostedEditor.getPeer();
+        if (peer == nullptr)
+            return {};
+        std::optional<validate::ScreenWindow> innermost;
+        for (auto& window : screen.descendants ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle()))
+            if (! innermost || window.depth > innermost->depth)
+                innermost = window;
+        return innermost;
+    }
+
+    int storedEditorSize (const juce::MemoryBlock& state, const char* key)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        auto* preset = xml != nullptr ? xml->getChildElement (0) : nullptr;
+        return preset != nullptr ? preset->getIntAttribute (key, -1) : -1;
+    }
+}
+
+// Every round opens the editor with all its panels while the host automates parameters from
+// its audio thread, shows it and deletes it.
 TEST_P (Validation, EditorOpensAndClosesRepeatedly)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! haveDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
     auto host = validate::load (GetParam());
@@ -313,6 +390,7 @@ TEST_P (Validation, EditorOpensAndClosesRepeatedly)
     auto& plugin = *host->instance();
     ASSERT_TRUE (plugin.hasEditor()) << name();
 
+    HostAutomation automation (plugin, 5u);
     for (int i = 0; i < 20; ++i)
     {
         // Deleted directly: taking a hosted editor off the desktop first upsets X.
@@ -327,10 +405,83 @@ TEST_P (Validation, EditorOpensAndClosesRepeatedly)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             drainMessages();
         }
+        else
+        {
+            // Without dispatching (see drainMessages) the editor still lives while blocks run.
+            juce::Thread::sleep (15);
+        }
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         EXPECT_EQ (plugin.getActiveEditor(), nullptr) << name();
     }
+    EXPECT_GT (automation.blocks(), 20) << name() << ": the host thread hardly ran";
+}
+
+// A host that scales its windows by 2 (VST3 content scale, LV2 ui:scaleFactor) shows the editor
+// at twice its logical size, painted over the whole window; the size it remembers stays logical.
+TEST_P (Validation, EditorFollowsAHostScaleOfTwo)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    validate::ScreenReader screen;
+    ASSERT_TRUE (screen.isOpen());
+
+    auto host = validate::load (GetParam());
+    ASSERT_NE (host, nullptr);
+    auto& plugin = *host->instance();
+    plugin.prepareToPlay (48000.0, 512);
+    validate::render (plugin, 512, { 512 });
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << name();
+        editor->setScaleFactor (2.0f);
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+        // JUCE 7.0.5's LV2 host on Linux leaves the window it embeds the plug-in's window in at
+        // 1 x 1 pixels, so nothing of the plug-in's painting shows through it (it does in jalv,
+        // see the outside-host tests): there only the sizes are checked.
+        const bool showsPainting = GetParam() == Format::vst3;
+
+        // Waits until the plug-in's window has its scaled size and shows the painted editor.
+        std::optional<validate::ScreenWindow> window;
+        juce::String failures = "never shown at 2020 x 1288";
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (failures.isNotEmpty() && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            window = pluginWindow (screen, *editor);
+            if (! window || window->width != 2020 || window->height != 1288)
+                continue;
+            failures.clear();
+            if (showsPainting)
+            {
+                screen.raise ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle());
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                failures = validate::editorProbeFailures (screen.grab (*window), window->x, window->y, 2.0f);
+            }
+        }
+        ASSERT_TRUE (window.has_value()) << name();
+        EXPECT_EQ (editor->getWidth(), 2020) << name();
+        EXPECT_EQ (editor->getHeight(), 1288) << name();
+        EXPECT_EQ (window->width, 2020) << name();
+        EXPECT_EQ (window->height, 1288) << name();
+        EXPECT_TRUE (failures.isEmpty()) << name() << ":\n" << failures;
+        if (showsPainting)
+            validate::keepGrab (screen.grab (*window), juce::String ("hosted-") + name() + "-scale-2");
+
+        // Nothing moves any more: what the window system queued is handled before the editor goes.
+        drainMessages();
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (plugin.getActiveEditor(), nullptr) << name();
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (host->readState (state).isEmpty()) << name();
+    EXPECT_EQ (storedEditorSize (state, "GUI_W:"), 1010) << name();
+    EXPECT_EQ (storedEditorSize (state, "GUI_H:"), 644) << name();
+    plugin.releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Validation, ::testing::Values (Format::vst3, Format::lv2),

@@ -64,11 +64,15 @@ namespace validate
         return false;
     }
 
-    bool SpawnedProcess::interruptAndWait (int milliseconds)
+    bool SpawnedProcess::interruptAndWait (int milliseconds) { return signalAndWait (SIGINT, milliseconds); }
+
+    bool SpawnedProcess::terminateAndWait (int milliseconds) { return signalAndWait (SIGTERM, milliseconds); }
+
+    bool SpawnedProcess::signalAndWait (int signal, int milliseconds)
     {
         if (pid <= 0)
             return false;
-        kill (pid, SIGINT);
+        kill (pid, signal);
         return waitForExit (milliseconds);
     }
 

@@ -16,6 +16,9 @@ namespace validate
 
         bool started() const { return pid > 0; }
 
+        // Its process id while it runs (-1 once it has ended or never started).
+        long processId() const { return (long) pid; }
+
         // True while it has not ended.
         bool isRunning();
 
@@ -25,10 +28,16 @@ namespace validate
         // Asks it to quit as Ctrl-C would; true when it then ends within the time with exit code 0.
         bool interruptAndWait (int milliseconds);
 
+        // Asks it to end as a session manager or `kill` would (SIGTERM); true when it then ends
+        // within the time with exit code 0.
+        bool terminateAndWait (int milliseconds);
+
         // Ends it: SIGTERM, then SIGKILL when it lingers.
         void stop();
 
     private:
+        bool signalAndWait (int signal, int milliseconds);
+
         pid_t pid = -1;
         int input = -1;
         bool exitedCleanly = false;

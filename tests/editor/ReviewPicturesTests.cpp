@@ -1,0 +1,256 @@
+// The editor as users see it, for people to look at: with KELVOR3_SNAPSHOT_DIR set, writes the
+// whole editor at each size (and a copy with every child's rectangle outlined), at 1010 x 644 in
+// the states that change what the panels show, rendered at scale 2, and the windows that open
+// over it (a list and the preset bar's load menu, on a display). Without the variable it paints
+// the same and checks the sizes.
+#include <cstdlib>
+
+#include "editor/EditorTestSupport.h"
+#include "support/TestHelpers.h"
+#include "widgets/LookConstants.h"
+
+namespace
+{
+    using Setting = std::pair<juce::String, float>; // parameter ID, value in its own range
+
+    const char* const modulationSwitches[] = { "lfo1PanelSwitch", "lfo2PanelSwitch", "lfo3PanelSwitch", "hfoPanelSwitch",
+                                               "modEnv1PanelSwitch", "modEnv2PanelSwitch", "modEnv3PanelSwitch",
+                                               "controllerPanelSwitch" };
+    const char* const effectSwitches[] = { "eqPanelSwitch", "chorusPanelSwitch", "echoPanelSwitch" };
+
+    struct Picture
+    {
+        juce::String name;
+        std::vector<Setting> settings; // applied over the default patch, in order
+        int noteStep = -1, modStep = -1; // the sequencer's running steps, framed
+        bool about = false;
+    };
+
+    // One tab of a tabbed section on, the others off (all off: the empty body).
+    std::vector<Setting> onlyTab (const char* const* switches, size_t count, int chosen)
+    {
+        std::vector<Setting> settings;
+        for (size_t i = 0; i < count; ++i)
+            if ((int) i != chosen)
+                settings.push_back ({ switches[i], 0.0f });
+        if (chosen >= 0)
+            settings.push_back ({ switches[chosen], 1.0f });
+        return settings;
+    }
+
+    std::vector<Picture> pictures()
+    {
+        std::vector<Picture> all;
+        const char* modulationNames[] = { "lfo1", "lfo2", "lfo3", "hfo", "env1", "env2", "env3", "ctrl" };
+        for (int i = 0; i < 8; ++i)
+            all.push_back ({ juce::String ("modulation-") + modulationNames[i], onlyTab (modulationSwitches, 8, i) });
+        all.push_back ({ "modulation-empty", onlyTab (modulationSwitches, 8, -1) });
+
+        auto echo = onlyTab (effectSwitches, 3, 2);
+        all.push_back ({ "fx-eq", onlyTab (effectSwitches, 3, 0) });
+        all.push_back ({ "fx-chorus", onlyTab (effectSwitches, 3, 1) });
+        echo.push_back ({ "echoSync", 0.0f });
+        all.push_back ({ "fx-echo-manual", echo });
+        echo.back().second = 1.0f;
+        all.push_back ({ "fx-echo-bpm", echo });
+        all.push_back ({ "fx-empty", onlyTab (effectSwitches, 3, -1) });
+
+        all.push_back ({ "melt-control-open", { { "meltPanelSwitch", 1.0f } } });
+        // Pulse on oscillator 1, pitched noise and a logic combination: WIDTH, FREQ, KEYTRK, LOGIC.
+        all.push_back ({ "osc-width-freq-keytrk-logic", { { "osc1Waveform", 2.0f }, { "noiseType", 4.0f }, { "oscCombo", 1.0f } } });
+        const char* styles[] = { "svf", "milk", "acid" };
+        for (int style = 0; style < 3; ++style)
+            all.push_back ({ juce::String ("filter-") + styles[style], { { "filterLpStyle", (float) style } } });
+
+        auto lfo = onlyTab (modulationSwitches, 8, 0);
+        lfo.push_back ({ "lfo1Sync", 0.0f });
+        all.push_back ({ "lfo1-manual", lfo });
+        all.push_back ({ "interval-map-scaled-24", { { "intervalMap", 1.0f }, { "pitchScaleRange", 1.0f } } });
+
+        Picture steps { "sequencer-framed-steps", {}, 5, 11 };
+        for (int i = 0; i < 16; ++i)
+        {
+            // Varied values, so the framed boxes stand among different ones.
+            steps.settings.push_back ({ "noteSeqStep" + juce::String (i + 1), (float) ((i * 5) % 25 - 12) });
+            steps.settings.push_back ({ "modSeqStep" + juce::String (i + 1), (float) ((i * 7) % 16) / 15.0f });
+        }
+        all.push_back (steps);
+        all.push_back ({ "about", {}, -1, -1, true });
+        return all;
+    }
+
+    // The image with the bounds of every visible descendant outlined.
+    juce::Image outlined (juce::Component& root, juce::Image image)
+    {
+        juce::Graphics g (image);
+        std::function<void (juce::Component&)> outline = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (! child->isVisible())
+                    continue;
+                g.setColour (juce::Colours::magenta);
+                g.drawRect (root.getLocalArea (child, child->getLocalBounds()), 1);
+                outline (*child);
+            }
+        };
+        outline (root);
+        return image;
+    }
+
+    bool haveDisplay()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        return display != nullptr && *display != 0;
+    }
+
+    // The newest window on the desktop other than `except`, once the message loop has shown it.
+    juce::Component* newestWindowOtherThan (juce::Component* except)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != except && c->isShowing())
+                return c;
+        return nullptr;
+    }
+
+    class ReviewPictures : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = testsupport::makeProcessor();
+            processor->getStateInformation (defaults);
+            editor = editortest::openEditor (*processor);
+            ASSERT_NE (editor, nullptr);
+        }
+
+        void TearDown() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            editortest::runMessageLoop (20);
+            editor.reset();
+            processor.reset();
+        }
+
+        // Every parameter back at its default, as a host would set them (a state restore would
+        // also take the preset name from the state's empty path).
+        void backToDefaults()
+        {
+            for (auto* parameter : processor->getParameters())
+                if (parameter->getValue() != parameter->getDefaultValue())
+                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            editortest::runMessageLoop();
+        }
+
+        std::unique_ptr<Kelvor3AudioProcessor> processor;
+        std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
+        juce::MemoryBlock defaults;
+    };
+}
+
+TEST_F (ReviewPictures, WholeEditorAtEachSizeOutlinedAndAtScaleTwo)
+{
+    for (const auto& [width, height] : { std::pair<int, int> { 505, 322 }, { 1010, 644 }, { 2020, 1288 } })
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        SCOPED_TRACE (size.toStdString());
+        editor->setSize (width, height);
+        const auto image = editortest::paintAndKeep (*editor, "review-editor-" + size);
+        EXPECT_EQ (image.getWidth(), width);
+        EXPECT_EQ (image.getHeight(), height);
+        testsupport::writeReviewPicture (outlined (*editor, image.createCopy()), "review-editor-" + size + "-outlined");
+    }
+
+    // A 2x display: the logical 1010 x 644 editor rendered into twice the pixels.
+    editor->setSize (1010, 644);
+    const auto scaled = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (scaled.getWidth(), 2020);
+    EXPECT_EQ (scaled.getHeight(), 1288);
+    // The gap between the oscillator and filter panels lands at twice its place.
+    EXPECT_TRUE (editortest::pixelNear (scaled, { 694, 200 }, LookConstants::backgroundColour));
+    EXPECT_TRUE (editortest::pixelNear (scaled, { 940, 330 }, LookConstants::panelColour));
+    testsupport::writeReviewPicture (scaled, "review-editor-1010x644-at-scale-2");
+}
+
+TEST_F (ReviewPictures, EditorInEachStateThatChangesWhatPanelsShow)
+{
+    editor->setSize (1010, 644);
+    auto* sequencer = editortest::findChild<SequencerPanel> (*editor);
+    auto* about = editortest::findChild<AboutPanel> (*editor);
+    ASSERT_TRUE (sequencer != nullptr && about != nullptr);
+
+    for (const auto& picture : pictures())
+    {
+        SCOPED_TRACE (picture.name.toStdString());
+        backToDefaults();
+        for (const auto& [id, value] : picture.settings)
+        {
+            ASSERT_NE (processor->valueTreeState.getParameter (id), nullptr) << id;
+            testsupport::setParameter (*processor, id, value);
+        }
+        editortest::runMessageLoop();
+        // The running steps as the audio thread publishes them (-1: stopped), read by the panel's poll.
+        processor->currentNoteStep = picture.noteStep;
+        processor->currentModStep = picture.modStep;
+        sequencer->timerCallback();
+        about->setVisible (picture.about);
+
+        const auto image = editortest::paintAndKeep (*editor, "review-" + picture.name);
+        EXPECT_EQ (image.getWidth(), 1010);
+        about->setVisible (false);
+    }
+}
+
+TEST_F (ReviewPictures, AnOpenListAndTheLoadMenu)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "lists and menus are windows of their own: needs a display (run under xvfb-run -a)";
+
+    // A few presets to list (the load menu does not open over an empty folder).
+    const auto presets = testsupport::presetRoot().getChildFile ("Presets");
+    struct Cleanup { juce::File folder; ~Cleanup() { folder.deleteRecursively(); } } cleanup { presets };
+    for (auto* name : { "Glass Pad.kvl", "Low Drone.kvl", "Bass/Round Bass.kvl", "Bass/Sub Growl.kvl" })
+    {
+        const auto file = presets.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (defaults.getData(), defaults.getSize()));
+    }
+
+    editor->setSize (1010, 644);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editortest::runMessageLoop (50);
+
+    auto* bar = editortest::findChild<PatchPanel> (*editor);
+    ASSERT_NE (bar, nullptr);
+    auto* bound = editortest::findById (*editor, "osc1Waveform");
+    ASSERT_NE (bound, nullptr);
+    auto* list = dynamic_cast<juce::ComboBox*> (bound);
+    if (list == nullptr)
+        list = editortest::findChild<juce::ComboBox> (*bound, true);
+    ASSERT_NE (list, nullptr);
+
+    struct Opening
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opening openings[] = {
+        { "review-list-open", [list] { list->showPopup(); } },
+        { "review-load-menu", [bar] { bar->nameButton.triggerClick(); } },
+    };
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE (opening.name);
+        opening.open();
+        juce::Component::SafePointer<juce::Component> window;
+        ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; }))
+            << "nothing opened";
+        // Painted here and now: a menu of a process without focus may close again at any moment.
+        const auto image = window->createComponentSnapshot (window->getLocalBounds());
+        EXPECT_GT (image.getHeight(), 20);
+        testsupport::writeReviewPicture (image, opening.name);
+        juce::PopupMenu::dismissAllActiveMenus();
+        editortest::runMessageLoop (50);
+    }
+}
