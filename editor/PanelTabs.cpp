@@ -22,7 +22,10 @@ void PanelTabs::addTo (juce::Component& panel, juce::LookAndFeel& tabLook, juce:
     trioLook = &tabLook;
 
     for (auto& t : tabs)
+    {
+        t->section.page.setVisible (false);
         panel.addChildComponent (t->section.page);
+    }
     for (auto& t : tabs)
         t->trio.addTo (panel);
 

@@ -117,16 +117,14 @@ SequencerPanel::LengthBox::LengthBox (const juce::String& caption, const juce::S
 {
 }
 
-#define K3_KNOB(p, min, max) p (PluginParameters::p##Name, min, max, PluginParameters::p##Label)
-
 SequencerPanel::SequencerPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
       arpType (PluginParameters::arpTypeName),
       arpRange (PluginParameters::arpRangeName),
       seqRate (PluginParameters::seqRateName),
       modSeqLength (PluginParameters::modSeqLengthName, PluginParameters::modSeqLengthLabel),
-      K3_KNOB (modSeqAmp, 0.0f, 100.0f),
-      K3_KNOB (modSeqFilter, 0.0f, 100.0f),
+      modSeqAmp (PluginParameters::modSeqAmpName, 0.0f, 100.0f, PluginParameters::modSeqAmpLabel),
+      modSeqFilter (PluginParameters::modSeqFilterName, 0.0f, 100.0f, PluginParameters::modSeqFilterLabel),
       gateTime (0.01f, 0.99f, PluginParameters::gateTimeLabel, false),
       noteSeqLength (PluginParameters::noteSeqLengthName, PluginParameters::noteSeqLengthLabel),
       modTrio (processor),
@@ -140,12 +138,10 @@ SequencerPanel::SequencerPanel (Kelvor3AudioProcessor* processor)
     setSize ((int) designWidth, (int) designHeight);
     setUpControls();
 
-    // Running before the bindings: a stored step shows from the first tick on.
+    // The highlight follows the processor for the panel's whole life.
     startTimer (timerIntervalMs);
     bindControls();
 }
-
-#undef K3_KNOB
 
 void SequencerPanel::setUpControls()
 {

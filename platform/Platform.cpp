@@ -84,12 +84,14 @@ namespace platform
         size_t total = 0;
         while (ok)
         {
-            if (read.getSize() < total + 65536)
-                read.setSize (std::min (total + 65536, maxBytes + 1));
             if (total == read.getSize())
             {
-                ok = false; // more than maxBytes
-                break;
+                if (total > maxBytes)
+                {
+                    ok = false;
+                    break;
+                }
+                read.setSize (std::min (total + 65536, maxBytes + 1));
             }
             const auto n = ::read (fd, static_cast<char*> (read.getData()) + total, read.getSize() - total);
             if (n < 0 && errno == EINTR)

@@ -10,6 +10,8 @@ packages=(
     libjack-jackd2-dev lv2-dev
     # outside hosts for the validation tests: JACK with jalv, lilv's tools and lv2_validate's checker
     jackd2 jalv lilv-utils sordi
+    # the Standalone check finds its window with xwininfo
+    x11-utils
     # the fuzz targets (libFuzzer) and the ThreadSanitizer test are built with clang
     clang libclang-rt-14-dev
     # the widget tests run the image generator (scripts/make-images.py)

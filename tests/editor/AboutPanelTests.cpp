@@ -18,6 +18,21 @@ namespace
         return c == &overlay || (c != nullptr && overlay.isParentOf (c));
     }
 
+    // A software renderer that notes the height of every font set on it.
+    class FontHeightRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFont (const juce::Font& font) override
+        {
+            heights.push_back (font.getHeight());
+            juce::LowLevelGraphicsSoftwareRenderer::setFont (font);
+        }
+
+        std::vector<float> heights;
+    };
+
     struct AboutSize
     {
         int width, height;
@@ -153,4 +168,27 @@ TEST (AboutPanel, WhileShownNothingBeneathItGetsAClick)
         button->removeListener (&counter);
     }
     EXPECT_EQ (counter.clicks, 0);
+}
+
+TEST (AboutPanel, TextLinesTakeWholePixelFontHeightsFromTheOverlayHeight)
+{
+    struct Case { int width, height; std::vector<float> heights; };
+    const Case cases[] = {
+        { 1010, 644, { 35, 21, 23, 23, 17, 16 } },
+        { 505, 322, { 17, 10, 11, 11, 8, 8 } },
+    };
+
+    AboutPanel overlay;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.height);
+        overlay.setSize (c.width, c.height);
+        juce::Image image (juce::Image::ARGB, c.width, c.height, true);
+        FontHeightRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            overlay.paint (g);
+        }
+        EXPECT_EQ (recorder.heights, c.heights);
+    }
 }

@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <array>
-#include <mutex>
-#include <set>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,11 +7,11 @@
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
 #include "PanelPixels.h"
+#include "ParameterChanges.h"
 #include "editor/ChorusPanel.h"
 #include "editor/EchoPanel.h"
 #include "editor/EqPanel.h"
 #include "editor/FxPanel.h"
-#include "engine/SeedXor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -21,7 +19,10 @@
 namespace
 {
     using Rect = juce::Rectangle<int>;
-    using IDs = std::set<juce::String>;
+    using editortest::changedIDs;
+    using editortest::describe;
+    using editortest::EditorWrites;
+    using editortest::IDs;
 
     constexpr int none = -1;
     constexpr int eq = 0, chorus = 1, echo = 2;
@@ -58,82 +59,13 @@ namespace
         return ids;
     }
 
-    juce::String idOf (juce::AudioProcessor& processor, int index)
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return withId != nullptr ? withId->getParameterID() : juce::String();
-    }
-
-    IDs changedIDs (juce::AudioProcessor& processor, const std::vector<float>& before, const std::vector<float>& after)
-    {
-        IDs changed;
-        for (size_t i = 0; i < before.size(); ++i)
-            if (before[i] != after[i])
-                changed.insert (idOf (processor, (int) i));
-        return changed;
-    }
-
-    std::string describe (const IDs& ids)
-    {
-        juce::StringArray list;
-        for (const auto& id : ids)
-            list.add (id);
-        return list.joinIntoString (" ").toStdString();
-    }
-
-    // What the editor writes: values set inside a change gesture, with the gestures around them.
-    // The host's own changes carry no gesture and are left out.
-    class EditorWrites : public juce::AudioProcessorListener
-    {
-    public:
-        explicit EditorWrites (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~EditorWrites() override { processor.removeListener (this); }
-
-        std::vector<juce::String> take()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            return std::exchange (events, {});
-        }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            if (inGesture.count (index) != 0)
-                events.push_back (idOf (processor, index) + (value >= 0.5f ? " on" : " off"));
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            inGesture.insert (index);
-            events.push_back ("begin " + idOf (processor, index));
-        }
-
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            inGesture.erase (index);
-            events.push_back ("end " + idOf (processor, index));
-        }
-
-    private:
-        juce::AudioProcessor& processor;
-        std::mutex mutex;
-        std::set<int> inGesture;
-        std::vector<juce::String> events;
-    };
-
-    // One complete gesture switching a panel switch off.
+    // One complete gesture per switch written off.
     std::vector<juce::String> writtenOff (std::initializer_list<int> switched)
     {
         std::vector<juce::String> events;
         for (int k : switched)
-        {
-            const juce::String id (effects[k].panelSwitch);
-            events.insert (events.end(), { "begin " + id, id + " off", "end " + id });
-        }
+            for (const auto& event : EditorWrites::written (effects[k].panelSwitch, false))
+                events.push_back (event);
         return events;
     }
 
@@ -199,17 +131,23 @@ namespace
             return processor->valueTreeState.getParameter (id)->getValue();
         }
 
-        // Every parameter's value in its own range as the framework reads it (a switch stores any
-        // normalised value but is on from 0.5 up).
+        // Every parameter's value in its own range as the framework reads it: a switch stores any
+        // normalised value but is on from 0.5 up, and only a change of that moves its button.
         std::vector<float> values()
         {
-            std::vector<float> legal;
-            for (auto* p : processor->getParameters())
+            return legal (editortest::normalisedValues (*processor));
+        }
+
+        std::vector<float> legal (const std::vector<float>& normalised)
+        {
+            std::vector<float> result;
+            const auto& list = processor->getParameters();
+            for (int i = 0; i < list.size(); ++i)
             {
-                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-                legal.push_back (ranged->getNormalisableRange().snapToLegalValue (ranged->convertFrom0to1 (ranged->getValue())));
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
+                result.push_back (ranged->getNormalisableRange().snapToLegalValue (ranged->convertFrom0to1 (normalised[(size_t) i])));
             }
-            return legal;
+            return result;
         }
 
         juce::Component& control (const juce::String& id)
@@ -281,19 +219,11 @@ namespace
 
                 if (id == effects[k].randomise && trioIsSetUp (k))
                 {
-                    const auto before = values();
-                    const auto stored = editortest::parameterValues (*processor);
-                    SeedXor::resetForTests();
-                    processor->presetManager->RandomiseSubPreset (effects[k].section);
-                    const auto randomised = changedIDs (*processor, before, values());
-                    expected.insert (randomised.begin(), randomised.end());
-                    const auto& list = processor->getParameters();
-                    for (int i = 0; i < list.size(); ++i)
-                        if (list[i]->getValue() != stored[(size_t) i])
-                            list[i]->setValueNotifyingHost (stored[(size_t) i]);
+                    const auto randomised = editortest::valuesAfterRandomising (*processor, effects[k].section, 1);
+                    const auto moved = changedIDs (*processor, values(), legal (randomised));
+                    expected.insert (moved.begin(), moved.end());
                 }
             }
-            SeedXor::resetForTests();
             return expected;
         }
 
@@ -688,31 +618,44 @@ TEST_F (FxPanelTest, RateListItemsAndEqGainKnobs)
 
 TEST_F (FxPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
 {
-    // The editor at its design size gives the panel its design rectangle.
+    // In the editor at its smallest, design and largest sizes.
+    struct EditorCase
+    {
+        int width, height;
+        Rect panel, pages, eqTab, echoPower, chorusRandomise;
+    };
+    const EditorCase editorCases[] = {
+        { 505, 322, { 10, 229, 201, 49 }, { 0, 13, 201, 36 }, { 22, 0, 24, 7 }, { 72, 7, 25, 5 }, { 182, 2, 15, 8 } },
+        { 1010, 644, { 20, 458, 402, 98 }, { 1, 26, 402, 72 }, { 44, 1, 49, 15 }, { 144, 15, 50, 10 }, { 365, 5, 30, 17 } },
+        { 2020, 1288, { 40, 916, 804, 196 }, { 2, 52, 804, 144 }, { 88, 2, 98, 30 }, { 288, 30, 100, 20 }, { 730, 10, 60, 34 } },
+    };
     {
         auto editor = editortest::openEditor (*processor);
         ASSERT_NE (editor, nullptr);
-        editor->setSize (1010, 644);
         auto* fx = editortest::findChild<FxPanel> (*editor);
         ASSERT_NE (fx, nullptr);
-        EXPECT_EQ (fx->getBounds(), Rect (20, 458, 402, 98));
-        EXPECT_EQ (editortest::findById (*fx, "eqPanelSwitch")->getBounds(), Rect (44, 1, 49, 15));
-        EXPECT_EQ (editortest::findById (*fx, "echoPower")->getBounds(), Rect (144, 15, 50, 10));
-        EXPECT_EQ (editortest::findById (*fx, "chorusRnd")->getBounds(), Rect (365, 5, 30, 17));
-        EXPECT_EQ (editortest::findChild<EchoPanel> (*fx)->getBounds(), Rect (1, 26, 402, 72));
+        for (const auto& c : editorCases)
+        {
+            SCOPED_TRACE (c.width);
+            editor->setSize (c.width, c.height);
+            EXPECT_EQ (fx->getBounds(), c.panel);
+            for (auto* page : std::initializer_list<juce::Component*> { editortest::findChild<EqPanel> (*fx), editortest::findChild<ChorusPanel> (*fx),
+                                                                         editortest::findChild<EchoPanel> (*fx) })
+                EXPECT_EQ (page->getBounds(), c.pages);
+            EXPECT_EQ (editortest::findById (*fx, "eqPanelSwitch")->getBounds(), c.eqTab);
+            EXPECT_EQ (editortest::findById (*fx, "echoPower")->getBounds(), c.echoPower);
+            EXPECT_EQ (editortest::findById (*fx, "chorusRnd")->getBounds(), c.chorusRandomise);
+        }
         editor.reset();
         editortest::runMessageLoop (5);
     }
 
+    // The panel alone at twice its design size.
     openWith ({ true, false, false });
     panel->setSize (804, 196);
-    for (int k : { eq, chorus, echo })
-        EXPECT_EQ (page (k).getBounds(), Rect (2, 52, 804, 144)) << k;
 
     const std::pair<const char*, Rect> buttons[] = {
-        { "eqPanelSwitch", { 88, 2, 98, 30 } },   { "eqPower", { 88, 30, 98, 20 } },
-        { "chorusPanelSwitch", { 188, 2, 98, 30 } }, { "echoPanelSwitch", { 288, 2, 100, 30 } },
-        { "echoPower", { 288, 30, 100, 20 } },      { "eqRnd", { 730, 10, 60, 34 } },
+        { "eqPower", { 88, 30, 98, 20 } }, { "chorusPanelSwitch", { 188, 2, 98, 30 } }, { "echoPanelSwitch", { 288, 2, 100, 30 } },
     };
     for (const auto& [id, bounds] : buttons)
         EXPECT_EQ (control (id).getBounds(), bounds) << id;

@@ -225,6 +225,50 @@ TEST_F (OscFilterPanels, ListsShowAndHideTheirControlsOnOpenAndOnChange)
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (control (*filter, "filterAcidSlope"))->getSelectedId(), 2);
 }
 
+TEST_F (OscFilterPanels, ListsHoldTheirItemsAndTheOptionalControlsLieUnderTheOthers)
+{
+    open();
+
+    // Item counts and the texts whose ids the visibility rules name.
+    struct Case
+    {
+        const char* list;
+        int items;
+        std::vector<std::pair<int, const char*>> texts; // item id, text
+    };
+    const Case cases[] = {
+        { "osc1Waveform", 24, { { 1, "Sine" }, { 3, "Pulse" }, { 24, "Funk" } } },
+        { "osc2Waveform", 24, { { 3, "Pulse" }, { 19, "Vox-Ah" } } },
+        { "subWaveform", 4, { { 2, "Square" }, { 4, "Funk" } } },
+        { "noiseType", 5, { { 1, "White" }, { 5, "Pitched" } } },
+        { "oscOctave", 7, { { 4, "0" } } },
+        { "osc2Semi", 25, { { 13, "0" } } },
+        { "oscCombo", 9, { { 1, "Mix" }, { 2, "And" }, { 3, "Or" }, { 4, "Xor" }, { 9, "Xwav2" } } },
+        { "subOctave", 2, { { 1, "-1" }, { 2, "-2" } } },
+        { "filterLpStyle", 3, { { 1, "SVF" }, { 2, "MILK" }, { 3, "ACID" } } },
+        { "filterSvSlope", 5, { { 1, "6dB" }, { 5, "48dB" } } },
+        { "filterMilkSlope", 2, { { 2, "48dB" } } },
+        { "filterAcidSlope", 2, { { 1, "24dB" } } },
+        { "filterEnvFollow", 2, { { 1, "Filter" }, { 2, "Amp" } } },
+        { "filterDistMode", 2, { { 1, "Pre" }, { 2, "Post" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.list);
+        auto* box = dynamic_cast<juce::ComboBox*> (control (panelOf (c.list), c.list));
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getNumItems(), c.items);
+        for (const auto& [id, text] : c.texts)
+            EXPECT_EQ (box->getItemText (box->indexOfItemId (id)), juce::String (text));
+    }
+
+    // Where LOGIC overlaps the knobs beside it, they lie on top.
+    const auto childIndex = [this] (const char* id) { return osc->getIndexOfChildComponent (placed (*osc, control (*osc, id))); };
+    for (auto* optional : { "osc1Width", "noiseFreq", "oscLogic", "noiseKeytrack" })
+        for (auto* visible : { "osc1Level", "osc2Level", "osc2Fine", "osc1Waveform", "oscSync" })
+            EXPECT_LT (childIndex (optional), childIndex (visible)) << optional << " under " << visible;
+}
+
 TEST_F (OscFilterPanels, EveryParameterMovesExactlyItsOwnControl)
 {
     open();

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 
@@ -83,7 +85,7 @@ namespace
                 {
                     renderBlock (processor);
                     ++blocks;
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1)); // a few times real time
                 }
             });
         }
@@ -378,6 +380,37 @@ TEST_F (SequencerPanels, TheIntervalMapShowsTheScaleAndTheRange)
     EXPECT_EQ (control<juce::ComboBox> ("noteSeqScale").getText(), "Lydian");
 }
 
+TEST_F (SequencerPanels, ListsShowTheItemOfEachValue)
+{
+    struct List
+    {
+        const char* id;
+        std::vector<const char*> items; // the item shown for the values 0, 1, ...
+    };
+    const List lists[] = {
+        { "arpType", { "Up", "Down", "Up/Down1", "Up/Down2", "Random" } },
+        { "arpRange", { "1", "2", "3", "4" } },
+        { "seqRate", { "1b", ".1/2", "1/2", "1/2T", ".1/4", "1/4", "1/4T", ".1/8", "1/8", "1/8T", ".1/16", "1/16", "1/16T",
+                       ".1/32", "1/32", "1/32T" } },
+        { "intervalMap", { "Chromatic", "Scaled" } },
+        { "noteSeqScale", { "Ionian", "Aeolian", "Harmo Minor", "Melo Minor", "Dorian", "Phrygian", "Lydian", "Mixolydian",
+                            "Locrian", "Bhairav" } },
+    };
+    open();
+    for (const auto& l : lists)
+    {
+        SCOPED_TRACE (l.id);
+        auto& box = control<juce::ComboBox> (l.id);
+        EXPECT_EQ (box.getNumItems(), (int) l.items.size());
+        EXPECT_EQ (box.getJustificationType().getFlags(), juce::Justification::centred);
+        for (size_t value = 0; value < l.items.size(); ++value)
+        {
+            testsupport::setParameter (*processor, l.id, (float) value);
+            EXPECT_EQ (box.getText(), l.items[value]) << "value " << value;
+        }
+    }
+}
+
 TEST_F (SequencerPanels, TheRangeButtonReadsTwelveOrTwentyFour)
 {
     for (bool storedOn : { false, true })
@@ -558,10 +591,48 @@ TEST_F (SequencerPanels, TriosRandomiseLoadAndSaveTheirOwnSections)
     }
 }
 
+TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
+{
+    // Opening on switches stored on, and restores that flip them, set exactly what they hold.
+    const auto& list = processor->getParameters();
+    for (int i = 0; i < list.size(); ++i)
+        list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
+    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
+        setNormalised (*processor, id, 1.0f);
+    juce::MemoryBlock onState, offState;
+    processor->getStateInformation (onState);
+    const auto storedOn = editortest::parameterValues (*processor);
+
+    open();
+    EXPECT_EQ (editortest::parameterValues (*processor), storedOn) << "opening randomised";
+
+    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
+        setNormalised (*processor, id, 0.0f);
+    processor->getStateInformation (offState);
+    const auto storedOff = editortest::parameterValues (*processor);
+
+    for (bool fromOtherThread : { false, true })
+    {
+        for (const auto* state : { &onState, &offState })
+        {
+            SCOPED_TRACE (juce::String (state == &onState ? "switches on" : "switches off")
+                          + (fromOtherThread ? ", restored on the host's thread" : ", restored on the message thread"));
+            auto restore = [this, state] { processor->setStateInformation (state->getData(), (int) state->getSize()); };
+            if (fromOtherThread)
+                std::thread (restore).join();
+            else
+                restore();
+            editortest::runMessageLoop();
+            EXPECT_EQ (editortest::parameterValues (*processor), state == &onState ? storedOn : storedOff);
+            EXPECT_EQ (control<juce::Button> ("noteSeqRnd").getToggleState(), state == &onState);
+        }
+    }
+}
+
 TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
 {
     // Single-precision quotients, truncated: the second row of step bars (design y 241) comes
-    // out a pixel high at both sizes.
+    // out a pixel high at the design size and at twice it.
     struct Case
     {
         int editorWidth;
@@ -595,6 +666,10 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
         { 2020, "modSeqStep1", { 12, 408, 80, 76 } },
         { 2020, "modSeqStep16", { 546, 481, 80, 76 } },
         { 2020, "modSeqAmp", { 670, 474, 110, 110 } },
+        { 505, "gateTime", { 119, 16, 41, 11 } },
+        { 505, "noteSeqStep9", { 2, 66, 19, 10 } },
+        { 505, "modSeqStep2", { 21, 102, 19, 19 } },
+        { 505, "pitchScaleRange", { 171, 94, 46, 10 } },
     };
     struct TrioCase
     {
@@ -633,6 +708,8 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
     EXPECT_EQ (panel->getBounds(), Rect (430, 261, 455, 294));
     editor->setSize (2020, 1288);
     EXPECT_EQ (panel->getBounds(), Rect (860, 522, 910, 588));
+    editor->setSize (505, 322);
+    EXPECT_EQ (panel->getBounds(), Rect (215, 130, 227, 147));
 }
 
 TEST_F (SequencerPanels, DividersAndHeaderAtTwoSizes)

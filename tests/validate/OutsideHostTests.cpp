@@ -1,122 +1,21 @@
 // The built LV2 in hosts nobody here wrote: jalv on a JACK server with the dummy driver plays a
 // MIDI note into a recorded WAV file; lv2info reads the bundle and lv2_validate checks its TTL.
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "validate/JackSession.h"
 #include "validate/ValidateSupport.h"
 
-extern char** environ;
+using validate::haveProgram;
+using validate::JackSession;
+using validate::lv2Path;
+using validate::run;
+using validate::scratch;
 
 namespace
 {
-    // A child process whose standard input stays open until it is stopped (jalv quits on end of
-    // input) and whose output goes to a log file.
-    class Child
-    {
-    public:
-        Child (const juce::StringArray& args, const juce::File& log)
-        {
-            int fds[2];
-            if (pipe (fds) != 0)
-                return;
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, fds[0], 0);
-            posix_spawn_file_actions_addclose (&actions, fds[1]);
-            posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-            std::vector<std::string> strings;
-            for (auto& a : args)
-                strings.push_back (a.toStdString());
-            std::vector<char*> argv;
-            for (auto& s : strings)
-                argv.push_back (s.data());
-            argv.push_back (nullptr);
-
-            if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-                pid = -1;
-            posix_spawn_file_actions_destroy (&actions);
-            close (fds[0]);
-            input = fds[1];
-        }
-
-        ~Child() { stop(); }
-
-        bool started() const { return pid > 0; }
-
-        // True when it ended by itself within the time, with exit code 0.
-        bool waitForExit (int milliseconds)
-        {
-            for (int waited = 0; pid > 0 && waited < milliseconds; waited += 20)
-            {
-                int status = 0;
-                if (waitpid (pid, &status, WNOHANG) == pid)
-                {
-                    pid = -1;
-                    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-                }
-                juce::Thread::sleep (20);
-            }
-            return false;
-        }
-
-        void stop()
-        {
-            if (input >= 0)
-                close (input);
-            input = -1;
-            if (pid <= 0)
-                return;
-            kill (pid, SIGTERM);
-            if (! waitForExit (3000) && pid > 0)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-            pid = -1;
-        }
-
-    private:
-        pid_t pid = -1;
-        int input = -1;
-    };
-
-    juce::File scratch()
-    {
-        static const juce::File folder = [] {
-            auto f = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("outside-host");
-            f.createDirectory();
-            return f;
-        }();
-        return folder;
-    }
-
-    juce::String run (const juce::StringArray& args, int& exitCode)
-    {
-        juce::ChildProcess process;
-        exitCode = -1;
-        if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        exitCode = (int) process.getExitCode();
-        return output;
-    }
-
-    bool haveProgram (const char* name)
-    {
-        int exitCode = -1;
-        run ({ "sh", "-c", juce::String ("command -v ") + name }, exitCode);
-        return exitCode == 0;
-    }
-
     // A jalv state folder (what jalv's -l reads) holding the plug-in's own state bytes, made by
     // the built LV2 itself with one parameter changed.
     juce::File stateFolderWith (const juce::String& parameterName, float normalisedValue)
@@ -150,70 +49,6 @@ namespace
             "    state:state [\n        <" + uri + ":StateString> \"" + state.toBase64Encoding() + "\"\n    ] .\n");
         return folder;
     }
-
-    // The built bundle, then the installed LV2 vocabularies (lilv needs them to know the plug-in
-    // classes); never the user's own LV2 folders.
-    juce::String lv2Path()
-    {
-        return juce::File (KELVOR3_LV2_PATH).getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
-    }
-
-    class JackSession
-    {
-    public:
-        JackSession()
-            : server ("kelvor3-validate-" + juce::String (getpid()))
-        {
-            setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
-            setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            setenv ("LV2_PATH", lv2Path().toRawUTF8(), 1);
-            jackd = std::make_unique<Child> (juce::StringArray { "jackd", "--no-realtime", "-n", server, "-d", "dummy",
-                                                                 "-r", "48000", "-p", "512" },
-                                             scratch().getChildFile ("jackd.log"));
-        }
-
-        ~JackSession()
-        {
-            clients.clear();
-            jackd.reset();
-        }
-
-        // Waits until the server lists every one of the ports.
-        bool waitForPorts (const juce::StringArray& ports, int milliseconds = 20000)
-        {
-            for (int waited = 0; waited < milliseconds; waited += 100)
-            {
-                int exitCode = -1;
-                const auto listed = juce::StringArray::fromLines (run ({ "jack_lsp" }, exitCode));
-                bool all = exitCode == 0;
-                for (auto& p : ports)
-                    all = all && listed.contains (p);
-                if (all)
-                    return true;
-                juce::Thread::sleep (100);
-            }
-            return false;
-        }
-
-        Child& start (const juce::StringArray& args, const juce::String& logName)
-        {
-            clients.push_back (std::make_unique<Child> (args, scratch().getChildFile (logName)));
-            return *clients.back();
-        }
-
-        bool connect (const juce::String& from, const juce::String& to)
-        {
-            int exitCode = -1;
-            run ({ "jack_connect", from, to }, exitCode);
-            return exitCode == 0;
-        }
-
-        const juce::String server;
-
-    private:
-        std::unique_ptr<Child> jackd;
-        std::vector<std::unique_ptr<Child>> clients;
-    };
 
     // The fundamental of the loudest 0.2 s stretch of the recording.
     double recordedFundamental (const juce::File& wavFile, double& loudest)
@@ -276,7 +111,7 @@ TEST (OutsideHost, JalvPlaysTheNoteInTuneWithAndWithoutTheSub)
     for (const auto& c : cases)
         ASSERT_TRUE (jack.connect ("notes:out", juce::String (c.client) + ":in")) << c.client;
 
-    std::vector<Child*> recorders;
+    std::vector<validate::SpawnedProcess*> recorders;
     for (const auto& c : cases)
     {
         const auto out = scratch().getChildFile (juce::String (c.client) + ".wav");

@@ -71,10 +71,10 @@ namespace
         if (! in.openedOk() || ! midi.readFrom (in, true))
             return "not a readable Standard MIDI File: " + file.getFullPathName();
 
-        // A division of 0 (ticks per quarter note, or SMPTE frames or ticks per frame) makes
+        // A division of 0 (ticks per quarter note, or an SMPTE division's ticks per frame) makes
         // every time a division by zero.
         const int division = midi.getTimeFormat();
-        if (division == 0 || (division < 0 && ((division & 0xff) == 0 || -(division >> 8) == 0)))
+        if (division == 0 || (division < 0 && (division & 0xff) == 0))
             return "MIDI file has a time division of 0: " + file.getFullPathName();
 
         midi.convertTimestampTicksToSeconds();

@@ -95,6 +95,37 @@ TEST (ThreadSafety, AudioStateAndParameterChangesAtOnce)
     EXPECT_GT (restores.load(), 2);
 }
 
+// A host that restores its document right after opening the view, on a thread of its own: the
+// state reader makes a safe pointer to the new editor there while the message thread makes its
+// own. The editor makes the first one itself, so neither thread creates the shared holder.
+TEST (ThreadSafety, StateRestoredOnAHostThreadAsTheEditorOpens)
+{
+    auto p = std::make_unique<Kelvor3AudioProcessor>();
+    // A state with a size, so that the restore reaches for the editor.
+    p->presetManager->guiWidth = 1212;
+    p->presetManager->guiHeight = 773;
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        std::thread hostState ([&] { p->setStateInformation (state.getData(), (int) state.getSize()); });
+        for (int i = 0; i < 100; ++i)
+            juce::Component::SafePointer<juce::Component> watch (editor.get());
+        hostState.join();
+
+        // The resize was posted to this thread.
+        for (int waited = 0; editor->getWidth() != 1212 && waited < 2000; waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (editor->getWidth(), 1212);
+        p->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
+
 int main (int argc, char** argv)
 {
     // A private home: the processor creates its preset folder there.
