@@ -24,6 +24,12 @@ namespace editortest
         return withId != nullptr ? withId->getParameterID() : juce::String();
     }
 
+    // Every parameter's normalised value, in parameter order (the sweep's reader, by another name).
+    inline std::vector<float> normalisedValues (juce::AudioProcessor& processor)
+    {
+        return parameterValues (processor);
+    }
+
     inline IDs changedIDs (juce::AudioProcessor& processor, const std::vector<float>& before, const std::vector<float>& after)
     {
         IDs changed;

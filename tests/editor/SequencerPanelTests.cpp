@@ -599,6 +599,10 @@ TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
         list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
     for (auto* id : { "modSeqRnd", "noteSeqRnd" })
         setNormalised (*processor, id, 1.0f);
+    // Tabbed panels write off all but one stored panel switch when they open: keep them off.
+    for (auto* p : list)
+        if (idOf (p).endsWith ("PanelSwitch"))
+            p->setValueNotifyingHost (0.0f);
     juce::MemoryBlock onState, offState;
     processor->getStateInformation (onState);
     const auto storedOn = editortest::parameterValues (*processor);
