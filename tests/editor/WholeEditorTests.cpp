@@ -215,6 +215,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
     for (auto row : { Row::listPopup, Row::subPresetMenu, Row::saveAsDialog })
     {
         SCOPED_TRACE ((int) row);
+        ASSERT_TRUE (editortest::runMessageLoopUntil (noModal, 10000)) << "a menu or dialog of an earlier test is still open";
         auto dialogs = std::make_shared<SaveAsWithJuceDialog>();
         dialogs->scriptMenus = row == Row::saveAsDialog;
         processor->presetManager->setDialogs (dialogs);
@@ -234,7 +235,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         }
         ASSERT_TRUE (editortest::runMessageLoopUntil (anyModal, 10000));
         if (row == Row::saveAsDialog)
-            ASSERT_NE (nameDialog(), nullptr);
+            ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return nameDialog() != nullptr; }, 10000));
 
         editor.reset();
         editortest::runMessageLoop (20);
