@@ -251,12 +251,8 @@ namespace editortest
 
         auto changedIDs = [&processor] (const std::vector<float>& before)
         {
-            const auto after = parameterValues (processor);
-            std::set<juce::String> changed;
-            for (size_t i = 0; i < before.size(); ++i)
-                if (before[i] != after[i])
-                    changed.insert (dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[(int) i])->getParameterID());
-            return changed;
+            const auto changed = changedParameterIDs (processor, before);
+            return std::set<juce::String> (changed.begin(), changed.end());
         };
         auto expectOnlyWithDisplaced = [&processor] (const std::set<juce::String>& changed, const juce::String& id, const char* what)
         {

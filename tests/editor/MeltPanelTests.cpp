@@ -175,9 +175,9 @@ TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
 
     // A stored switch that is on moves the button and randomises nothing.
     set ("meltRnd", 1.0f);
-    const auto stored = editortest::normalisedValues (*processor);
+    const auto stored = editortest::parameterValues (*processor);
     open (false);
-    EXPECT_EQ (editortest::normalisedValues (*processor), stored);
+    EXPECT_EQ (editortest::parameterValues (*processor), stored);
     EXPECT_TRUE (randomise().getToggleState());
     set ("meltRnd", 0.0f);
     editortest::runMessageLoop();
@@ -190,9 +190,9 @@ TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
     // A click randomises once, exactly the section's randomisable parameters, and leaves the
     // switch at 0; an outside change of the switch acts like a click, in both directions.
     auto expected = editortest::valuesAfterRandomising (*processor, meltSection, 1);
-    auto before = editortest::normalisedValues (*processor);
+    auto before = editortest::parameterValues (*processor);
     editortest::click (randomise());
-    EXPECT_EQ (editortest::normalisedValues (*processor), expected);
+    EXPECT_EQ (editortest::parameterValues (*processor), expected);
     EXPECT_EQ (valueOf ("meltRnd"), 0.0f);
     for (const auto& id : editortest::changedIDs (*processor, before, expected))
         EXPECT_EQ (editortest::randomisedIDs (meltSection).count (id), 1u) << id;
@@ -200,7 +200,7 @@ TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
     expected = editortest::valuesAfterRandomising (*processor, meltSection, 2);
     set ("meltRnd", 1.0f);
     set ("meltRnd", 0.0f);
-    EXPECT_EQ (editortest::normalisedValues (*processor), expected);
+    EXPECT_EQ (editortest::parameterValues (*processor), expected);
 
     // SAVE and LOAD offer the melt section's menus.
     dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));

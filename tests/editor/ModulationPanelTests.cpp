@@ -96,7 +96,7 @@ namespace
 
         float valueOf (const juce::String& id) { return processor->valueTreeState.getParameter (id)->getValue(); }
 
-        std::vector<float> values() { return editortest::normalisedValues (*processor); }
+        std::vector<float> values() { return editortest::parameterValues (*processor); }
 
         juce::Button& button (const juce::String& id)
         {

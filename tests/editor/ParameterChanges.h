@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BindingSweep.h"
 #include "engine/SeedXor.h"
 #include "processor/PluginProcessor.h"
 
@@ -23,13 +24,10 @@ namespace editortest
         return withId != nullptr ? withId->getParameterID() : juce::String();
     }
 
-    // Every parameter's normalised value, in parameter order.
+    // Every parameter's normalised value, in parameter order (the sweep's reader, by another name).
     inline std::vector<float> normalisedValues (juce::AudioProcessor& processor)
     {
-        std::vector<float> values;
-        for (auto* p : processor.getParameters())
-            values.push_back (p->getValue());
-        return values;
+        return parameterValues (processor);
     }
 
     inline IDs changedIDs (juce::AudioProcessor& processor, const std::vector<float>& before, const std::vector<float>& after)
@@ -63,11 +61,11 @@ namespace editortest
     // randomises as often draws the same values.
     inline std::vector<float> valuesAfterRandomising (Kelvor3AudioProcessor& processor, int section, int times)
     {
-        const auto stored = normalisedValues (processor);
+        const auto stored = parameterValues (processor);
         SeedXor::resetForTests();
         for (int i = 0; i < times; ++i)
             processor.presetManager->RandomiseSubPreset (section);
-        const auto randomised = normalisedValues (processor);
+        const auto randomised = parameterValues (processor);
         restore (processor, stored);
         SeedXor::resetForTests();
         return randomised;

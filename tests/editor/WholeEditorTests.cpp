@@ -110,7 +110,7 @@ TEST_F (WholeEditor, EachRandomiseSwitchRandomisesExactlyItsSection)
         const auto randomisable = editortest::randomisedIDs (r.section);
         auto expectOnlyTheSection = [&] (const std::vector<float>& before)
         {
-            const auto changed = editortest::changedIDs (*processor, before, editortest::normalisedValues (*processor));
+            const auto changed = editortest::changedIDs (*processor, before, editortest::parameterValues (*processor));
             EXPECT_GT (changed.size(), randomisable.size() / 2) << editortest::describe (changed);
             for (const auto& id : changed)
                 EXPECT_EQ (randomisable.count (id), 1u) << id;
@@ -118,17 +118,17 @@ TEST_F (WholeEditor, EachRandomiseSwitchRandomisesExactlyItsSection)
 
         // A click: once, leaving the switch at 0.
         auto expected = editortest::valuesAfterRandomising (*processor, r.section, 1);
-        auto before = editortest::normalisedValues (*processor);
+        auto before = editortest::parameterValues (*processor);
         editortest::click (button (r.id));
-        EXPECT_EQ (editortest::normalisedValues (*processor), expected);
+        EXPECT_EQ (editortest::parameterValues (*processor), expected);
         expectOnlyTheSection (before);
 
         // A host change on and off: twice.
         expected = editortest::valuesAfterRandomising (*processor, r.section, 2);
-        before = editortest::normalisedValues (*processor);
+        before = editortest::parameterValues (*processor);
         for (float v : { 1.0f, 0.0f })
             processor->valueTreeState.getParameter (r.id)->setValueNotifyingHost (v);
-        EXPECT_EQ (editortest::normalisedValues (*processor), expected);
+        EXPECT_EQ (editortest::parameterValues (*processor), expected);
         expectOnlyTheSection (before);
     }
 }
@@ -215,6 +215,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
     for (auto row : { Row::listPopup, Row::subPresetMenu, Row::saveAsDialog })
     {
         SCOPED_TRACE ((int) row);
+        ASSERT_TRUE (editortest::runMessageLoopUntil (noModal, 10000)) << "a menu or dialog of an earlier test is still open";
         auto dialogs = std::make_shared<SaveAsWithJuceDialog>();
         dialogs->scriptMenus = row == Row::saveAsDialog;
         processor->presetManager->setDialogs (dialogs);
@@ -234,7 +235,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         }
         ASSERT_TRUE (editortest::runMessageLoopUntil (anyModal, 10000));
         if (row == Row::saveAsDialog)
-            ASSERT_NE (nameDialog(), nullptr);
+            ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return nameDialog() != nullptr; }, 10000));
 
         editor.reset();
         editortest::runMessageLoop (20);
