@@ -242,10 +242,17 @@ TEST_F (ReviewPictures, AnOpenListAndTheLoadMenu)
     for (const auto& opening : openings)
     {
         SCOPED_TRACE (opening.name);
-        opening.open();
+        // Under a bare X server a menu can close again before it is seen (no window manager gives
+        // the test process focus): open it again, a few times at most.
         juce::Component::SafePointer<juce::Component> window;
-        ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; }))
-            << "nothing opened";
+        for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            editortest::runMessageLoop (50);
+            opening.open();
+            editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; });
+        }
+        ASSERT_NE (window, nullptr) << "nothing opened";
         // Painted here and now: a menu of a process without focus may close again at any moment.
         const auto image = window->createComponentSnapshot (window->getLocalBounds());
         EXPECT_GT (image.getHeight(), 20);
