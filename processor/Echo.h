@@ -48,14 +48,12 @@ public:
     // Beats per delay of each echoRate index; 0 outside the table.
     static double beatsOfRate (int rate) noexcept;
 
-    // Forgets what the lines hold without touching them; the next write goes to slot 0.
+    // Forgets what the lines hold without touching them, from the write position on.
     void forgetLines() noexcept;
     // Moves the write position on by one slot; wroteZeros says whether both lines got +0 there.
     void advance (bool wroteZeros) noexcept;
     // Instead of writing +0 into a silent ring: the ring stays silent with the slot unwritten.
     void advanceSilently() noexcept;
-
-public:
 
     using Smoother = juce::SmoothedValue<float>;
 
