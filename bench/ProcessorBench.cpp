@@ -3,11 +3,15 @@
 // tail, and state save and restore.
 //
 // The "CPU/audio" counter is CPU seconds per second of audio: 0.01 is 1 % of one core.
+#include <cstdio>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "BenchPatches.h"
 #include "engine/WaveTables.h"
@@ -75,6 +79,43 @@ namespace
     }
 
     enum Patch { defaultPatch, heavy };
+
+    // The process's resident memory (Linux; 0 elsewhere).
+    long long residentBytes()
+    {
+        long long pages = 0, resident = 0;
+        if (auto* file = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (file, "%lld %lld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (file);
+        }
+        return resident * (long long) sysconf (_SC_PAGESIZE);
+    }
+
+    // A processor in memory mapped for it alone and unmapped with it.
+    struct FreshProcessor
+    {
+        FreshProcessor()
+        {
+            memory = mmap (nullptr, sizeof (Kelvor3AudioProcessor), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            processor = new (memory) Kelvor3AudioProcessor();
+        }
+
+        ~FreshProcessor()
+        {
+            processor->~Kelvor3AudioProcessor();
+            munmap (memory, sizeof (Kelvor3AudioProcessor));
+        }
+
+        Kelvor3AudioProcessor* operator->() const { return processor; }
+
+        void* memory = nullptr;
+        Kelvor3AudioProcessor* processor = nullptr;
+        JUCE_DECLARE_NON_COPYABLE (FreshProcessor)
+    };
 }
 
 // The first instance in a process builds the wavetables.
@@ -162,6 +203,83 @@ static void BM_SecondIdle (benchmark::State& state)
     countAudioSeconds (state, rig);
 }
 BENCHMARK (BM_SecondIdle)->ArgName ("block")->Arg (defaultBlockSize)->Arg (32)->Unit (benchmark::kMillisecond);
+
+// One second with no note and the echo on: a silent echo should cost no memory traffic.
+static void BM_SecondIdleEchoOn (benchmark::State& state)
+{
+    ProcessorRig rig;
+    rig.set ("echoPower", 1.0f);
+    rig.set ("echoMix", 50.0f);
+    rig.set ("echoFeedback", 60.0f);
+    for (auto _ : state)
+        rig.renderSecond();
+    countAudioSeconds (state, rig);
+}
+BENCHMARK (BM_SecondIdleEchoOn)->Unit (benchmark::kMillisecond);
+
+// prepareToPlay of an instance that has not played yet, with another instance alive (the
+// wavetables exist). Each instance lives in pages fresh from the system, as in a host that has
+// just loaded it (the heap would hand back the pages of the previous iteration's instance, all
+// resident already). "resident MB" is the process's resident growth across the prepare: the
+// delay lines' pages should stay untouched until the effects are used.
+static void BM_PrepareSecondInstance (benchmark::State& state)
+{
+    auto keeper = std::make_unique<Kelvor3AudioProcessor>();
+    double grownBytes = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            FreshProcessor fresh;
+            fresh->setPlayConfigDetails (0, 2, sampleRate, defaultBlockSize);
+            const auto before = residentBytes();
+            state.ResumeTiming();
+
+            fresh->prepareToPlay (sampleRate, defaultBlockSize);
+
+            state.PauseTiming();
+            grownBytes += (double) (residentBytes() - before);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["resident MB"] = grownBytes / 1.0e6 / (double) state.iterations();
+}
+BENCHMARK (BM_PrepareSecondInstance)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+// A fresh second instance's resident growth over its first second of idle audio after prepare
+// (default patch: effects off) and over one more second with the echo on and silent.
+static void BM_ResidentGrowthIdle (benchmark::State& state)
+{
+    auto keeper = std::make_unique<Kelvor3AudioProcessor>();
+    double grownIdle = 0.0, grownEcho = 0.0;
+    for (auto _ : state)
+    {
+        FreshProcessor fresh;
+        fresh->setPlayConfigDetails (0, 2, sampleRate, defaultBlockSize);
+        fresh->prepareToPlay (sampleRate, defaultBlockSize);
+        juce::AudioBuffer<float> buffer (2, defaultBlockSize);
+        juce::MidiBuffer midi;
+        auto renderSecond = [&]
+        {
+            for (int b = 0; b < (int) sampleRate / defaultBlockSize; ++b)
+            {
+                buffer.clear();
+                fresh->processBlock (buffer, midi);
+            }
+        };
+
+        const auto start = residentBytes();
+        renderSecond();
+        const auto idle = residentBytes();
+        benchpatch::set (*fresh.processor, "echoPower", 1.0f);
+        renderSecond();
+        grownIdle += (double) (idle - start);
+        grownEcho += (double) (residentBytes() - idle);
+    }
+    state.counters["idle MB"] = grownIdle / 1.0e6 / (double) state.iterations();
+    state.counters["echo on MB"] = grownEcho / 1.0e6 / (double) state.iterations();
+}
+BENCHMARK (BM_ResidentGrowthIdle)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // One second of EQ, chorus and echo, all on, over noise: the output effects alone.
 static void BM_SecondEffectsAlone (benchmark::State& state)

@@ -38,8 +38,7 @@ void Chorus::release()
 {
     writeIndex = 0;
     feedbackL = feedbackR = 0.0f;
-    delayLineL.fill (0.0);
-    delayLineR.fill (0.0);
+    writes.clear (writeIndex);
 }
 
 float Chorus::triangle (float x) noexcept
@@ -109,12 +108,13 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
 
         delayLineL[(size_t) writeIndex] = (double) (inputLeft + feedbackL * feedback);
         delayLineR[(size_t) writeIndex] = (double) (inputRight + feedbackR * feedback);
+        writes.wrote();
 
         const double centreShare = 2.0 * (double) s * delayC;
         const auto readLeft = delayReadPointBehind (writeIndex, sampleRate * (delayL + centreShare));
         const auto readRight = delayReadPointBehind (writeIndex, sampleRate * (delayR + centreShare));
-        const float wetLeft = delayInterpolate (delayLineL[(size_t) readLeft.previous], delayLineL[(size_t) readLeft.current], readLeft.fraction);
-        const float wetRight = delayInterpolate (delayLineR[(size_t) readRight.previous], delayLineR[(size_t) readRight.current], readRight.fraction);
+        const float wetLeft = delayInterpolate (readSlot (delayLineL, readLeft.previous), readSlot (delayLineL, readLeft.current), readLeft.fraction);
+        const float wetRight = delayInterpolate (readSlot (delayLineR, readRight.previous), readSlot (delayLineR, readRight.current), readRight.fraction);
 
         if (++writeIndex >= delayLineLength)
             writeIndex = 0;

@@ -23,6 +23,9 @@ public:
     // Triangle from 0 to 1 for x in [0, 1), starting at 0.5 rising.
     static float triangle (float x) noexcept;
 
+    // What a read of one slot of line gives (0 for a slot not written since the last clear).
+    double readSlot (const DelayLine& line, int index) const noexcept { return writes.read (line, index); }
+
     using Smoother = juce::SmoothedValue<float>;
 
     PluginParameters* params;
@@ -37,6 +40,8 @@ public:
     double delayR = 0.0;
     double delayC = 0.0;
     int writeIndex = 0;
+    // Clears start writing at slot 0; the lines are never rewritten to clear them.
+    DelayLineWrites writes;
     Smoother rateSmoothed { 0.0f };
     Smoother spreadSmoothed { 0.0f };
     Smoother rangeSmoothed { 1.0f };

@@ -9,6 +9,50 @@ constexpr int delayLineLength = 768000;
 // One channel of delay memory, a ring of delayLineLength samples.
 using DelayLine = std::array<double, delayLineLength>;
 
+// Which slots of a ring hold what was written since it was last cleared: the
+// slotsWrittenSinceClear slots from firstSlot on, the last of them just behind the write
+// position. The other slots read as 0 without being rewritten, so a clear costs O(1) and a
+// line's pages stay untouched until it is used; a slot drops what it held on its first write
+// after a clear.
+struct DelayLineWrites
+{
+    int firstSlot = 0;
+    int slotsWrittenSinceClear = 0; // a new line's memory holds nothing meaningful
+
+    // Forgets every slot; the next write goes to writeIndex.
+    void clear (int writeIndex) noexcept
+    {
+        firstSlot = writeIndex;
+        slotsWrittenSinceClear = 0;
+    }
+
+    // Whether the slot at the write position holds nothing since the clear.
+    bool nextWriteIsFirst() const noexcept { return slotsWrittenSinceClear < delayLineLength; }
+
+    void wrote() noexcept
+    {
+        if (slotsWrittenSinceClear < delayLineLength)
+            ++slotsWrittenSinceClear;
+    }
+
+    bool holds (int index) const noexcept
+    {
+        if (slotsWrittenSinceClear >= delayLineLength)
+            return true;
+
+        int offset = index - firstSlot;
+        if (offset < 0)
+            offset += delayLineLength;
+        return offset < slotsWrittenSinceClear;
+    }
+
+    // What a read of one slot of line gives.
+    double read (const DelayLine& line, int index) const noexcept
+    {
+        return holds (index) ? line[(size_t) index] : 0.0;
+    }
+};
+
 // A fractional read position in a ring: the slot before it, the slot at it, and how far the
 // position lies past the slot before (weight of the slot at it).
 struct DelayReadPoint

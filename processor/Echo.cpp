@@ -1,6 +1,7 @@
 #include "processor/Echo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "parameters/PluginParameters.h"
 
@@ -26,6 +27,9 @@ namespace
 
         return std::min (samples, Echo::longestDelay);
     }
+
+    // Exactly the bits of +0: what a silent ring holds in every slot.
+    bool isPositiveZero (float v) noexcept { return v == 0.0f && ! std::signbit (v); }
 }
 
 double Echo::beatsOfRate (int rate) noexcept
@@ -52,15 +56,38 @@ void Echo::release()
 {
     writeIndex = 0;
     feedbackL = feedbackR = 0.0f;
-    delayLineL.fill (0.0);
-    delayLineR.fill (0.0);
-    slotsWrittenSinceClear = delayLineLength;
+    forgetLines();
+}
+
+void Echo::forgetLines() noexcept
+{
+    writes.clear (writeIndex);
+    zeroWritesInARow = 0;
+}
+
+void Echo::advance (bool wroteZeros) noexcept
+{
+    writes.wrote();
+    zeroWritesInARow = wroteZeros ? std::min (zeroWritesInARow + 1, delayLineLength) : 0;
+
+    if (++writeIndex >= delayLineLength)
+        writeIndex = 0;
+}
+
+void Echo::advanceSilently() noexcept
+{
+    if (++writeIndex >= delayLineLength)
+        writeIndex = 0;
+
+    // Every slot reads as +0 either way; forgetting them keeps the written slots in a row
+    // ending at the write position.
+    forgetLines();
 }
 
 void Echo::clearMemory() noexcept
 {
-    slotsWrittenSinceClear = 0;
     writeIndex = 0;
+    forgetLines();
     feedbackL = feedbackR = 0.0f;
 
     for (int channel = 0; channel < 2; ++channel)
@@ -116,79 +143,86 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
             currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
 
         const auto slot = (size_t) writeIndex;
+        const bool silentRing = ringIsSilent();
 
         if (! power)
         {
             // Switched off, the echo only keeps its ring silent as it goes round.
-            if (writeIndex >= slotsWrittenSinceClear)
-                slotsWrittenSinceClear = writeIndex + 1;
             feedbackL = feedbackR = 0.0f;
-            delayLineL[slot] = 0.0;
-            delayLineR[slot] = 0.0;
 
-            if (++writeIndex >= delayLineLength)
-                writeIndex = 0;
+            if (silentRing)
+            {
+                advanceSilently();
+            }
+            else
+            {
+                delayLineL[slot] = 0.0;
+                delayLineR[slot] = 0.0;
+                advance (true);
+            }
             continue;
         }
 
         // Fetch before this sample's write: a distance below one sample reads the old slot.
+        auto read = [&] (const DelayLine& line, int index) { return silentRing ? 0.0 : readSlot (line, index); };
         const auto readLeft = delayReadPointBehind (writeIndex, currentDelay[0]);
         const auto readRight = delayReadPointBehind (writeIndex, currentDelay[1]);
-        const double leftEarlier = readSlot (delayLineL, readLeft.previous);
-        const double leftLater = readSlot (delayLineL, readLeft.current);
-        const double rightEarlier = readSlot (delayLineR, readRight.previous);
-        const double rightLater = readSlot (delayLineR, readRight.current);
+        const double leftEarlier = read (delayLineL, readLeft.previous);
+        const double leftLater = read (delayLineL, readLeft.current);
+        const double rightEarlier = read (delayLineR, readRight.previous);
+        const double rightLater = read (delayLineR, readRight.current);
 
         const float enteringLeft = inputLeft + feedback * feedbackL;
         const float enteringRight = pingPong ? feedback * feedbackR : feedback * feedbackR + inputRight;
 
-        if (writeIndex >= slotsWrittenSinceClear)
-            delayLineL[slot] = delayLineR[slot] = 0.0; // first write since a clear: drop what the slot held
+        const float frequency = bandPassFreqSmoothed.getNextValue();
 
+        if (! (frequency == lastBandPassFreq))
         {
-            const float frequency = bandPassFreqSmoothed.getNextValue();
-
-            if (! (frequency == lastBandPassFreq))
-            {
-                lastBandPassFreq = frequency;
-                const double designFrequency = std::min ((double) frequency, highestDesignFrequencyRatio * sampleRate);
-                const auto coefficients = juce::IIRCoefficients::makeBandPass (sampleRate, designFrequency, (double) bandPassQ);
-                bandPassL.setCoefficients (coefficients);
-                bandPassR.setCoefficients (coefficients);
-            }
-
-            const float filteredLeft = bandPassL.processSingleSampleRaw (enteringLeft);
-            const float filteredRight = bandPassR.processSingleSampleRaw (enteringRight);
-
-            if (stereo && ! pingPong)
-            {
-                delayLineL[slot] = (double) limit (filteredLeft);
-                delayLineR[slot] = (double) limit (filteredRight);
-            }
-            else if (stereo)
-            {
-                delayLineL[slot] = (double) limit (filteredRight);
-                delayLineR[slot] = (double) limit (filteredLeft);
-            }
-            else
-            {
-                delayLineL[slot] = (double) limit (filteredLeft);
-            }
-
-            const float echoLeft = delayInterpolate (leftEarlier, leftLater, readLeft.fraction);
-            const float echoRight = delayInterpolate (rightEarlier, rightLater, readRight.fraction);
-            feedbackL = echoLeft;
-            feedbackR = echoRight;
-
-            left[i] = (float) ((double) (echoLeft * mix) + (double) ((1.0f - mix) * inputLeft));
-
-            if (stereo)
-                right[i] = (float) ((double) (echoRight * mix) + (double) ((1.0f - mix) * inputRight));
+            lastBandPassFreq = frequency;
+            const double designFrequency = std::min ((double) frequency, highestDesignFrequencyRatio * sampleRate);
+            const auto coefficients = juce::IIRCoefficients::makeBandPass (sampleRate, designFrequency, (double) bandPassQ);
+            bandPassL.setCoefficients (coefficients);
+            bandPassR.setCoefficients (coefficients);
         }
 
-        slotsWrittenSinceClear = std::max (slotsWrittenSinceClear, writeIndex + 1);
+        const float filteredLeft = bandPassL.processSingleSampleRaw (enteringLeft);
+        const float filteredRight = bandPassR.processSingleSampleRaw (enteringRight);
 
-        if (++writeIndex >= delayLineLength)
-            writeIndex = 0;
+        // Ping-pong crosses the channels on the way into the lines; one channel writes only the
+        // left line.
+        const float writtenLeft = limit (stereo && pingPong ? filteredRight : filteredLeft);
+        const float writtenRight = limit (pingPong ? filteredLeft : filteredRight);
+        const bool zeroLeft = isPositiveZero (writtenLeft);
+        const bool zeroRight = ! stereo || isPositiveZero (writtenRight);
+
+        if (silentRing && zeroLeft && zeroRight)
+        {
+            advanceSilently();
+        }
+        else
+        {
+            const bool firstWrite = writes.nextWriteIsFirst();
+
+            if (firstWrite)
+                delayLineL[slot] = delayLineR[slot] = 0.0; // drop what the slot held before the clear
+
+            delayLineL[slot] = (double) writtenLeft;
+
+            if (stereo)
+                delayLineR[slot] = (double) writtenRight;
+
+            advance (zeroLeft && zeroRight && (stereo || firstWrite));
+        }
+
+        const float echoLeft = delayInterpolate (leftEarlier, leftLater, readLeft.fraction);
+        const float echoRight = delayInterpolate (rightEarlier, rightLater, readRight.fraction);
+        feedbackL = echoLeft;
+        feedbackR = echoRight;
+
+        left[i] = (float) ((double) (echoLeft * mix) + (double) ((1.0f - mix) * inputLeft));
+
+        if (stereo)
+            right[i] = (float) ((double) (echoRight * mix) + (double) ((1.0f - mix) * inputRight));
     }
 }

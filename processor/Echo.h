@@ -37,16 +37,23 @@ public:
     }
 
     // What a read of one slot of line gives (0 for a slot not written since the last clear).
-    double readSlot (const DelayLine& line, int index) const noexcept
-    {
-        return index < slotsWrittenSinceClear ? line[(size_t) index] : 0.0;
-    }
+    double readSlot (const DelayLine& line, int index) const noexcept { return writes.read (line, index); }
+
+    // Whether every slot of both lines reads as +0.
+    bool ringIsSilent() const noexcept { return zeroWritesInARow >= writes.slotsWrittenSinceClear; }
 
     // Soft limiter on every sample written into a line.
     static float limit (float v) noexcept { return v * (v * v + 512.0f) / (64.0f * v * v + 512.0f); }
 
     // Beats per delay of each echoRate index; 0 outside the table.
     static double beatsOfRate (int rate) noexcept;
+
+    // Forgets what the lines hold without touching them, from the write position on.
+    void forgetLines() noexcept;
+    // Moves the write position on by one slot; wroteZeros says whether both lines got +0 there.
+    void advance (bool wroteZeros) noexcept;
+    // Instead of writing +0 into a silent ring: the ring stays silent with the slot unwritten.
+    void advanceSilently() noexcept;
 
     using Smoother = juce::SmoothedValue<float>;
 
@@ -66,9 +73,10 @@ public:
     Smoother bandPassFreqSmoothed { 1000.0f };
     Smoother mixSmoothed { 0.0f };
 
-    // Slots 0 .. slotsWrittenSinceClear - 1 hold what was written since the last clear; writes
-    // run from slot 0 after a clear, so the others read as 0 until they are written again.
-    int slotsWrittenSinceClear = delayLineLength;
+    DelayLineWrites writes;
+    // How many of the latest writes put +0 into both lines: once they cover every slot written
+    // since the clear, the ring is silent and a +0 write need not reach memory.
+    int zeroWritesInARow = 0;
     std::atomic<bool> clearRequested { false };
 
     // Share of the remaining distance that the read distance moves per sample.

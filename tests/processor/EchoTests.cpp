@@ -277,7 +277,7 @@ TEST_F (EchoTest, ClearReadsAsAFullClear)
         full->clearMemory();
         full->delayLineL.fill (0.0);
         full->delayLineR.fill (0.0);
-        full->slotsWrittenSinceClear = delayLineLength;
+        full->writes.slotsWrittenSinceClear = delayLineLength;
 
         const size_t length = delayLineLength + 100000;
         auto left = noise (length, 0.5f, 10), right = noise (length, 0.5f, 11);

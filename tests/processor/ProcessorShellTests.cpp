@@ -19,20 +19,27 @@ namespace
         return layout;
     }
 
+    // Every slot of every line reads as 0.
     bool delayLinesSilent (const Kelvor3AudioProcessor& p)
     {
-        auto silent = [] (const DelayLine& line)
+        auto silent = [] (const auto& effect, const DelayLine& line)
         {
-            return std::all_of (line.begin(), line.end(), [] (double v) { return v == 0.0; });
+            for (int i = 0; i < delayLineLength; ++i)
+                if (effect.readSlot (line, i) != 0.0)
+                    return false;
+            return true;
         };
-        return silent (p.chorus.delayLineL) && silent (p.chorus.delayLineR)
-               && silent (p.echo.delayLineL) && silent (p.echo.delayLineR);
+        return silent (p.chorus, p.chorus.delayLineL) && silent (p.chorus, p.chorus.delayLineR)
+               && silent (p.echo, p.echo.delayLineL) && silent (p.echo, p.echo.delayLineR);
     }
 
-    void dirty (DelayLine& line)
+    // Lines that hold a whole ring, with values spread over it.
+    template <typename Effect>
+    void dirty (Effect& effect, DelayLine& line)
     {
         for (size_t i = 0; i < line.size(); i += 997)
             line[i] = 0.25;
+        effect.writes.slotsWrittenSinceClear = delayLineLength;
     }
 }
 
@@ -141,8 +148,8 @@ TEST (ProcessorShell, PrepareTwiceSetsTheSecondRateAndSilencesTheLines)
 {
     auto p = testsupport::makeProcessor();
     p->prepareToPlay (44100.0, 256);
-    dirty (p->chorus.delayLineL);
-    dirty (p->echo.delayLineR);
+    dirty (p->chorus, p->chorus.delayLineL);
+    dirty (p->echo, p->echo.delayLineR);
     p->isPlaying = 1;
     p->bpm = 90.0;
     p->ppqPosition = 12.0;
@@ -172,8 +179,8 @@ TEST (ProcessorShell, ReleaseThenProcessPlaysFromSilentLines)
 {
     auto p = testsupport::makeProcessor();
     p->prepareToPlay (48000.0, 256);
-    dirty (p->chorus.delayLineR);
-    dirty (p->echo.delayLineL);
+    dirty (p->chorus, p->chorus.delayLineR);
+    dirty (p->echo, p->echo.delayLineL);
     p->chorus.lfoPhase = 0.3f;
     p->echo.writeIndex = 17;
 

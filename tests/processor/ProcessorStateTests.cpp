@@ -349,8 +349,9 @@ TEST (ProcessorState, InvalidBytesChangeNothingAtAll)
     auto p = testsupport::makeProcessor();
     p->prepareToPlay (48000.0, 64);
     fillPresetFields (*p->presetManager);
-    // A slot the next block's write position does not reach.
+    // A slot the next block's write position does not reach, in lines that hold a whole ring.
     p->echo.delayLineL[5000] = 0.5;
+    p->echo.writes.slotsWrittenSinceClear = delayLineLength;
     const auto before = stateOf (*p);
     const auto fields = PresetFields::of (*p->presetManager);
 
@@ -396,6 +397,7 @@ TEST (ProcessorState, RestoreClearsTheEchoAtTheNextBlock)
     auto p = testsupport::makeProcessor();
     p->prepareToPlay (48000.0, 64);
     p->echo.delayLineR[100] = 0.7;
+    p->echo.writes.slotsWrittenSinceClear = delayLineLength;
     p->echo.writeIndex = 33;
 
     apply (*p, stateOf (*p));
