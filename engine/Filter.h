@@ -52,7 +52,7 @@ public:
     int svfOutput = lowPassOutput;
     float cutoff = 1000.0f;
     float q = 0.70710677f;
-    OnePoleStage onePoleStage;
+    FilterOnePoleStage onePoleStage;
     FilterLadder ladder;
     FilterDiodeLadder diode;
     float drive = 1.0f;
