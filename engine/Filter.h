@@ -13,7 +13,7 @@
 class Filter
 {
 public:
-    enum Style { svfStyle = 0, ladderStyle = 1, diodeStyle = 2 };
+    enum Style { svfStyle = 0, ladderStyle = 1, diodeStyle = 2, numStyles };
     enum SvfOutput { lowPassOutput = 0, bandPassOutput = 1, highPassOutput = 2 };
 
     Filter() = default;
