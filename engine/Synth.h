@@ -27,7 +27,8 @@ public:
     {
         mono = 0,
         legato = 1,
-        poly = 2
+        poly = 2,
+        numPlayModes
     };
 
     static constexpr int numMeltGenerators = 5;
