@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #if JUCE_LINUX
  #include <sys/mman.h>
 #endif
@@ -36,13 +41,73 @@ namespace platform
         if (const char* h = std::getenv ("HOME"))
             home = juce::String::fromUTF8 (h);
 
+        // Without a home the folder would be "/.local/share", made by whoever runs us.
+        if (! juce::File::isAbsolutePath (home))
+            return {};
+
         return juce::File (home + "/.local/share");
        #endif
     }
 
     juce::File previousVersionFolder()
     {
-        return juce::File (sharedDocumentsFolder().getFullPathName() + "/Kelvor_2");
+        const auto shared = sharedDocumentsFolder();
+        if (shared == juce::File())
+            return {};
+        return juce::File (shared.getFullPathName() + "/Kelvor_2");
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        const auto path = file.getFullPathName();
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes)
+    {
+        // Opening a device can have effects of its own: look first, then check what was opened.
+        if (! isRegularFile (file))
+            return false;
+
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+
+        struct stat info {};
+        bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (size_t) info.st_size <= maxBytes;
+
+        // Read to the end: the file may have grown since, so the limit is checked on what arrives.
+        juce::MemoryBlock read;
+        if (ok)
+            read.setSize (std::min ((size_t) info.st_size, maxBytes) + 1);
+        size_t total = 0;
+        while (ok)
+        {
+            if (total == read.getSize())
+            {
+                if (total > maxBytes)
+                {
+                    ok = false;
+                    break;
+                }
+                read.setSize (std::min (total + 65536, maxBytes + 1));
+            }
+            const auto n = ::read (fd, static_cast<char*> (read.getData()) + total, read.getSize() - total);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = false;
+            if (n <= 0)
+                break;
+            total += (size_t) n;
+        }
+        read.setSize (total);
+        ::close (fd);
+
+        if (ok)
+            bytes = std::move (read);
+        return ok;
     }
 
     namespace

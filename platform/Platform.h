@@ -9,11 +9,22 @@
 namespace platform
 {
     // The folder shared by all users' plug-in instances: "/Users/Shared" on macOS; on Linux
-    // $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share.
+    // $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share when $HOME is
+    // absolute, else an empty File (no known home: no folder at all).
     juce::File sharedDocumentsFolder();
 
-    // Where the previous major version kept its files: the shared folder + "/Kelvor_2".
+    // Where the previous major version kept its files: the shared folder + "/Kelvor_2"; an
+    // empty File when the shared folder is unknown.
     juce::File previousVersionFolder();
+
+    // True when the path names a regular file, after following links: not a folder, a FIFO, a
+    // device or a dangling link.
+    bool isRegularFile (const juce::File& file);
+
+    // Reads a whole user file into `bytes` when it is a regular file (after following links) of
+    // at most `maxBytes`; anything else (a FIFO, a device, a folder, a larger file, a read
+    // error) returns false with `bytes` untouched. Never blocks on a FIFO.
+    bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
 
     // Uniform integers 0 .. 2^31 - 1, like rand(), from a lock-free per-thread generator.
     int randomInt() noexcept;

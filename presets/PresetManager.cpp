@@ -15,7 +15,12 @@ const juce::String PresetManager::presetExtension { ".kvl" };
 PresetManager::PresetManager (Kelvor3AudioProcessor* owner)
     : processor (owner), dialogs (std::make_shared<JucePresetDialogs>())
 {
-    rootFolder = platform::sharedDocumentsFolder().getFullPathName() + directorySeperator + processor->getName();
+    // With no known home there is no preset folder: nothing is created or read, menus are empty.
+    const auto shared = platform::sharedDocumentsFolder();
+    if (shared == juce::File())
+        return;
+
+    rootFolder = shared.getFullPathName() + directorySeperator + processor->getName();
 
     const juce::File root (rootFolder);
     if (! root.exists())
@@ -31,6 +36,9 @@ void PresetManager::setDialogs (std::shared_ptr<PresetDialogs> replacement)
 
 void PresetManager::loadDefaultPatch()
 {
+    if (rootFolder.isEmpty())
+        return;
+
     for (auto* name : { "Default", "Kelvor Moods" })
     {
         const juce::File file (rootFolder + directorySeperator + presetFolderName + directorySeperator + name + presetExtension);
@@ -50,10 +58,16 @@ juce::Point<int> PresetManager::beginEditor (juce::Point<int> designSize)
     guiHeight = designSize.y;
     if (savedGuiWidth != 0 && savedGuiHeight != 0)
     {
-        guiWidth = savedGuiWidth;
-        guiHeight = savedGuiHeight;
+        const auto size = clampEditorSize ({ savedGuiWidth, savedGuiHeight });
+        guiWidth = size.x;
+        guiHeight = size.y;
     }
     return { guiWidth, guiHeight };
+}
+
+juce::Point<int> PresetManager::clampEditorSize (juce::Point<int> size) noexcept
+{
+    return { juce::jlimit (editorMinWidth, editorMaxWidth, size.x), juce::jlimit (editorMinHeight, editorMaxHeight, size.y) };
 }
 
 void PresetManager::editorPainted (int width, int height)
@@ -74,7 +88,7 @@ void PresetManager::endEditor()
 bool PresetManager::applyPresetFile (const juce::File& file, bool chosenByUser)
 {
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    if (! platform::readRegularFile (file, maxPresetFileBytes, bytes))
         return false;
 
     {
@@ -138,6 +152,10 @@ bool PresetManager::writePreset (juce::String* path, const juce::String& previou
 
 bool PresetManager::replaceFileWith (const juce::File& target, const void* data, size_t size)
 {
+    // Only a regular file is replaced: a FIFO, a device or a folder of that name stays as it is.
+    if (target.exists() && ! platform::isRegularFile (target))
+        return false;
+
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;

@@ -30,7 +30,8 @@ public:
     void loadDefaultPatch();
 
     // Reads a whole preset file and applies it through the processor's state reader.
-    // Returns false, changing nothing, when the file cannot be read.
+    // Returns false, changing nothing, when the file cannot be read: only a regular file (links
+    // followed) of at most maxPresetFileBytes is read.
     bool applyPresetFile (const juce::File& file, bool chosenByUser);
 
     // ---- whole presets (the preset bar passes &presetPath)
@@ -83,9 +84,17 @@ public:
     void setDialogs (std::shared_ptr<PresetDialogs> replacement);
 
     // Editor size bookkeeping, each step under the field lock.
-    juce::Point<int> beginEditor (juce::Point<int> designSize); // the size a new editor opens with; marks a resize as pending
+    // The size a new editor opens with (a saved size is clamped to the editor's limits); marks a
+    // resize as pending.
+    juce::Point<int> beginEditor (juce::Point<int> designSize);
     void editorPainted (int width, int height);  // records the size shown
     void endEditor();                            // keeps the last painted size for the next editor
+
+    // The editor's size limits (half and double its 1010 x 644 design), and a stored size
+    // brought inside them, each dimension on its own: a size inside them is kept as it is.
+    static constexpr int editorMinWidth = 505, editorMaxWidth = 2020;
+    static constexpr int editorMinHeight = 322, editorMaxHeight = 1288;
+    static juce::Point<int> clampEditorSize (juce::Point<int> size) noexcept;
 
     static const juce::String directorySeperator;
     static const juce::String FolderEnd;
@@ -97,6 +106,9 @@ public:
     static const juce::String ImportTitle;
     static const juce::String ImportPresetFolder;
     static const juce::String ImportPresetExt;
+
+    // The largest whole-preset file read (a state is about 7 KB).
+    static constexpr size_t maxPresetFileBytes = 16 << 20;
 
     // Menu limits: menus per build, listed subfolders and files per folder, and the item id ranges.
     static constexpr int maxMenus = 300;

@@ -290,7 +290,8 @@ bool PresetManager::ImportPreset (juce::String* path, std::function<void (bool)>
 
 void PresetManager::runImport (juce::String* path, std::function<void (bool)> done)
 {
-    const auto root = platform::previousVersionFolder().getFullPathName() + FolderEnd;
+    const auto folder = platform::previousVersionFolder();
+    const auto root = folder == juce::File() ? juce::String() : folder.getFullPathName() + FolderEnd;
     showFileMenu ({ root, ImportTitle, ImportPresetExt, ImportPresetFolder, "Import Preset", path },
                   [this, path, done = std::move (done)] (int chosen)
                   {
@@ -306,24 +307,25 @@ void PresetManager::SetK3Param (juce::String paramID)
 
 bool PresetManager::importPatchFile (const juce::File& file)
 {
+    // Only a regular file of at most the format's size is read.
     constexpr int fileBytes = 4 + 4 * legacyValueCount;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    juce::MemoryBlock contents;
+    if (! platform::readRegularFile (file, fileBytes, contents))
         return false;
 
-    juce::HeapBlock<char> bytes (fileBytes, true);
-    const int size = in.read (bytes.get(), fileBytes);
-    if (size < 4 || std::memcmp (bytes.get(), patchMagic, 4) != 0)
+    const int size = (int) contents.getSize();
+    const auto* bytes = static_cast<const char*> (contents.getData());
+    if (size < 4 || std::memcmp (bytes, patchMagic, 4) != 0)
         return false;
 
     storeField (&presetName, file.getFileNameWithoutExtension());
 
     // A short file holds only the positions it has whole values for.
     const int valuesHeld = (size - 4) / 4;
-    auto legacyValue = [&bytes] (int position)
+    auto legacyValue = [bytes] (int position)
     {
         uint32_t bits;
-        std::memcpy (&bits, bytes.get() + 4 + 4 * position, sizeof bits);
+        std::memcpy (&bits, bytes + 4 + 4 * position, sizeof bits);
         bits = juce::ByteOrder::swapIfBigEndian (bits);
         float value;
         std::memcpy (&value, &bits, sizeof value);

@@ -2,14 +2,19 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Platform.h"
 #include "presets/PresetManager.h"
 
 namespace
 {
     // The children of a folder, sorted by full path without regard to case, at most `limit` of them.
+    // Files are regular files only (links followed): a dangling link, a FIFO or a device is no
+    // preset.
     juce::Array<juce::File> sortedChildren (const juce::File& folder, int kind, const juce::String& pattern, int limit)
     {
         auto children = folder.findChildFiles (kind, false, pattern);
+        if (kind == juce::File::findFiles)
+            children.removeIf ([] (const juce::File& f) { return ! platform::isRegularFile (f); });
         std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
         {
             return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
@@ -89,6 +94,13 @@ void PresetManager::clearMenus()
 
 void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)> done)
 {
+    // No known home: no folder to list.
+    if (request.root.isEmpty())
+    {
+        done (0);
+        return;
+    }
+
     const bool isSaveMenu = containsIgnoringCase (request.title, "save");
     startMenuBuild (request.title, isSaveMenu);
 
@@ -320,7 +332,7 @@ int PresetManager::getDirMenu (const juce::String& folderPath, const juce::Strin
 bool PresetManager::getNextPrevFile (int direction, juce::String* path, const juce::String& title,
                                      const juce::String& extension, const juce::String& folder, const juce::String&)
 {
-    if (asking)
+    if (asking || rootFolder.isEmpty())
         return false;
 
     startMenuBuild (title, false);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/SeedXor.h"
+#include "platform/Platform.h"
 #include "presets/PresetManager.h"
 #include "presets/SubPresets.h"
 #include "processor/PluginProcessor.h"
@@ -109,15 +110,15 @@ bool PresetManager::loadSubPreset (int section, std::function<void (bool)> finis
 
 bool PresetManager::readSubPresetFile (int section, const juce::File& file)
 {
-    // Nothing past the magic and the longest section is ever read.
+    // Only a regular file of at most the magic and the longest section's values is read.
     constexpr int maxBytes = 4 + 4 * SubPresetST::maxSlots;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    juce::MemoryBlock contents;
+    if (! platform::readRegularFile (file, maxBytes, contents))
         return false;
 
-    juce::HeapBlock<char> bytes (maxBytes, true);
-    const int size = in.read (bytes.get(), maxBytes);
-    if (size < 4 || std::memcmp (bytes.get(), subPresetMagic, 4) != 0)
+    const int size = (int) contents.getSize();
+    const auto* bytes = static_cast<const char*> (contents.getData());
+    if (size < 4 || std::memcmp (bytes, subPresetMagic, 4) != 0)
         return false;
 
     int position = 4;
@@ -134,7 +135,7 @@ bool PresetManager::readSubPresetFile (int section, const juce::File& file)
             return;
         }
         uint32_t bits;
-        std::memcpy (&bits, bytes.get() + position, sizeof bits);
+        std::memcpy (&bits, bytes + position, sizeof bits);
         position += 4;
         bits = juce::ByteOrder::swapIfBigEndian (bits);
         float value;

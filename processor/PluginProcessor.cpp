@@ -239,10 +239,12 @@ void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffe
     synth.arpNoteCount = arp.numNotes;
     synth.arpFirstNoteSample = arp.firstNoteSample;
 
+    // A stretch of 0 samples still runs the render set-up (play-mode pick-up, sequencer
+    // restart, the block's random step): a 0-sample block must not hold them back a block.
     const bool canRender = buffer.getNumChannels() > 0;
     auto render = [&] (int start, int count)
     {
-        if (canRender && count > 0)
+        if (canRender)
             synth.renderVoices (buffer, start, count);
     };
 
@@ -254,7 +256,8 @@ void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffe
     int remaining = numSamples;
     auto event = arp.midiOut.cbegin();
 
-    while (remaining > 0)
+    // The walk ends by rendering what remains (an event's gap never reaches the end).
+    for (;;)
     {
         if (synth.arpFirstNoteSample == position)
             synth.arpRestart = -1;

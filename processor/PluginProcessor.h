@@ -82,6 +82,9 @@ private:
     // Equaliser, chorus and echo, in this order, in place on the summed output.
     void processEffects (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // Sets the parameters named by the element's attributes from `firstPosition` on (state reader).
+    void applyParameterAttributes (const juce::XmlElement& element, int firstPosition);
+
     // Resizes the open editor on the message thread, keeping its position.
     void resizeActiveEditor (int width, int height);
 

@@ -3,8 +3,10 @@
 // A whole-preset file is exactly these bytes.
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "processor/PluginProcessor.h"
+#include "processor/StateDocumentCheck.h"
 
 namespace
 {
@@ -31,6 +33,24 @@ namespace
         if (! std::isfinite (value) || value < 0.0 || value >= (double) std::numeric_limits<int>::max())
             return 0;
         return (int) value;
+    }
+
+    // The framework's byte form of an XML state, read by its own rules, with the document
+    // checked before it reaches the parser.
+    std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+        if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return {};
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (length <= 0)
+            return {};
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+        if (! StateDocumentCheck::isWithinLimits (text))
+            return {};
+        return juce::parseXML (text);
     }
 }
 
@@ -65,10 +85,7 @@ void Kelvor3AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 9)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBytes (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -113,27 +130,13 @@ void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInByt
             {
                 pm.guiResizePending = 0;
                 resizeEditor = pm.savedGuiWidth != 0 && pm.savedGuiHeight != 0;
-                restoredWidth = pm.savedGuiWidth;
-                restoredHeight = pm.savedGuiHeight;
+                const auto size = PresetManager::clampEditorSize ({ pm.savedGuiWidth, pm.savedGuiHeight });
+                restoredWidth = size.x;
+                restoredHeight = size.y;
             }
         }
 
-        // Which attributes are parameters is decided by position; each is matched by name.
-        for (int j = base + sizeAttributes; j < count; ++j)
-        {
-            const auto name = element->getAttributeName (j);
-            const auto found = parametersById.find (name);
-            if (found == parametersById.end())
-                continue;
-
-            const double stored = element->getDoubleAttribute (name);
-            if (! std::isfinite (stored))
-                continue;
-
-            const float value = juce::jlimit (0.0f, 1.0f, (float) stored);
-            found->second->setValue (value);
-            found->second->sendValueChangedMessageToListeners (value);
-        }
+        applyParameterAttributes (*element, base + sizeAttributes);
     }
 
     {
@@ -145,6 +148,42 @@ void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInByt
         resizeActiveEditor (restoredWidth, restoredHeight);
 
     echo.requestClear();
+}
+
+void Kelvor3AudioProcessor::applyParameterAttributes (const juce::XmlElement& element, int firstPosition)
+{
+    // One walk of the attribute list (looking an attribute up by position or by name walks the
+    // list each time). A value named "base64:..." comes back decoded and renamed: no parameter
+    // has such a name, so those are passed over.
+    juce::NamedValueSet attributes;
+    attributes.setFromXmlAttributes (element);
+
+    // Which attributes are parameters is decided by position; each takes the value of the first
+    // attribute with its name.
+    std::unordered_map<juce::RangedAudioParameter*, const juce::var*> firstValues;
+    for (const auto& attribute : attributes)
+        if (! attribute.value.isBinaryData())
+            if (const auto found = parametersById.find (attribute.name.toString()); found != parametersById.end())
+                firstValues.emplace (found->second, &attribute.value);
+
+    for (int j = firstPosition; j < attributes.size(); ++j)
+    {
+        const auto& attribute = *(attributes.begin() + j);
+        if (attribute.value.isBinaryData())
+            continue;
+
+        const auto found = parametersById.find (attribute.name.toString());
+        if (found == parametersById.end())
+            continue;
+
+        const double stored = firstValues[found->second]->toString().getDoubleValue();
+        if (! std::isfinite (stored))
+            continue;
+
+        const float value = juce::jlimit (0.0f, 1.0f, (float) stored);
+        found->second->setValue (value);
+        found->second->sendValueChangedMessageToListeners (value);
+    }
 }
 
 void Kelvor3AudioProcessor::resizeActiveEditor (int width, int height)

@@ -102,6 +102,24 @@ int main (int argc, char** argv)
         root.addChildElement (new juce::XmlElement (*second->getChildElement (0)));
     }));
 
+    // Documents the state reader refuses before parsing (kept under the fuzzer's 64 KB inputs):
+    // deep nesting, a huge attribute count, and text the parser would read for ever.
+    auto envelope = [] (const juce::String& text)
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.write ("VC2!", 4);
+        bytes.writeInt ((int) text.getNumBytesAsUTF8());
+        bytes << text;
+        bytes.writeByte (0);
+        return bytes.getMemoryBlock();
+    };
+    write (stateFolder, "nested", envelope (juce::String::repeatedString ("<a>", 5000) + juce::String::repeatedString ("</a>", 5000)));
+    juce::String attributes;
+    for (int i = 0; i < 5000; ++i)
+        attributes << " a" << i << "=\"1\"";
+    write (stateFolder, "huge-attributes", envelope ("<KVL_StateInfo><KVL_Preset" + attributes + "/></KVL_StateInfo>"));
+    write (stateFolder, "instruction-in-text", envelope ("<a><b>x</b> <?pi?>y</a>"));
+
     // Sub-presets: the section number, then the file: "KVL3" and the section's values.
     const auto subFolder = out.getChildFile ("subpreset");
     for (int section = 0; section < numSubPresetSections; ++section)

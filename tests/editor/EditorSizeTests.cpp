@@ -27,7 +27,12 @@ TEST (EditorSize, OpensAtTheDesignSizeOrTheSavedSize)
         { 0, 644, 1010, 644 },
         { 1200, 0, 1010, 644 },
         { 1515, 966, 1515, 966 },
-        { 3000, 100, 3000, 100 }, // a stored size outside the limits is applied unchanged
+        // A stored size is held inside the limits, each dimension on its own; inside them it
+        // is kept exactly.
+        { 32767, 20000, 2020, 1288 },
+        { 3000, 100, 2020, 322 },
+        { 1, 1, 505, 322 },
+        { 1212, 773, 1212, 773 },
     };
 
     auto& p = testsupport::sharedProcessor();

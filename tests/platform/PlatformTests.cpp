@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <sys/stat.h>
 #include <set>
 #include <thread>
 
@@ -40,6 +41,71 @@ TEST (SharedDocumentsFolder, FollowsXdgDataHomeOnlyWhenAbsolute)
                     << (c.xdg != nullptr ? c.xdg : "(unset)");
             });
     });
+}
+
+TEST (SharedDocumentsFolder, NoKnownHomeGivesNoFolder)
+{
+    struct Case { const char* home; const char* xdg; const char* expected; };
+    const Case cases[] = {
+        { nullptr, nullptr, "" },
+        { "", "", "" },
+        { "relative/home", "relative/xdg", "" },
+        { nullptr, "/data/xdg", "/data/xdg" },
+    };
+
+    for (const auto& c : cases)
+        withEnv ("HOME", c.home, [&]
+        {
+            withEnv ("XDG_DATA_HOME", c.xdg, [&]
+            {
+                SCOPED_TRACE (juce::String (c.home != nullptr ? c.home : "(unset)") + " " + (c.xdg != nullptr ? c.xdg : "(unset)"));
+                EXPECT_EQ (platform::sharedDocumentsFolder().getFullPathName(), juce::String (c.expected));
+                EXPECT_EQ (platform::previousVersionFolder() == juce::File(), juce::String (c.expected).isEmpty());
+            });
+        });
+}
+
+TEST (RegularFiles, OnlyRegularFilesUpToTheLimitAreRead)
+{
+    const auto folder = testsupport::privateHome().getChildFile ("regular-files");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto path = [&folder] (const char* name) { return folder.getChildFile (name); };
+
+    const juce::String text = juce::String::repeatedString ("0123456789", 10000); // 100,000 bytes
+    path ("exact").replaceWithText (text);
+    path ("one-over").replaceWithText (text + "x");
+    path ("empty").create();
+    path ("exact").createSymbolicLink (path ("link"), true);
+    path ("gone").createSymbolicLink (path ("dangling"), true);
+    mkfifo (path ("fifo").getFullPathName().toRawUTF8(), 0600);
+    path ("folder").createDirectory();
+
+    struct Case { const char* name; juce::File file; bool read; size_t size; };
+    const Case cases[] = {
+        { "at the limit", path ("exact"), true, 100000 },
+        { "one byte over", path ("one-over"), false, 0 },
+        { "empty", path ("empty"), true, 0 },
+        { "link to a regular file", path ("link"), true, 100000 },
+        { "dangling link", path ("dangling"), false, 0 },
+        { "FIFO", path ("fifo"), false, 0 },
+        { "folder", path ("folder"), false, 0 },
+        { "device", juce::File ("/dev/zero"), false, 0 },
+        { "missing", path ("missing"), false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock bytes ("untouched", 9);
+        EXPECT_EQ (platform::readRegularFile (c.file, 100000, bytes), c.read);
+        EXPECT_EQ (platform::isRegularFile (c.file), c.read || c.file == path ("one-over"));
+        if (c.read)
+            EXPECT_EQ (bytes.getSize(), c.size);
+        else
+            EXPECT_EQ (bytes, juce::MemoryBlock ("untouched", 9));
+    }
+    folder.deleteRecursively();
 }
 
 TEST (SharedDocumentsFolder, TestsRunInsideThePrivateHome)

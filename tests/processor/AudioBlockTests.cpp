@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/SeedXor.h"
 #include "engine/SynthVoice.h"
 #include "processor/PluginProcessor.h"
 #include "support/ToneAnalysis.h"
@@ -57,11 +58,11 @@ namespace
         p.arp.clock.phase = phase;
     }
 
-    // The arpeggiator's clock is left out: while it follows the host, every block sets its phase
-    // from the song position.
+    // The arpeggiator's clock and the two sequencers are left out: while they follow the host,
+    // every block (a block of 0 samples too) sets their phases from the song position.
     bool allPhasesAre (Kelvor3AudioProcessor& p, double phase)
     {
-        bool same = p.synth.noteSeq.phase == phase && p.synth.modSeq.phase == phase;
+        bool same = true;
         for (auto& melt : p.synth.meltGenerators)
             same = same && melt.phase == phase;
         for (int i = 0; i < p.synth.getNumVoices(); ++i)
@@ -105,6 +106,8 @@ TEST (AudioBlock, TransportStartAtTheSongStartResetsEveryPhase)
     runBlock (*p, 0);
     EXPECT_TRUE (allPhasesAre (*p, 0.0));
     EXPECT_EQ (p->arp.clock.phase, 0.0);
+    EXPECT_EQ (p->synth.noteSeq.phase, 0.0);
+    EXPECT_EQ (p->synth.modSeq.phase, 0.0);
 
     p->setPlayHead (nullptr);
 }
@@ -206,4 +209,29 @@ TEST (AudioBlock, NoteA4SoundsAt440WithTheSubOffAnd220WithIt)
         EXPECT_NEAR (testsupport::fundamental (tail, length - 12000, 48000.0), subOn ? 220.0 : 440.0, 0.5)
             << (subOn ? "sub on" : "sub off");
     }
+}
+
+TEST (AudioBlock, AZeroSampleBlockStillRunsTheRenderSetUp)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 256);
+    runBlock (*p, 16);
+
+    // A new play mode is taken up by a block of 0 samples, which also takes the block's
+    // random step.
+    testsupport::setParameter (*p, "playMode", 1.0f);
+    const int playMode = p->pluginParameters.playMode;
+    ASSERT_NE (p->synth.lastPlayMode, playMode);
+    const auto seedBefore = SeedXor::SeedX.load();
+    runBlock (*p, 0);
+    EXPECT_EQ (p->synth.lastPlayMode, playMode);
+    EXPECT_NE (SeedXor::SeedX.load(), seedBefore);
+
+    // So is a pending sequencer restart.
+    p->synth.arpRestart = -1;
+    p->synth.noteSeq.phase = 0.5;
+    runBlock (*p, 0);
+    EXPECT_TRUE (p->synth.noteSeq.freeRunning);
+    EXPECT_LT (p->synth.noteSeq.phase, 0.01);
+    EXPECT_EQ (p->sampleCounter, 16);
 }

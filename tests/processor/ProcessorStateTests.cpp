@@ -6,6 +6,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "processor/StateDocumentCheck.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -457,28 +458,33 @@ TEST (ProcessorState, StoredEditorSizesAreCheckedAndResizeOnlyAPendingEditor)
         });
     };
 
-    struct Case { const char* w; const char* h; int expectW; int expectH; };
+    // The stored size is kept as stored; the open editor is resized to it held inside the
+    // editor's limits (505..2020 by 322..1288), each dimension on its own.
+    struct Case { const char* w; const char* h; int expectW; int expectH; int editorW; int editorH; };
     const Case cases[] = {
-        { "3000", "1900", 3000, 1900 }, // outside the limits: kept and applied unchanged
-        { "-5", "700", 0, 700 },
-        { "nan", "700", 0, 700 },
-        { "1e12", "700", 0, 700 },
-        { "1212.9", "773.2", 1212, 773 },
+        { "3000", "1900", 3000, 1900, 2020, 1288 },
+        { "32767", "20000", 32767, 20000, 2020, 1288 },
+        { "3000", "100", 3000, 100, 2020, 322 },
+        { "1", "1", 1, 1, 505, 322 },
+        { "-5", "700", 0, 700, 1010, 644 },
+        { "nan", "700", 0, 700, 1010, 644 },
+        { "1e12", "700", 0, 700, 1010, 644 },
+        { "1212.9", "773.2", 1212, 773, 1212, 773 },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (juce::String (c.w) + " x " + c.h);
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (p->presetManager->guiResizePending, -1);
         apply (*p, withSize (c.w, c.h));
-        EXPECT_EQ (p->presetManager->guiWidth, c.expectW) << c.w;
-        EXPECT_EQ (p->presetManager->savedGuiHeight, c.expectH) << c.h;
+        EXPECT_EQ (p->presetManager->guiWidth, c.expectW);
+        EXPECT_EQ (p->presetManager->savedGuiHeight, c.expectH);
         EXPECT_EQ (p->presetManager->guiResizePending, 0);
 
-        const bool resized = c.expectW != 0 && c.expectH != 0;
-        EXPECT_EQ (editor->getWidth(), resized ? c.expectW : 1010) << c.w;
-        EXPECT_EQ (editor->getHeight(), resized ? c.expectH : 644) << c.h;
+        EXPECT_EQ (editor->getWidth(), c.editorW);
+        EXPECT_EQ (editor->getHeight(), c.editorH);
 
         // Once no resize is pending, a restore leaves the open editor alone.
         const auto width = editor->getWidth();
@@ -581,4 +587,127 @@ TEST (ProcessorState, FuzzedStatesNeverBreakTheProcessor)
         }
         ASSERT_EQ (p->presetManager->stateElement, nullptr);
     }
+}
+
+namespace
+{
+    // The framework's byte envelope around any text.
+    juce::MemoryBlock envelope (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::String repeated (const juce::String& piece, int times)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < times; ++i)
+            out << piece;
+        return out.toString();
+    }
+
+    // The attributes of a state of our own form, path first, every parameter at `value`.
+    juce::String presetAttributes (Kelvor3AudioProcessor& p, const juce::String& pathAttribute, const char* value)
+    {
+        juce::String attributes = pathAttribute;
+        for (int i = 1; i <= 20; ++i)
+            attributes << " SubPreset:" << i << "=\"\"";
+        for (int i = 1; i <= 20; ++i)
+            attributes << " TxEnt:" << i << "=\"\"";
+        attributes << " GUI_W:=\"0.0\" GUI_H:=\"0.0\"";
+        for (auto* parameter : parametersOf (p))
+            attributes << " " << parameter->getParameterID() << "=\"" << value << "\"";
+        return attributes;
+    }
+
+    juce::String presetDocument (Kelvor3AudioProcessor& p, const char* value, const juce::String& extra = {})
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KVL_StateInfo><KVL_Preset "
+               + presetAttributes (p, "PresetPathName:=\"/x/Hostile.kvl\"", value) + extra + "/></KVL_StateInfo>";
+    }
+
+    juce::String manyAttributes (int count)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < count; ++i)
+            out << " a" << i << "=\"1\"";
+        return out.toString();
+    }
+}
+
+TEST (ProcessorState, HostileDocumentsAreRefusedBeforeParsingAndChangeNothing)
+{
+    auto p = testsupport::makeProcessor();
+    p->prepareToPlay (48000.0, 64);
+    fillPresetFields (*p->presetManager);
+    const auto before = stateOf (*p);
+    const auto fields = PresetFields::of (*p->presetManager);
+
+    struct Case { const char* name; juce::String text; };
+    const Case cases[] = {
+        // 30,000 levels: overflows the parser's stack.
+        { "nested 30,000 deep", repeated ("<a>", 30000) + repeated ("</a>", 30000) },
+        { "nested past the limit", repeated ("<a>", StateDocumentCheck::maxDepth + 1) + repeated ("</a>", StateDocumentCheck::maxDepth + 1) },
+        // Interned attribute names: minutes with 300,000.
+        { "300,000 attributes", "<a><b" + manyAttributes (300000) + "/></a>" },
+        { "our state with too many attributes", presetDocument (*p, "1", repeated (" pad=\"0\"", StateDocumentCheck::maxAttributes)) },
+        { "too many elements", "<a>" + repeated ("<b/>", StateDocumentCheck::maxElements) + "</a>" },
+        // The parser reads the text before a processing instruction again and again, for ever.
+        { "instruction inside text", "<a><b>x</b> <?pi?>y</a>" },
+        { "document type with entities", "<!DOCTYPE a [<!ENTITY e \"<b><b><b>\">]><a>&e;</a>" },
+        { "unknown entity", "<a>&<b><b><b>;</a>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = envelope (c.text);
+        p->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (stateOf (*p), before);
+        EXPECT_TRUE (PresetFields::of (*p->presetManager) == fields);
+        EXPECT_FALSE (p->echo.clearRequested.load());
+    }
+}
+
+TEST (ProcessorState, DocumentsInsideTheLimitsAreReadAsBefore)
+{
+    // Comments, instructions, single quotes, references and CDATA are read as the parser reads them.
+    auto p = testsupport::makeProcessor();
+    const auto handEdited = "<?xml version=\"1.0\"?>\n<!-- saved by hand --> <KVL_StateInfo>\n <?note?> <![CDATA[x]]> text &amp; &#233; &#xE9;\n"
+                            " <KVL_Preset " + presetAttributes (*p, "PresetPathName: = '/x/H&#xe9;&APOS;s'", "1") + " />\n</KVL_StateInfo>";
+
+    struct Case { const char* name; juce::String text; juce::String expectedPath; };
+    const Case cases[] = {
+        { "hand-edited", handEdited, juce::CharPointer_UTF8 ("/x/H\xc3\xa9's") },
+        { "as deep as allowed", presetDocument (*p, "1").replace ("/></KVL_StateInfo>", ">" + repeated ("<a>", StateDocumentCheck::maxDepth - 2)
+                                    + repeated ("</a>", StateDocumentCheck::maxDepth - 2) + "</KVL_Preset></KVL_StateInfo>"), "/x/Hostile.kvl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setAll (*p, 0.0f);
+        p->presetManager->presetPath = "/before.kvl";
+        const auto bytes = envelope (c.text);
+        p->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (p->presetManager->presetPath, c.expectedPath);
+        for (auto* parameter : parametersOf (*p))
+            EXPECT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
+    }
+}
+
+TEST (ProcessorState, AParameterTakesTheFirstValueOfItsName)
+{
+    auto p = testsupport::makeProcessor();
+    const auto id = parametersOf (*p).front()->getParameterID();
+    // The parameter stands at its own position with 0, and again later with 1.
+    const auto text = presetDocument (*p, "0", " " + id + "=\"1\"");
+    setAll (*p, 0.5f);
+    const auto bytes = envelope (text);
+    p->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    EXPECT_EQ (parametersOf (*p).front()->getValue(), 0.0f);
 }

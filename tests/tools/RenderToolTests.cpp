@@ -1,7 +1,10 @@
 // Drives the built kelvor3-render program the way a user would, through its command line.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -29,7 +32,8 @@ namespace
         return folder;
     }
 
-    Run render (const juce::StringArray& args)
+    // Runs the program through the shell; `around` may wrap it ("%s" stands for the command).
+    Run render (const juce::StringArray& args, const juce::String& around = "%s")
     {
         juce::String command = juce::String (KELVOR3_RENDER_PATH).quoted();
         for (auto& a : args)
@@ -40,7 +44,7 @@ namespace
         command << " >" << out.getFullPathName().quoted ('\'') << " 2>" << err.getFullPathName().quoted ('\'') << " </dev/null";
 
         Run run;
-        const int status = std::system (command.toRawUTF8());
+        const int status = std::system (around.replace ("%s", command).toRawUTF8());
         run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         run.out = out.loadFileAsString();
         run.err = err.loadFileAsString();
@@ -116,7 +120,7 @@ TEST (RenderTool, BadInputGivesOneLineAndExitCodeTwo)
         EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << c.name << ": " << run.err;
         EXPECT_TRUE (run.err.startsWith ("kelvor3-render: ")) << c.name << ": " << run.err;
         EXPECT_FALSE (scratch().getChildFile ("bad.wav").exists()) << c.name;
-        EXPECT_FALSE (scratch().getChildFile (".bad.wav.partial").exists()) << c.name;
+        EXPECT_EQ (scratch().getNumberOfChildFiles (juce::File::findFiles, ".bad.wav*"), 0) << c.name;
     }
 }
 
@@ -348,4 +352,252 @@ TEST (RenderTool, LongRunWithDenseMidiAndRandomAutomation)
     }
     EXPECT_LT (loudest, 1000.0);
     EXPECT_GT (loudest, 1e-3);
+}
+
+namespace
+{
+    // A folder of its own for one case, empty.
+    juce::File caseFolder (const juce::String& name)
+    {
+        auto folder = scratch().getChildFile ("cases").getChildFile (name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        return folder;
+    }
+
+    // The names in a folder, sorted, links and FIFOs marked ("name@" and "name|").
+    juce::String listing (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        {
+            struct stat info {};
+            lstat (f.getFullPathName().toRawUTF8(), &info);
+            names.add (f.getFileName() + (S_ISLNK (info.st_mode) ? "@" : S_ISFIFO (info.st_mode) ? "|" : ""));
+        }
+        names.sort (false);
+        return names.joinIntoString (" ");
+    }
+
+    juce::int64 wavFrames (const juce::File& file)
+    {
+        auto reader = openWav (file);
+        return reader != nullptr ? reader->lengthInSamples : -1;
+    }
+
+    // A Standard MIDI File written byte by byte: the header's division, then one track.
+    juce::File rawMidiFile (const juce::File& file, juce::uint16 division, std::vector<juce::uint8> track)
+    {
+        std::vector<juce::uint8> bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                                         (juce::uint8) (division >> 8), (juce::uint8) division,
+                                         'M', 'T', 'r', 'k', 0, 0, 0, (juce::uint8) track.size() };
+        bytes.insert (bytes.end(), track.begin(), track.end());
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    const std::vector<juce::uint8> oneNote { 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 };
+}
+
+TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> prepare;   // makes the fixtures in the case folder
+        std::function<juce::StringArray (const juce::File&)> args;
+        juce::String around;                                 // shell around the command
+        int exitCode;
+        juce::String stderrLine;                             // the start of the one line, "" when none
+        juce::String filesAfter;
+        std::function<void (const juce::File&)> check;
+    };
+
+    const auto midi = [] (const juce::File& d) { rawMidiFile (d.getChildFile ("in.mid"), 960, oneNote); };
+    const auto stateBytes = nonDefaultState();
+    const auto state = [&stateBytes] (const juce::File& d) { d.getChildFile ("in.kvl").replaceWithData (stateBytes.getData(), stateBytes.getSize()); };
+    const auto bothInputs = [&] (const juce::File& d) { midi (d); state (d); };
+    const auto path = [] (const juce::File& d, const char* name) { return d.getChildFile (name).getFullPathName(); };
+    const juce::String tail { "--tail" }, short_ { "0.1" };
+    // One note 8 seconds long (15,360 ticks at 960 per quarter note and 120 bpm).
+    const auto eightSeconds = [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xf8, 0x00, 0x80, 60, 0,
+                                                                                                       0x00, 0xff, 0x2f, 0x00 }); };
+
+    const Case cases[] = {
+        { "FIFO output is written, not replaced",
+          [] (const juce::File& d) { mkfifo (d.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600); },
+          [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "pipe.wav") }; },
+          "cat CASE/pipe.wav > CASE/heard.wav & %s; rc=$?; wait; exit $rc", 0, "", "heard.wav pipe.wav|",
+          [] (const juce::File& d) { EXPECT_TRUE (d.getChildFile ("heard.wav").loadFileAsString().startsWith ("RIFF")); } },
+        { "link output writes the file it points to",
+          [] (const juce::File& d) { d.getChildFile ("target.wav").replaceWithText ("old");
+                                     d.getChildFile ("target.wav").createSymbolicLink (d.getChildFile ("link.wav"), true); },
+          [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "link.wav") }; },
+          "%s", 0, "", "link.wav@ target.wav",
+          [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile ("target.wav")), 0); } },
+        { "dangling link output creates its target",
+          [] (const juce::File& d) { d.getChildFile ("new.wav").createSymbolicLink (d.getChildFile ("link.wav"), true); },
+          [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "link.wav") }; },
+          "%s", 0, "", "link.wav@ new.wav",
+          [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile ("new.wav")), 0); } },
+        { "a stale temporary file is left alone",
+          [] (const juce::File& d) { d.getChildFile (".out.wav.partial").replaceWithText (juce::String::repeatedString ("x", 1000)); },
+          [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "out.wav") }; },
+          "%s", 0, "", ".out.wav.partial out.wav",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile (".out.wav.partial").getSize(), 1000);
+                                     EXPECT_GT (wavFrames (d.getChildFile ("out.wav")), 0); } },
+        { "SIGTERM removes the temporary file",
+          {},
+          [&] (const juce::File& d) { return juce::StringArray { "--tail", "60", "-o", path (d, "out.wav") }; },
+          "%s & pid=$!; for i in $(seq 200); do ls -A CASE | grep -q partial && break; sleep 0.05; done; kill -TERM $pid; wait $pid",
+          128 + SIGTERM, "", "", {} },
+        { "-o names the MIDI input", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "-o", path (d, "in.mid") }; },
+          "%s", 2, "kelvor3-render: -o names the --midi input", "in.mid", {} },
+        { "-o names the state input through a link",
+          [&] (const juce::File& d) { state (d); d.getChildFile ("in.kvl").createSymbolicLink (d.getChildFile ("alias.wav"), true); },
+          [&] (const juce::File& d) { return juce::StringArray { "--state", path (d, "in.kvl"), "-o", path (d, "alias.wav") }; },
+          "%s", 2, "kelvor3-render: -o names the --state input", "alias.wav@ in.kvl", {} },
+        { "--save-state names the state input", state,
+          [&] (const juce::File& d) { return juce::StringArray { "--state", path (d, "in.kvl"), "--save-state", path (d, "in.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: --save-state names the --state input", "in.kvl", {} },
+        { "--save-state names the MIDI input", bothInputs,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "--save-state", path (d, "in.mid"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: --save-state names the --midi input", "in.kvl in.mid", {} },
+        { "-o inside the plug-in bundle", {},
+          [&] (const juce::File&) { return juce::StringArray { "--plugin", KELVOR3_LV2_PATH, "-o", juce::String (KELVOR3_LV2_PATH) + "/manifest.ttl" }; },
+          "%s", 2, "kelvor3-render: -o names the --plugin input", "", {} },
+        { "-o and --save-state the same file", {},
+          [&] (const juce::File& d) { return juce::StringArray { "--save-state", path (d, "out.wav"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: -o and --save-state name the same file", "", {} },
+        { "--save-state names a folder",
+          [] (const juce::File& d) { d.getChildFile ("states").createDirectory(); },
+          [&] (const juce::File& d) { return juce::StringArray { "--save-state", path (d, "states"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "states", {} },
+        { "a delta time of 77 hours",
+          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xff, 0xff, 0xff, 0x7f, 0x80, 60, 0,
+                                                                                      0x00, 0xff, 0x2f, 0x00 }); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: the render would last", "long.mid",
+          {} },
+        { "a division of 0",
+          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("zero.mid"), 0, oneNote); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "zero.mid"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: MIDI file has a time division of 0", "zero.mid", {} },
+        { "an SMPTE division of 0 ticks per frame",
+          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("smpte.mid"), 0xe700, oneNote); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "smpte.mid"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: MIDI file has a time division of 0", "smpte.mid", {} },
+        { "a render longer than --max-seconds", eightSeconds,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "--max-seconds", "5", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: the render would last 10.0 s, longer than the 5 s that --max-seconds allows", "long.mid", {} },
+        { "--max-seconds allows it", eightSeconds,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "--max-seconds", "10.5", "--rate", "8000", "-o", path (d, "out.wav") }; },
+          "%s", 0, "", "long.mid out.wav", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = caseFolder (juce::String (c.name).replaceCharacters (" ", "_").removeCharacters ("-"));
+        if (c.prepare)
+            c.prepare (folder);
+        const auto inputsBefore = listing (folder);
+
+        const auto run = render (c.args (folder), c.around.replace ("CASE", folder.getFullPathName().quoted ('\'')));
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
+        if (c.stderrLine.isNotEmpty())
+        {
+            EXPECT_TRUE (run.err.startsWith (c.stderrLine)) << run.err;
+            EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+        }
+        EXPECT_EQ (listing (folder), c.filesAfter) << "before: " << inputsBefore;
+        if (c.check)
+            c.check (folder);
+    }
+
+    EXPECT_TRUE (juce::File (KELVOR3_LV2_PATH).getChildFile ("manifest.ttl").loadFileAsString().contains ("lv2:Plugin"));
+}
+
+TEST (RenderTool, OptionsAreReadStrictly)
+{
+    struct Case { juce::StringArray args; const char* expected; };
+    const Case cases[] = {
+        { { "--tail", "1.2.3" }, "kelvor3-render: --tail needs a number, got \"1.2.3\"" },
+        { { "--tail", "." }, "kelvor3-render: --tail needs a number, got \".\"" },
+        { { "--bits", "16" }, "kelvor3-render: --bits must be 24 or 32, got \"16\"" },
+        { { "--seed", "99999999999" }, "kelvor3-render: --seed must lie between 0 and 4294967295, got 99999999999" },
+        { { "--max-seconds", "0" }, "kelvor3-render: --max-seconds must lie between 1 and 10000000, got 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        auto args = c.args;
+        args.addArray ({ "-o", path ("bad.wav") });
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_EQ (run.err.trimEnd(), c.expected);
+    }
+
+    // Well-formed decimals still pass.
+    for (auto tail : { "0.5", ".5", "1." })
+        EXPECT_EQ (render ({ "--tail", tail, "--midi", rawMidiFile (scratch().getChildFile ("one.mid"), 960, oneNote).getFullPathName(),
+                             "-o", path ("tail.wav") }).exitCode, 0) << tail;
+}
+
+TEST (RenderTool, OnlyTheNamedLv2BundleIsLoaded)
+{
+    // A folder of other things beside the bundle: none of them is read.
+    const auto folder = caseFolder ("bundles");
+    juce::File (KELVOR3_LV2_PATH).createSymbolicLink (folder.getChildFile ("Kelvor3.lv2"), true);
+    for (int i = 0; i < 20; ++i)
+    {
+        folder.getChildFile ("folder" + juce::String (i)).createDirectory();
+        folder.getChildFile ("file" + juce::String (i) + ".txt").replaceWithText ("not a bundle");
+    }
+    folder.getChildFile ("broken.lv2/manifest.ttl").create();
+    folder.getChildFile ("broken.lv2/manifest.ttl").replaceWithText ("this is not turtle");
+
+    const auto run = render ({ "--plugin", folder.getChildFile ("Kelvor3.lv2").getFullPathName(), "--tail", "0.1", "-o", path ("bundle.wav") });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_FALSE (run.err.containsIgnoreCase ("error")) << run.err;
+    EXPECT_GT (wavFrames (scratch().getChildFile ("bundle.wav")), 0);
+}
+
+TEST (RenderTool, TheDemoStaysBelowFullScaleAndClippingIsReported)
+{
+    for (auto rate : { 44100, 48000, 96000 })
+    {
+        SCOPED_TRACE (rate);
+        const auto out = scratch().getChildFile ("demo-peak.wav");
+        const auto run = render ({ "--rate", juce::String (rate), "-o", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_FALSE (run.out.contains ("over full scale")) << run.out;
+
+        auto reader = openWav (out);
+        ASSERT_NE (reader, nullptr);
+        juce::Range<float> range[2];
+        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+        for (const auto& r : range)
+            EXPECT_LT (std::max (-r.getStart(), r.getEnd()), juce::Decibels::decibelsToGain (-1.0f));
+    }
+
+    // A patch turned up by 12 dB: the summary counts what went over; 24 bits clip it.
+    juce::MemoryBlock loud;
+    {
+        auto p = testsupport::makeProcessor();
+        testsupport::setParameter (*p, "mainVolume", 12.0f);
+        p->getStateInformation (loud);
+    }
+    const auto stateFile = scratch().getChildFile ("loud.kvl");
+    stateFile.replaceWithData (loud.getData(), loud.getSize());
+    for (auto bits : { "32", "24" })
+    {
+        SCOPED_TRACE (bits);
+        const auto run = render ({ "--state", stateFile.getFullPathName(), "--bits", bits, "-o", path ("loud.wav") });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.out.contains ("samples over full scale: ")) << run.out;
+        EXPECT_EQ (run.out.contains ("warning: the 24-bit file holds these samples clipped to full scale"), juce::String (bits) == "24") << run.out;
+    }
 }

@@ -11,23 +11,26 @@ namespace
     }
 }
 
+// Voiced for headroom: the default patch's level does not follow velocity, two of its voices
+// together peak near -4 dBFS and its release overlaps the next notes, so few notes sound at
+// once. The chords are broken into quarters over the bass; the run has bars 3 and 4 to itself;
+// the closing chord is rolled in short notes that pass through all sixteen voices.
 juce::MidiMessageSequence makeDemoPhrase()
 {
     juce::MidiMessageSequence seq;
 
-    // Am - F - C - G, one bar each.
-    const int chords[4][4] = { { 57, 60, 64, 69 }, { 53, 57, 60, 65 }, { 55, 60, 64, 67 }, { 55, 59, 62, 67 } };
-    const int roots[4] = { 45, 41, 48, 43 };
+    // Am - F in bars 1 and 2: each chord's notes in quarters over its root, twice a bar.
+    const int chords[2][3] = { { 57, 60, 64 }, { 57, 60, 65 } };
+    const int roots[2] = { 45, 41 };
+    const int pattern[4] = { 0, 1, 2, 1 };
 
-    for (int bar = 0; bar < 4; ++bar)
+    for (int bar = 0; bar < 2; ++bar)
     {
         const double barStart = bar * 4 * beat;
-
-        for (int note : chords[bar])
-            addNote (seq, note, barStart, 4 * beat * 0.95, 0.7f);
-
-        for (int eighth = 0; eighth < 8; ++eighth)
-            addNote (seq, roots[bar] - 12 + (eighth % 2 == 1 ? 12 : 0), barStart + eighth * beat / 2, beat / 2 * 0.8, 0.9f);
+        for (int half = 0; half < 2; ++half)
+            addNote (seq, roots[bar], barStart + half * 2 * beat, 2 * beat * 0.9, 0.7f);
+        for (int quarter = 0; quarter < 4; ++quarter)
+            addNote (seq, chords[bar][pattern[quarter]], barStart + quarter * beat, beat * 0.5, 0.6f);
     }
 
     // A sixteenth-note run over two octaves through bars 3 and 4.
@@ -36,13 +39,13 @@ juce::MidiMessageSequence makeDemoPhrase()
     {
         const int degree = step < 16 ? step : 31 - step;
         const int note = 69 + 12 * (degree / 7) + scale[degree % 7];
-        addNote (seq, note, 2 * 4 * beat + step * beat / 4, beat / 4 * 0.9, 0.8f);
+        addNote (seq, note, 2 * 4 * beat + step * beat / 4, beat / 4 * 0.8, 0.6f);
     }
 
-    // Closing chord of sixteen notes.
-    const double end = 4 * 4 * beat;
+    // The closing chord of sixteen notes, rolled upwards in short notes.
+    const double end = 4 * 4 * beat + beat; // once the run has faded
     for (int i = 0; i < 16; ++i)
-        addNote (seq, 36 + i * 4, end, 4 * beat, 0.6f);
+        addNote (seq, 48 + i * 3, end + i * beat / 4, beat / 4 * 0.8, 0.5f);
 
     seq.updateMatchedPairs();
     return seq;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,6 +12,7 @@
 #include "render/DemoPhrase.h"
 #include "render/PluginHost.h"
 #include "render/RenderOptions.h"
+#include "render/RenderOutput.h"
 
 namespace
 {
@@ -69,10 +71,63 @@ namespace
         if (! in.openedOk() || ! midi.readFrom (in, true))
             return "not a readable Standard MIDI File: " + file.getFullPathName();
 
+        // A division of 0 (ticks per quarter note, or an SMPTE division's ticks per frame) makes
+        // every time a division by zero.
+        const int division = midi.getTimeFormat();
+        if (division == 0 || (division < 0 && (division & 0xff) == 0))
+            return "MIDI file has a time division of 0: " + file.getFullPathName();
+
         midi.convertTimestampTicksToSeconds();
         for (int t = 0; t < midi.getNumTracks(); ++t)
             sequence.addSequence (*midi.getTrack (t), 0.0);
         sequence.updateMatchedPairs();
+        return {};
+    }
+
+    // Whether writing `output` would touch `input`: the same file (by identity when both exist,
+    // else by resolved path), or a file inside an input folder such as a plug-in bundle.
+    bool overlaps (const juce::File& output, const juce::File& input)
+    {
+        const auto out = RenderOutput::resolve (output);
+        const auto in = RenderOutput::resolve (input);
+        struct stat a {}, b {};
+        if (::stat (out.getFullPathName().toRawUTF8(), &a) == 0 && ::stat (in.getFullPathName().toRawUTF8(), &b) == 0
+            && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            return true;
+        return out == in || out.isAChildOf (in);
+    }
+
+    // Refuses, before anything is read or written, outputs that name an input or each other, and
+    // a state output that cannot be written.
+    juce::String checkFiles (const RenderOptions& options)
+    {
+        struct Named { const char* option; juce::File file; };
+        std::vector<Named> inputs, outputs { { "-o", options.outputFile } };
+        if (options.midiFile != juce::File())
+            inputs.push_back ({ "--midi", options.midiFile });
+        if (options.stateFile != juce::File())
+            inputs.push_back ({ "--state", options.stateFile });
+        if (options.plugin.isNotEmpty())
+            if (const auto plugin = juce::File::getCurrentWorkingDirectory().getChildFile (options.plugin); plugin.exists())
+                inputs.push_back ({ "--plugin", plugin });
+        if (options.saveStateFile != juce::File())
+            outputs.push_back ({ "--save-state", options.saveStateFile });
+
+        for (const auto& out : outputs)
+            for (const auto& in : inputs)
+                if (overlaps (out.file, in.file))
+                    return juce::String (out.option) + " names the " + in.option + " input: " + out.file.getFullPathName();
+
+        if (outputs.size() == 2 && overlaps (outputs[1].file, outputs[0].file))
+            return "-o and --save-state name the same file: " + options.saveStateFile.getFullPathName();
+
+        if (options.saveStateFile != juce::File())
+        {
+            const auto target = RenderOutput::resolve (options.saveStateFile);
+            if (target.isDirectory() || ! target.getParentDirectory().isDirectory()
+                || (target.exists() && ! target.existsAsFile()))
+                return "cannot write state file: " + options.saveStateFile.getFullPathName();
+        }
         return {};
     }
 
@@ -154,6 +209,9 @@ namespace
             return 0;
         }
 
+        if (const auto error = checkFiles (options); error.isNotEmpty())
+            return fail (error);
+
         juce::MidiMessageSequence sequence;
         if (options.midiFile != juce::File())
         {
@@ -165,29 +223,33 @@ namespace
             sequence = makeDemoPhrase();
         }
 
+        // The length is checked before anything is written: one huge delta time would otherwise
+        // start a render of days.
+        const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
+        const double renderSeconds = lastEvent + options.tailSeconds;
+        if (! std::isfinite (renderSeconds))
+            return fail ("MIDI file has event times that are not numbers: " + options.midiFile.getFullPathName());
+        if (renderSeconds > options.maxSeconds)
+            return fail ("the render would last " + juce::String (renderSeconds, 1) + " s, longer than the "
+                         + juce::String (options.maxSeconds, options.maxSeconds == std::floor (options.maxSeconds) ? 0 : 1)
+                         + " s that --max-seconds allows");
+
         juce::MemoryBlock stateToApply;
         if (options.stateFile != juce::File() && ! options.stateFile.loadFileAsData (stateToApply))
             return fail ("cannot read state file: " + options.stateFile.getFullPathName());
 
-        // Write beside the target and rename at the end, so a failed run never leaves a file
-        // that looks finished.
+        // Written to a temporary file renamed at the end (or straight into a FIFO or device), so
+        // a failed run never leaves a file that looks finished.
         const auto output = options.outputFile;
-        if (output.isDirectory() || ! output.getParentDirectory().isDirectory())
-            return fail ("cannot write output file: " + output.getFullPathName());
-
-        const auto partial = output.getSiblingFile ("." + output.getFileName() + ".partial");
-        std::unique_ptr<juce::FileOutputStream> stream (partial.createOutputStream());
-        if (stream == nullptr || stream->failedToOpen())
-            return fail ("cannot write output file: " + output.getFullPathName());
+        RenderOutput target;
+        if (const auto error = target.open (output); error.isNotEmpty())
+            return fail (error);
+        auto stream = target.takeStream();
 
         PluginHost host;
         const auto pluginName = options.plugin.isNotEmpty() ? options.plugin : defaultPlugin().getFullPathName();
         if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
-        {
-            stream.reset();
-            partial.deleteFile();
             return fail (error);
-        }
 
         auto& plugin = *host.instance();
         plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
@@ -217,15 +279,10 @@ namespace
         std::unique_ptr<juce::AudioFormatWriter> writer (
             wav.createWriterFor (stream.get(), options.sampleRate, 2, options.bitDepth, {}, 0));
         if (writer == nullptr)
-        {
-            stream.reset();
-            partial.deleteFile();
             return fail ("cannot write a " + juce::String (options.bitDepth) + "-bit WAV file");
-        }
         stream.release(); // the writer owns it now
 
-        const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
-        const auto totalSamples = (juce::int64) std::ceil ((lastEvent + options.tailSeconds) * options.sampleRate);
+        const auto totalSamples = (juce::int64) std::ceil (renderSeconds * options.sampleRate);
         const int numChannels = juce::jmax (2, plugin.getTotalNumOutputChannels());
 
         RandomAutomation automation (plugin, options.automationPerSecond, options.sampleRate, options.seed);
@@ -234,7 +291,7 @@ namespace
         const bool onTerminal = isatty (fileno (stderr)) != 0;
         int nextEvent = 0;
         double peak = 0.0, sumSquares = 0.0;
-        juce::int64 nonFinite = 0;
+        juce::int64 nonFinite = 0, overFullScale = 0;
         bool writeFailed = false;
 
         const double cpuStart = processCpuSeconds();
@@ -271,6 +328,8 @@ namespace
                     }
                     peak = std::max (peak, std::abs (s));
                     sumSquares += s * s;
+                    if (std::abs (s) > 1.0)
+                        ++overFullScale;
                 }
 
             if (! writer->writeFromAudioSampleBuffer (buffer, 0, length))
@@ -293,28 +352,18 @@ namespace
         {
             juce::MemoryBlock state;
             if (const auto error = host.readState (state); error.isNotEmpty())
-            {
-                writer.reset();
-                partial.deleteFile();
                 return fail (error);
-            }
-            if (! options.saveStateFile.replaceWithData (state.getData(), state.getSize()))
-            {
-                writer.reset();
-                partial.deleteFile();
+            // A link keeps pointing at the state it names.
+            if (! RenderOutput::resolve (options.saveStateFile).replaceWithData (state.getData(), state.getSize()))
                 return fail ("cannot write state file: " + options.saveStateFile.getFullPathName());
-            }
         }
 
         plugin.setPlayHead (nullptr);
         host.unload();
 
         writer.reset(); // flushes and closes the file
-        if (writeFailed || ! partial.moveFileTo (output))
-        {
-            partial.deleteFile();
+        if (writeFailed || ! target.commit())
             return fail ("cannot write output file: " + output.getFullPathName());
-        }
 
         const double seconds = (double) totalSamples / options.sampleRate;
         const double rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
@@ -322,6 +371,12 @@ namespace
         std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
         if (nonFinite > 0)
             std::printf ("non-finite samples: %lld\n", (long long) nonFinite);
+        if (overFullScale > 0)
+        {
+            std::printf ("samples over full scale: %lld, peak %s\n", (long long) overFullScale, toDecibels (peak).toRawUTF8());
+            if (options.bitDepth == 24)
+                std::printf ("warning: the 24-bit file holds these samples clipped to full scale\n");
+        }
         std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", cpuSeconds,
                      seconds > 0.0 ? cpuSeconds / seconds : 0.0);
         return 0;

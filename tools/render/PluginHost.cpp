@@ -1,5 +1,7 @@
 #include "render/PluginHost.h"
 
+#include <cstdlib>
+
 namespace
 {
     // JUCE's VST3 host keeps the component's bytes base64-encoded in this XML element.
@@ -81,7 +83,10 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
         {
             if (asFile.isDirectory() && asFile.getChildFile ("manifest.ttl").existsAsFile())
             {
-                lv2Format->searchPathsForPlugins (juce::FileSearchPath (asFile.getParentDirectory().getFullPathName()), false, false);
+                // lilv takes every folder of a search path for a bundle: search a private folder
+                // that holds only a link to this one.
+                if (! searchOnlyBundle (*lv2Format, asFile))
+                    return "cannot read the LV2 bundle " + asFile.getFullPathName();
                 identifier = uriFromBundle (asFile);
                 if (identifier.isEmpty())
                     return "no LV2 plug-in is declared in " + asFile.getFullPathName();
@@ -120,6 +125,27 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
     lv2 = dynamic_cast<juce::LV2PluginFormat*> (format) != nullptr;
     lv2Uri = lv2 ? identifier : juce::String();
     return {};
+}
+
+PluginHost::~PluginHost()
+{
+    plugin.reset();
+    if (bundleFolder != juce::File())
+        bundleFolder.deleteRecursively (false);
+}
+
+bool PluginHost::searchOnlyBundle (juce::LV2PluginFormat& format, const juce::File& bundle)
+{
+    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/kelvor3-render-XXXXXX").toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return false;
+
+    bundleFolder = juce::File (juce::String (pattern));
+    if (! bundle.createSymbolicLink (bundleFolder.getChildFile (bundle.getFileName()), true))
+        return false;
+
+    format.searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false);
+    return true;
 }
 
 juce::String PluginHost::applyState (const juce::MemoryBlock& pluginState)

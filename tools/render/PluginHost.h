@@ -10,6 +10,7 @@ class PluginHost
 {
 public:
     PluginHost();
+    ~PluginHost();
 
     // Loads a VST3 bundle, an LV2 bundle or an LV2 URI. Returns an error message, or empty.
     juce::String load (const juce::String& pluginPathOrUri, double sampleRate, int blockSize);
@@ -26,7 +27,11 @@ public:
     void unload() { plugin.reset(); }
 
 private:
+    // Makes the LV2 format find the plug-ins of this one bundle, and no other beside it.
+    bool searchOnlyBundle (juce::LV2PluginFormat& format, const juce::File& bundle);
+
     juce::AudioPluginFormatManager formats;
+    juce::File bundleFolder; // a private folder holding a link to the named LV2 bundle
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String lv2Uri;
     bool lv2 = false;

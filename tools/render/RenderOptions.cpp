@@ -1,21 +1,36 @@
 #include "render/RenderOptions.h"
 
+#include <cmath>
+
 namespace
 {
-    // A whole decimal number within [low, high], or an error naming the option.
+    // A limit as the user would type it: whole numbers without a decimal part.
+    juce::String numberText (double value)
+    {
+        if (value == std::floor (value) && std::abs (value) < 1.0e15)
+            return juce::String ((juce::int64) value);
+        return juce::String (value);
+    }
+
+    // Digits with at most one decimal point (and at least one digit); none for a whole number.
+    bool isDecimal (const juce::String& text, bool wholeNumber)
+    {
+        const int points = text.length() - text.removeCharacters (".").length();
+        return text.containsOnly (wholeNumber ? "0123456789" : "0123456789.") && text.containsAnyOf ("0123456789")
+               && points <= (wholeNumber ? 0 : 1);
+    }
+
+    // A decimal number within [low, high], or an error naming the option.
     juce::String readNumber (const juce::String& option, const juce::String& text, double low, double high,
                              bool wholeNumber, double& result)
     {
         const auto trimmed = text.trim();
-        const bool looksNumeric = trimmed.isNotEmpty()
-                                  && trimmed.containsOnly (wholeNumber ? "0123456789" : "0123456789.");
-        if (! looksNumeric)
+        if (! isDecimal (trimmed, wholeNumber))
             return option + " needs a number, got \"" + text + "\"";
 
         result = trimmed.getDoubleValue();
         if (result < low || result > high)
-            return option + " must lie between " + juce::String (low) + " and " + juce::String (high)
-                   + ", got " + trimmed;
+            return option + " must lie between " + numberText (low) + " and " + numberText (high) + ", got " + trimmed;
         return {};
     }
 
@@ -39,7 +54,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
 
         const bool takesValue = arg == "--plugin" || arg == "--midi" || arg == "--rate" || arg == "--block"
                                 || arg == "--state" || arg == "--save-state" || arg == "-o" || arg == "--bits"
-                                || arg == "--tail" || arg == "--automate" || arg == "--seed";
+                                || arg == "--tail" || arg == "--automate" || arg == "--seed" || arg == "--max-seconds";
         if (! takesValue)
             return "unknown option \"" + arg + "\" (see --help)";
 
@@ -67,10 +82,10 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
         }
         else if (arg == "--bits")
         {
-            error = readNumber (arg, value, 24.0, 32.0, true, number);
-            if (error.isEmpty() && number != 24.0 && number != 32.0)
-                error = "--bits must be 24 or 32, got " + value;
-            bitDepth = (int) number;
+            const auto bits = value.trim();
+            if (bits != "24" && bits != "32")
+                error = "--bits must be 24 or 32, got \"" + value + "\"";
+            bitDepth = bits.getIntValue();
         }
         else if (arg == "--tail")
         {
@@ -81,6 +96,11 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
         {
             error = readNumber (arg, value, 0.0, 100000.0, false, number);
             automationPerSecond = number;
+        }
+        else if (arg == "--max-seconds")
+        {
+            error = readNumber (arg, value, 1.0, 1.0e7, false, number);
+            maxSeconds = number;
         }
         else if (arg == "--seed")
         {
@@ -108,5 +128,6 @@ juce::String RenderOptions::usage()
            "  --bits 32|24        32-bit float or 24-bit integer samples (default 32)\n"
            "  --tail SECONDS      time rendered after the last MIDI event, 0..60 (default 2)\n"
            "  --automate N        N random parameter changes per second, at block starts (default 0)\n"
-           "  --seed N            seed of the random automation (default 1)\n";
+           "  --seed N            seed of the random automation (default 1)\n"
+           "  --max-seconds N     longest render allowed, in seconds (default 3600)\n";
 }

@@ -16,6 +16,7 @@ struct RenderOptions
     double tailSeconds = 2.0;
     double automationPerSecond = 0.0; // random parameter changes per second of audio
     juce::uint32 seed = 1;            // for the random automation
+    double maxSeconds = 3600.0;       // a longer render is refused
     bool showHelp = false;
 
     // Fills the options from argv; returns an error message, or an empty string when all is well.
