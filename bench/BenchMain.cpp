@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include "BenchPatches.h"
+#include "tests/support/Patches.h"
 
 namespace
 {
@@ -18,9 +18,9 @@ namespace
     {
         auto processor = std::make_unique<Kelvor3AudioProcessor>();
         if (heavy)
-            benchpatch::applyHeavyPatch (*processor);
+            patches::applyHeavy (*processor);
         else
-            benchpatch::applyPolyDefaultPatch (*processor);
+            patches::applyPolyDefault (*processor);
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         return juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (state.getData(), state.getSize())

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/Patches.h"
 
 // Per-block cost of each output effect at 48 kHz with 256-sample blocks. Argument 1 runs the
 // effect switched on, 0 switched off.
@@ -26,11 +27,7 @@ namespace
                     s = uniform (generator);
         }
 
-        void set (const char* id, float value)
-        {
-            auto* parameter = processor->valueTreeState.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+        void set (const char* id, float value) { patches::setRealValue (*processor, id, value); }
 
         std::unique_ptr<Kelvor3AudioProcessor> processor = std::make_unique<Kelvor3AudioProcessor>();
         std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);

@@ -13,9 +13,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "BenchPatches.h"
 #include "engine/WaveTables.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/Patches.h"
 
 namespace
 {
@@ -32,9 +32,9 @@ namespace
             processor->prepareToPlay (sampleRate, blockSize);
         }
 
-        void set (const char* id, float value) { benchpatch::set (*processor, id, value); }
-        void heavyPatch() { benchpatch::applyHeavyPatch (*processor); }
-        void polyDefaultPatch() { benchpatch::applyPolyDefaultPatch (*processor); }
+        void set (const char* id, float value) { patches::setRealValue (*processor, id, value); }
+        void heavyPatch() { patches::applyHeavy (*processor); }
+        void polyDefaultPatch() { patches::applyPolyDefault (*processor); }
 
         void processBlock()
         {

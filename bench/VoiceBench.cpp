@@ -5,6 +5,7 @@
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/Patches.h"
 
 // Per-sample cost of one sounding voice: each iteration renders one 512-sample block, and the
 // items counted are samples.
@@ -22,11 +23,7 @@ namespace
         return *currentProcessor;
     }
 
-    void set (const char* id, float value)
-    {
-        auto* parameter = benchProcessor().valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void set (const char* id, float value) { patches::setRealValue (benchProcessor(), id, value); }
 
     void defaultPatch()
     {

@@ -49,8 +49,8 @@ void Filter::setFreq (float frequency)
     // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
     // from its tangent's pole. A NaN request lands on the limit.
     const auto limit = 0.49 * (sampleRate / 2.0);
-    const auto limited = frequency < (float) OnePoleStage::minimumCutoff
-                             ? (float) OnePoleStage::minimumCutoff
+    const auto limited = frequency < (float) FilterOnePoleStage::minimumCutoff
+                             ? (float) FilterOnePoleStage::minimumCutoff
                              : (float) std::min (limit, (double) frequency);
 
     switch (style)

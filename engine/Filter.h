@@ -13,7 +13,7 @@
 class Filter
 {
 public:
-    enum Style { svfStyle = 0, ladderStyle = 1, diodeStyle = 2 };
+    enum Style { svfStyle = 0, ladderStyle = 1, diodeStyle = 2, numStyles };
     enum SvfOutput { lowPassOutput = 0, bandPassOutput = 1, highPassOutput = 2 };
 
     Filter() = default;
@@ -52,7 +52,7 @@ public:
     int svfOutput = lowPassOutput;
     float cutoff = 1000.0f;
     float q = 0.70710677f;
-    OnePoleStage onePoleStage;
+    FilterOnePoleStage onePoleStage;
     FilterLadder ladder;
     FilterDiodeLadder diode;
     float drive = 1.0f;

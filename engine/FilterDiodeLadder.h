@@ -22,7 +22,7 @@ public:
 
     static constexpr float maximumCutoff = 18000.0f;
 
-    std::array<OnePoleStage, 4> stages;
+    std::array<FilterOnePoleStage, 4> stages;
     double sampleRate = -1.0;
     std::array<float, 4> sg {};   // SG1 to SG4: each stage state's share of the feedback sum
     float gamma = 0.0f;           // G1 G2 G3 G4, the loop gain

@@ -8,7 +8,7 @@
 // A trapezoidal (zero-delay feedback) one-pole low-pass: the building block of both ladders and
 // the state-variable filter's one-pole mode. `gamma`, `epsilon` and `a0` let the diode ladder
 // shape each stage's input; the plain ladder leaves them at 1, 0, 1.
-class OnePoleStage
+class FilterOnePoleStage
 {
 public:
     // Sets `cutoff` (30 Hz up to 0.45 x the sample rate) and the gain `alpha` that follows from it.

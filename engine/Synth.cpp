@@ -524,7 +524,7 @@ void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int
         // rendered in pieces that fit them.
         const int end = startSample + numSamples;
         for (int pieceStart = startSample; pieceStart < end; pieceStart += gainLength)
-            renderPiece (buffer, pieceStart, std::min (gainLength, end - pieceStart), chaos, defect, jitter);
+            renderGainBufferSlice (buffer, pieceStart, std::min (gainLength, end - pieceStart), chaos, defect, jitter);
     }
 
     noteStepStart = 0;
@@ -566,8 +566,8 @@ void Synth::updateMeltRates() noexcept
     }
 }
 
-void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
-                         float defect, float jitter)
+void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
+                                   float defect, float jitter)
 {
     const int end = pieceStart + pieceLength;
     int stretchStart = pieceStart;
@@ -586,7 +586,7 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
         // own last sample, before this sample glides toward the new step.
         if ((newNoteStep || newModStep) && i > stretchStart)
         {
-            renderStretch (buffer, stretchStart, i);
+            renderSequencerStepSlice (buffer, stretchStart, i);
             stretchStart = i;
         }
 
@@ -633,7 +633,7 @@ void Synth::renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int p
     }
 
     if (stretchStart < end)
-        renderStretch (buffer, stretchStart, end);
+        renderSequencerStepSlice (buffer, stretchStart, end);
 
     // Every output as the last sample left it, as if each had been read on every sample.
     for (int output = 0; output < numMeltOutputs; ++output)
@@ -651,7 +651,7 @@ void Synth::readMeltOutput (int output) noexcept
     meltOutputs[(size_t) output] = LFO::meltWave (meltReads[(size_t) output], meltTaps[output].scale);
 }
 
-void Synth::renderStretch (juce::AudioBuffer<float>& buffer, int start, int end)
+void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)
 {
     if (meltVoiceOutputsStale)
     {

@@ -27,7 +27,8 @@ public:
     {
         mono = 0,
         legato = 1,
-        poly = 2
+        poly = 2,
+        numPlayModes
     };
 
     static constexpr int numMeltGenerators = 5;
@@ -137,9 +138,12 @@ private:
     void restartSequencers() noexcept;
     void loadSequencers() noexcept;
     void updateMeltRates() noexcept;
-    void renderPiece (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
-                      float defect, float jitter);
-    void renderStretch (juce::AudioBuffer<float>& buffer, int start, int end);
+    // A slice no longer than the gain buffers: advances the sequencers and melt per sample,
+    // renders the voices step by step, then applies the melt and sequencer gains.
+    void renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
+                                float defect, float jitter);
+    // A slice inside one sequencer step: every voice renders it with that step's values.
+    void renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end);
     // The melt outputs are read, sine and all, only where something uses them: the gains while
     // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
     void readMeltOutput (int output) noexcept;

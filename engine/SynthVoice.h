@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/Filter.h"
+#include "engine/FilterSlopes.h"
 #include "engine/HFO.h"
 #include "engine/LFO.h"
 #include "engine/ModEnv.h"
@@ -12,6 +13,8 @@ class PluginParameters;
 
 // One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
 // filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
+// Structure and note start/stop in SynthVoice.cpp, the sound path in SynthVoiceSound.cpp, the
+// modulation in SynthVoiceModulation.cpp.
 // State is public: the synthesiser writes notes, glide and sequencer values into it, and the
 // block function writes the LFOs' tempo and song position.
 class SynthVoice : public juce::SynthesiserVoice
@@ -105,12 +108,14 @@ public:
 
     // The combine modes of the two oscillators; s1, s2 are the levelled outputs, o1, o2 the
     // raw ones, threshold the logic level.
+    static constexpr int numCombineModes = 9;  // Mix, And, Or, Xor, Ring1-3, Xwav1-2
     static float combine (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept;
+
+    enum NoiseType { whiteNoise = 0, pinkNoise, brownNoise, blueNoise, pitchedNoise, numNoiseTypes };
 
     int currentNote = 69;
     int appliedNote = 69;
     int filterUpdate = -1;
-    int lastFilterStyle = -1;
     float lastOsc1Pitch = -1000.0f, lastOsc2Pitch = -1000.0f, lastSubPitch = -1000.0f, lastHfoPitch = -1000.0f;
     float lastCutoffMod = -1000.0f;
     float lastHpCutoff = -1000.0f, lastCutoff = -1000.0f, lastFilterSep = -1000.0f;
@@ -124,6 +129,7 @@ public:
     Waveform noise;
     Filter filter1, filter2, filter3, filter4;
     Filter hpFilter;
+    FilterSlopes lowPassSlopes;  // which of filter1 to filter4 run, and how
     LFO lfo1, lfo2, lfo3;
     HFO hfo;
     ModEnv ampEnv, filterEnv, modEnv1, modEnv2, modEnv3, hfoEnv;
@@ -152,9 +158,7 @@ public:
     float cutoff = 0.0f;
     float hpCutoff = 0.0f;
     int modWheelRaw = 0;
-    int svSlope = 0, milkSlope = 0, acidSlope = 0, filterStyle = 0;
     float resonance = 0.7f;
-    float resonanceAmount = 0.1f;
     bool hpFollow = false;
     int bendSemitones = 0;
 
@@ -187,7 +191,6 @@ private:
         float controllerModulation[numDestinations] {}; // mod wheel and aftertouch terms
         float lfoLevelOffset[3] {};        // mod wheel and aftertouch on the LFO levels
         float hfoDepthOffset = 0.0f;
-        float slopeCompensationPower = 0.0f;
     };
 
     // Every parameter that may not jump, set at once to its mirror value.
@@ -195,9 +198,12 @@ private:
     // Times, sustain and curve of the six envelopes into their pending sets; routing of the
     // modulation envelopes.
     void loadEnvelopeControls();
+    // The block-start copy of the controls into the sources, smoothers, envelopes and filters.
+    void readBlockControls();
     void configureFilters();
     void updateFilterFrequencies (const float separation[3]);
-    float lowPassChain (float x, const BlockSettings&) noexcept;
+    // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.
+    void updateSourceFrequencies (float basePitch) noexcept;
     float nextNoise (float frequency) noexcept;
     void prepareModulationBlock();
     // The modulation half of one sample; gives the key pitch K and the main pitch P.
@@ -209,14 +215,10 @@ private:
 
     BlockSettings block;
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
-    int lastSvSlope = -1;
-    // What configureFilters last gave filter1 to filter4 and hpFilter. Giving a filter the same
-    // resonance again would recompute the coefficients it already holds (a cutoff change
-    // recomputes them with the stored resonance), so that is skipped; NaN after prepare, a mark
-    // for a stage given a fresh filter's resonance.
-    float appliedResonance[5] {};
-    // The separation offsets and the slope compensation depend on these two controls only.
+    // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
+    // recompute the coefficients it already holds, so that is skipped; NaN after prepare.
+    float appliedHpResonance = 0.0f;
+    // The separation offsets depend on this control only.
     float separationFor = -1.0f;
-    int slopeCompensationFor = -1;
     float lastLfoTrackExponent[3] { -1000.0f, -1000.0f, -1000.0f }; // key tracking's last input
 };

@@ -17,7 +17,8 @@
 // The parameter model. Every parameter is one row of ParameterTable.def; everything here is
 // derived from those rows:
 //  - naming statics per parameter: <id>ID, <id>ParamName (host name), <id>Name (caption),
-//    for floats <id>Label (unit) and, for most floats, the constant <id>Default;
+//    for floats <id>Label (unit) and, for most floats, the constant <id>Default; for integers
+//    the constant <id>Max (the list's last index);
 //  - the value mirror: one field per parameter, named as its ID, holding the value in engine
 //    units. Fields are MirrorValue<T> (a relaxed atomic): read them as plain values,
 //    `float level = params->osc1Level;` or `params->osc1Level.get()`;
@@ -42,7 +43,7 @@ public:
    #define K3_NAMES(id) static const juce::String id##ID, id##ParamName, id##Name;
    #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
         K3_NAMES (id) static const juce::String id##Label; K3_DEFAULT_CONSTANT_##defaultConstant (id, def)
-   #define K3_INT(id, hostName, caption, max, def, mirror, group)  K3_NAMES (id)
+   #define K3_INT(id, hostName, caption, max, def, mirror, group)  K3_NAMES (id) static constexpr int id##Max = max;
    #define K3_BOOL(id, hostName, caption, def, group)              K3_NAMES (id)
    #include "parameters/ParameterTable.def"
    #undef K3_FLOAT

@@ -34,13 +34,19 @@ namespace platform
 
     constexpr int randomMax = 0x7fffffff;
 
-    // Single-precision base-10 exponential.
-    inline float exp10f (float x) noexcept { return ::exp10f (x); }
+    // Single-precision base-10 exponential. glibc's own exp10f is kept where it exists: stored
+    // gains must render to the same samples, and a double-precision power differs from it by one
+    // unit in the last place for about one float in fifteen thousand.
+    inline float exp10f (float x) noexcept
+    {
+       #if defined (__GLIBC__)
+        return ::exp10f (x);
+       #else
+        return (float) std::pow (10.0, (double) x);
+       #endif
+    }
 
     // Asks the system to back a large block that is about to be written with huge pages, which
     // spares most of its page faults; a hint that may be ignored.
     void preferHugePages (void* block, size_t bytes) noexcept;
-
-    // Sine and cosine of one angle in one call.
-    inline void sincos (double angle, double& s, double& c) noexcept { ::sincos (angle, &s, &c); }
 }

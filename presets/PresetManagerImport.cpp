@@ -15,6 +15,8 @@ namespace
     constexpr int firstConverted = 6;
     constexpr int lastConverted = 239;
 
+    // d below is the written parameter's last list index, taken from its range, so a list
+    // that grows moves the import with it.
     enum class Kind
     {
         copy,          // v
@@ -26,8 +28,8 @@ namespace
         curve,         // whole (v * 2): 0 -> 0.5, 1 -> 0, 2 -> 1, else k * 0.5
         scaled,        // a * v + b
         constant,      // a
-        combineMode,   // whole (v * 6): 6 -> 7; 5 -> sync on and 0; k / 8
-        slope,         // whole (v): 0 -> 2; n / 4
+        combineMode,   // whole (v * 6): 6 -> 7; 5 -> sync on and 0; k / d
+        slope,         // whole (v): 0 -> 2; n / d
         panTracking    // whole (v): 0 -> 0, 1 or more -> 1
     };
 
@@ -47,7 +49,6 @@ namespace
         Kind kind;
         int n = 0;
         std::vector<int> map {};
-        float d = 1.0f;
         std::vector<ExtraWrite> extras {};
         float a = 0.0f, b = 0.0f;
     };
@@ -74,16 +75,16 @@ namespace
         return row;
     }
 
-    ConversionRow mapped (int p, const char* id, int n, const std::vector<int>& map, float d, std::vector<ExtraWrite> extras = {})
+    ConversionRow mapped (int p, const char* id, int n, const std::vector<int>& map, std::vector<ExtraWrite> extras = {})
     {
-        ConversionRow row { p, id, Kind::indexMap, n, map, d };
+        ConversionRow row { p, id, Kind::indexMap, n, map };
         row.extras = std::move (extras);
         return row;
     }
 
-    ConversionRow reversed (int p, const char* id, int n, float d)
+    ConversionRow reversed (int p, const char* id, int n)
     {
-        return { p, id, Kind::reversedIndex, n, {}, d };
+        return { p, id, Kind::reversedIndex, n };
     }
 
     ConversionRow of (int p, const char* id, Kind kind, float a = 0.0f, float b = 0.0f)
@@ -100,41 +101,41 @@ namespace
         static const std::vector<ConversionRow> rows {
             copy (6, "lfo1Power", { { "lfo1Track", 0, 0 }, { "lfo1TrackLevel", 0, 0.5f } }),
             copy (7, "lfo1Retrig"),
-            mapped (8, "lfo1Shape", 11, lfoShapeMap, 9),
-            mapped (10, "lfo1Target", 18, lfoTargetMap, 15),
+            mapped (8, "lfo1Shape", 11, lfoShapeMap),
+            mapped (10, "lfo1Target", 18, lfoTargetMap),
             of (11, "lfo1Freq", Kind::lfoFrequency),
-            mapped (12, "lfo1Rate", 10, lfoRateMap, 20),
+            mapped (12, "lfo1Rate", 10, lfoRateMap),
             of (13, "lfo1Sync", Kind::inverse),
             of (14, "lfo1Phase", Kind::lfoPhase),
             copy (15, "lfo1Level"),
             copy (16, "lfo1Subtle"),
             copy (17, "lfo2Power", { { "lfo2Track", 0, 0 }, { "lfo2TrackLevel", 0, 0.5f } }),
             copy (18, "lfo2Retrig"),
-            mapped (19, "lfo2Shape", 11, lfoShapeMap, 9),
-            mapped (21, "lfo2Target", 18, lfoTargetMap, 15),
+            mapped (19, "lfo2Shape", 11, lfoShapeMap),
+            mapped (21, "lfo2Target", 18, lfoTargetMap),
             of (22, "lfo2Freq", Kind::lfoFrequency),
-            mapped (23, "lfo2Rate", 10, lfoRateMap, 20),
+            mapped (23, "lfo2Rate", 10, lfoRateMap),
             of (24, "lfo2Sync", Kind::inverse),
             of (25, "lfo2Phase", Kind::lfoPhase),
             copy (26, "lfo2Level"),
             copy (27, "lfo2Subtle"),
             copy (28, "lfo3Power", { { "lfo3TrackLevel", 0, 1.0f } }),
             copy (29, "lfo3Retrig"),
-            mapped (30, "lfo3Shape", 11, lfoShapeMap, 9),
-            mapped (32, "lfo3Target", 16, lfo3TargetMap, 15),
+            mapped (30, "lfo3Shape", 11, lfoShapeMap),
+            mapped (32, "lfo3Target", 16, lfo3TargetMap),
             of (33, "lfo3Freq", Kind::lfoFrequency),
-            mapped (34, "lfo3Rate", 10, lfoRateMap, 20),
+            mapped (34, "lfo3Rate", 10, lfoRateMap),
             of (35, "lfo3Sync", Kind::inverse),
             of (36, "lfo3Phase", Kind::lfoPhase),
             copy (37, "lfo3Level"),
             copy (38, "lfo3Subtle"),
             copy (39, "lfo3Track"),
             copy (40, "hfoPower", { { "hfoMelt", 0, 0 }, { "hfoEnvCurve", 0, 0 } }),
-            mapped (41, "hfoTarget", 12, hfoTargetMap, 14),
-            mapped (42, "hfoShape", 6, hfoShapeMap, 5),
+            mapped (41, "hfoTarget", 12, hfoTargetMap),
+            mapped (42, "hfoShape", 6, hfoShapeMap),
             copy (43, "hfoDepth"),
-            reversed (44, "hfoOct", 6, 6),
-            reversed (45, "hfoSemi", 24, 24),
+            reversed (44, "hfoOct", 6),
+            reversed (45, "hfoSemi", 24),
             copy (46, "hfoTune"),
             copy (47, "hfoAttack"),
             copy (48, "hfoDecay"),
@@ -152,22 +153,22 @@ namespace
             copy (60, "aftertouchMelt", { { "modwheelMelt", 1.0f, 0 } }),
             copy (61, "aftertouchLfo3Depth", { { "modwheelLfo3Depth", 1.0f, 0 } }),
             copy (63, "aftertouchHfoDepth", { { "modwheelHfoDepth", 1.0f, 0 } }),
-            mapped (64, "osc1Waveform", 14, waveformMap, 23,
+            mapped (64, "osc1Waveform", 14, waveformMap,
                     { { "osc1Power", 0, 1.0f }, { "osc2Power", 0, 1.0f }, { "subPower", 0, 1.0f }, { "noisePower", 0, 1.0f },
                       { "oscSync", 0, 0 }, { "noiseKeytrack", 0, 0 }, { "noiseFreq", 0, 0 }, { "noiseType", 0, 0 } }),
-            mapped (65, "osc2Waveform", 14, waveformMap, 23),
+            mapped (65, "osc2Waveform", 14, waveformMap),
             of (66, "oscCombo", Kind::combineMode),
-            reversed (67, "oscOctave", 5, 6),
-            reversed (68, "osc2Semi", 24, 24),
+            reversed (67, "oscOctave", 5),
+            reversed (68, "osc2Semi", 24),
             copy (69, "osc2Fine"),
             copy (71, "osc1Width"),
             copy (72, "porta"),
-            mapped (73, "subWaveform", 6, subWaveformMap, 3, { { "subOctave", 0, 0 } }),
+            mapped (73, "subWaveform", 6, subWaveformMap, { { "subOctave", 0, 0 } }),
             copy (75, "osc1Level"),
             copy (76, "osc2Level"),
             copy (77, "subLevel"),
             copy (78, "noiseLevel"),
-            mapped (82, "filterLpStyle", 9, filterStyleMap, 2),
+            mapped (82, "filterLpStyle", 9, filterStyleMap),
             copy (83, "filterLp"),
             copy (84, "filterRes"),
             copy (85, "filterHp"),
@@ -188,7 +189,7 @@ namespace
             copy (101, "modEnv1Velocity"),
             copy (102, "modEnv1Level"),
             copy (103, "modEnv1Inv"),
-            mapped (104, "modEnv1Target", 12, modEnvTargetMap, 12),
+            mapped (104, "modEnv1Target", 12, modEnvTargetMap),
             copy (105, "modEnv2Attack"),
             copy (106, "modEnv2Decay"),
             copy (107, "modEnv2Sustain"),
@@ -197,7 +198,7 @@ namespace
             copy (110, "modEnv2Velocity"),
             copy (111, "modEnv2Level"),
             copy (112, "modEnv2Inv"),
-            mapped (113, "modEnv2Target", 12, modEnvTargetMap, 12),
+            mapped (113, "modEnv2Target", 12, modEnvTargetMap),
             copy (114, "ampAttack"),
             copy (115, "ampDecay"),
             copy (116, "ampSustain"),
@@ -214,7 +215,7 @@ namespace
             copy (127, "arpRange"),
             copy (130, "gateTime"),
             copy (131, "modSeqPower", { { "noteSeqPower", 1.0f, 0 } }),
-            mapped (133, "seqRate", 8, seqRateMap, 15),
+            mapped (133, "seqRate", 8, seqRateMap),
             copy (152, "modSeqFilter"),
             copy (153, "modSeqAmp"),
             copy (155, "meltDepth"),
@@ -223,7 +224,7 @@ namespace
             copy (162, "echoPower"),
             copy (163, "echoPingPong"),
             copy (164, "oscRetrig"),
-            mapped (165, "echoRate", 4, echoRateMap, 15),
+            mapped (165, "echoRate", 4, echoRateMap),
             copy (169, "echoFeedback"),
             of (172, "echoMix", Kind::scaled, 0.5f, 0.0f),
             of (174, "filterEnvCurve", Kind::curve),
@@ -231,7 +232,7 @@ namespace
             of (177, "oscLogic", Kind::scaled, 0.5f, 0.5f),
             copy (178, "filterSep"),
             of (180, "filterSvSlope", Kind::slope),
-            mapped (181, "filterDistMode", 2, distModeMap, 1),
+            mapped (181, "filterDistMode", 2, distModeMap),
             copy (182, "filterEnvFollow"),
             copy (183, "filterHpFollow"),
             copy (184, "pbRange"),
@@ -340,6 +341,13 @@ bool PresetManager::importPatchFile (const juce::File& file)
             applyValue (*parameter, std::min (value, 1.0f));
     };
 
+    // A list's index is stored over its last index, which its parameter's range gives.
+    auto lastIndexOf = [this] (const char* paramID)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (findParameter (paramID));
+        return ranged != nullptr ? ranged->getNormalisableRange().getRange().getLength() : 1.0f;
+    };
+
     for (const auto& row : conversionTable())
     {
         if (row.position < firstConverted || row.position > lastConverted || row.position >= valuesHeld)
@@ -358,13 +366,13 @@ bool PresetManager::importPatchFile (const juce::File& file)
         {
             case Kind::copy:          result = v; break;
             case Kind::inverse:       result = 1.0f - v; break;
-            case Kind::indexMap:      result = indexed (wholePart (v * (float) row.n), row.map, row.d); break;
+            case Kind::indexMap:      result = indexed (wholePart (v * (float) row.n), row.map, lastIndexOf (row.paramID)); break;
             case Kind::reversedIndex:
             {
                 int k = wholePart (v * (float) row.n);
                 if (k >= 0 && k <= row.n)
                     k = row.n - k;
-                result = (float) k / row.d;
+                result = (float) k / lastIndexOf (row.paramID);
                 break;
             }
             case Kind::lfoFrequency:
@@ -392,13 +400,13 @@ bool PresetManager::importPatchFile (const juce::File& file)
                     SetK3Param ("oscSync");
                     k = 0;
                 }
-                result = (float) k * 0.125f;
+                result = (float) k / lastIndexOf (row.paramID);
                 break;
             }
             case Kind::slope:
             {
                 const int n = wholePart (v);
-                result = (float) (n == 0 ? 2 : n) * 0.25f;
+                result = (float) (n == 0 ? 2 : n) / lastIndexOf (row.paramID);
                 break;
             }
             case Kind::panTracking:

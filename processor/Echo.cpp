@@ -9,7 +9,7 @@ namespace
 {
     // Beats (quarter notes) per delay for each echoRate index; the thirds, sixths and twelfths
     // are single-precision values.
-    constexpr double beatsPerRate[] = {
+    constexpr double beatsPerRate[Echo::numRates] = {
         4.0, 3.0, 2.0, (double) 1.3333333730697632f, 1.5, 1.0, (double) 0.6666666865348816f, 0.75,
         0.5, (double) 0.3333333432674408f, 0.375, 0.25, (double) 0.1666666716337204f, 0.1875, 0.125, (double) 0.0833333283662796f,
     };

@@ -46,6 +46,7 @@ public:
     static float limit (float v) noexcept { return v * (v * v + 512.0f) / (64.0f * v * v + 512.0f); }
 
     // Beats per delay of each echoRate index; 0 outside the table.
+    static constexpr int numRates = 16;
     static double beatsOfRate (int rate) noexcept;
 
     // Forgets what the lines hold without touching them, from the write position on.

@@ -27,7 +27,8 @@ public:
         down,
         upDown1,
         upDown2,
-        random
+        random,
+        numModes
     };
 
     // Room in the output buffers: scheduled notes plus a block's passing messages.

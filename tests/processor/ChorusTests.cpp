@@ -144,13 +144,7 @@ TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
         settle (*chorus);
         testsupport::setParameter (*p, row.id, row.to);
 
-        auto& smoother = (*chorus).*row.smoother;
-        float left = 0.0f, right = 0.0f;
-        for (int n = 0; n < row.samples - 1; ++n)
-            chorus->process (&left, &right, 1);
-        EXPECT_TRUE (smoother.isSmoothing()) << row.id;
-        chorus->process (&left, &right, 1);
-        EXPECT_FALSE (smoother.isSmoothing()) << row.id;
+        effecttest::expectRampLength (*chorus, (*chorus).*row.smoother, row.samples, row.id);
     }
 }
 

@@ -196,13 +196,7 @@ TEST_F (EchoTest, GlidesTakeTheirRampLengths)
         settle (*echo);
         testsupport::setParameter (*p, row.id, row.to);
 
-        auto& smoother = (*echo).*row.smoother;
-        float left = 0.0f, right = 0.0f;
-        for (int n = 0; n < row.samples - 1; ++n)
-            echo->process (&left, &right, 1, 120.0);
-        EXPECT_TRUE (smoother.isSmoothing()) << row.id;
-        echo->process (&left, &right, 1, 120.0);
-        EXPECT_FALSE (smoother.isSmoothing()) << row.id;
+        effecttest::expectRampLength (*echo, (*echo).*row.smoother, row.samples, row.id, 120.0);
     }
 }
 

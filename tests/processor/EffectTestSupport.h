@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // Driving the output effects directly, in blocks, as the block function does.
 namespace effecttest
 {
@@ -36,6 +38,19 @@ namespace effecttest
         effect.prepare (sampleRate);
         effect.process (silence.data(), silence.data(), blockSize, extra...);
         effect.prepare (sampleRate);
+    }
+
+    // Runs an effect one sample at a time: `smoother` still glides after `samples - 1` samples and
+    // has arrived after `samples`.
+    template <typename Effect, typename Smoother, typename... Extra>
+    void expectRampLength (Effect& effect, const Smoother& smoother, int samples, const char* id, Extra... extra)
+    {
+        float left = 0.0f, right = 0.0f;
+        for (int n = 0; n < samples - 1; ++n)
+            effect.process (&left, &right, 1, extra...);
+        EXPECT_TRUE (smoother.isSmoothing()) << id;
+        effect.process (&left, &right, 1, extra...);
+        EXPECT_FALSE (smoother.isSmoothing()) << id;
     }
 
     inline std::vector<float> noise (size_t length, float amplitude, unsigned seed)

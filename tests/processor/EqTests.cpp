@@ -144,12 +144,7 @@ TEST_F (EqTest, GlidesTakeTheirRampLengths)
             testsupport::setParameter (*p, row.id, row.to);
 
             auto& smoother = (*eq).*row.smoother;
-            float left = 0.0f, right = 0.0f;
-            for (int n = 0; n < row.samples - 1; ++n)
-                eq->process (&left, &right, 1);
-            EXPECT_TRUE (smoother.isSmoothing()) << row.id;
-            eq->process (&left, &right, 1);
-            EXPECT_FALSE (smoother.isSmoothing()) << row.id;
+            effecttest::expectRampLength (*eq, smoother, row.samples, row.id);
             EXPECT_FLOAT_EQ (smoother.getCurrentValue(), smoother.getTargetValue()) << row.id;
         }
 }

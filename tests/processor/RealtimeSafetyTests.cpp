@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Patches.h"
 #include "support/RealtimeCounters.h"
 #include "support/TestHelpers.h"
 
@@ -19,29 +20,7 @@ namespace
     using testsupport::RealtimeCounter;
     using testsupport::RealtimeCounts;
 
-    void set (Kelvor3AudioProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // Everything sounding at once, in poly play: every source, the diode ladder, every modulation source
-    // routed, melt, the sequencers and all three effects.
-    void heavyPatch (Kelvor3AudioProcessor& processor)
-    {
-        const std::pair<const char*, float> settings[] {
-            { "playMode", 2 },       { "noiseLevel", 20 },      { "noiseType", 1 },        { "filterLpStyle", 2 },   { "filterAcidSlope", 1 },
-            { "filterDrive", 80 },   { "filterRes", 70 },       { "filterLp", 2000 },     { "filterEnvLevel", 50 },
-            { "filterDistortion", 30 }, { "filterMelt", 1 },    { "hfoPower", 1 },        { "hfoTarget", 11 },
-            { "hfoMelt", 1 },        { "lfo1Power", 1 },        { "lfo2Power", 1 },       { "lfo3Power", 1 },
-            { "modEnv1Power", 1 },   { "modEnv2Power", 1 },     { "modEnv3Power", 1 },    { "modEnv2Target", 6 },
-            { "meltDepth", 60 },     { "meltStereo", 50 },      { "noteSeqPower", 1 },    { "modSeqPower", 1 },
-            { "eqPower", 1 },        { "chorusPower", 1 },      { "chorusFeedback", 50 }, { "echoPower", 1 },
-            { "echoFeedback", 50 },  { "echoMix", 40 },         { "controllerPower", 1 }, { "modwheelLpCutoff", 50 },
-        };
-        for (const auto& [id, value] : settings)
-            set (processor, id, value);
-    }
+    void heavyPatch (Kelvor3AudioProcessor& processor) { patches::applyHeavy (processor); }
 
     bool isSubnormal (double x) { return std::fpclassify (x) == FP_SUBNORMAL; }
 
@@ -224,8 +203,8 @@ TEST (RealtimeSafety, DecayedTailLeavesNoSubnormalState)
     constexpr int blockSize = 256;
     auto processor = testsupport::makeProcessor();
     heavyPatch (*processor);
-    set (*processor, "echoSync", 0);
-    set (*processor, "echoTime", 100);
+    testsupport::setParameter (*processor, "echoSync", 0);
+    testsupport::setParameter (*processor, "echoTime", 100);
     processor->setPlayConfigDetails (0, 2, rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
 

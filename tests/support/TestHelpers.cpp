@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/Patches.h"
 
 namespace testsupport
 {
@@ -39,13 +40,8 @@ namespace testsupport
 
     void setParameter (Kelvor3AudioProcessor& processor, const juce::String& id, float realValue)
     {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        if (parameter == nullptr)
-        {
+        if (! patches::setRealValue (processor, id, realValue))
             ADD_FAILURE() << "no parameter " << id;
-            return;
-        }
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
     }
 
     juce::File presetRoot()

@@ -11,6 +11,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/ToneAnalysis.h"
+#include "support/Patches.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -245,25 +246,16 @@ TEST (RenderTool, StateReachesThePluginAsTheSameBytesThroughBothFormats)
 
 namespace
 {
-    // Everything that costs: every section switched on except the arpeggiator (which would thin
-    // the notes out), long releases so that voices pile up, made by the plug-in code itself.
+    // The shared heavy patch with long releases, so that voices pile up, made by the plug-in code
+    // itself.
     juce::MemoryBlock heavyState()
     {
         auto p = testsupport::makeProcessor();
+        patches::applyHeavy (*p);
         for (auto* parameter : p->getParameters())
-        {
-            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-            if (withId == nullptr)
-                continue;
-            const auto id = withId->getParameterID();
-            float value = -1.0f;
-            if (id.endsWith ("Power"))
-                value = id == "arpPower" ? 0.0f : 1.0f;
-            else if (id.endsWith ("Release"))
-                value = 0.6f;
-            if (value >= 0.0f)
-                parameter->setValueNotifyingHost (value);
-        }
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+                withId != nullptr && withId->getParameterID().endsWith ("Release"))
+                parameter->setValueNotifyingHost (0.6f);
         juce::MemoryBlock state;
         p->getStateInformation (state);
         return state;

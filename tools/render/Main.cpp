@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,166 @@ namespace
         std::fflush (stderr);
     }
 
+    // The loaded plug-in while it plays: its state or the demo's play mode applied, our play head
+    // set and prepared. Whatever way the run ends, it is released, loses the play head and is
+    // unloaded before the host goes.
+    class PlayingPlugin
+    {
+    public:
+        PlayingPlugin (PluginHost& pluginHost, const RenderOptions& options, const juce::MemoryBlock& state, bool demoNeedsPoly)
+            : host (pluginHost), plugin (*pluginHost.instance()), playHead (options.sampleRate)
+        {
+            plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
+            plugin.setNonRealtime (true);
+
+            if (state.getSize() > 0)
+                host.applyState (state);
+            else if (demoNeedsPoly)
+                playDemoPolyphonically (plugin);
+
+            plugin.setPlayHead (&playHead);
+            plugin.prepareToPlay (options.sampleRate, options.blockSize);
+            prepared = true;
+
+            // A play-mode change takes effect at the plug-in's next block and stops the notes of
+            // that block: one silent block, not recorded, lets it settle before the first chord.
+            if (demoNeedsPoly)
+            {
+                juce::AudioBuffer<float> preRoll (numChannels(), options.blockSize);
+                juce::MidiBuffer noMidi;
+                preRoll.clear();
+                plugin.processBlock (preRoll, noMidi);
+            }
+        }
+
+        ~PlayingPlugin() { unload(); }
+
+        int numChannels() const { return juce::jmax (2, plugin.getTotalNumOutputChannels()); }
+
+        // Ends playing; the state can still be read afterwards.
+        void release()
+        {
+            if (std::exchange (prepared, false))
+                plugin.releaseResources();
+        }
+
+        void unload()
+        {
+            if (! loaded)
+                return;
+            release();
+            plugin.setPlayHead (nullptr);
+            host.unload();
+            loaded = false;
+        }
+
+        PluginHost& host;
+        juce::AudioPluginInstance& plugin;
+        RenderPlayHead playHead;
+
+    private:
+        bool prepared = false, loaded = true;
+    };
+
+    // What the render loop saw: level, the samples that were not numbers or over full scale, the
+    // CPU it took, and whether a write failed.
+    struct RenderStats
+    {
+        double peak = 0.0, sumSquares = 0.0, cpuSeconds = 0.0;
+        juce::int64 nonFinite = 0, overFullScale = 0;
+        bool writeFailed = false;
+
+        void measure (const juce::AudioBuffer<float>& buffer, int length)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                {
+                    const double s = buffer.getSample (ch, i);
+                    if (! std::isfinite (s))
+                    {
+                        ++nonFinite;
+                        continue;
+                    }
+                    peak = std::max (peak, std::abs (s));
+                    sumSquares += s * s;
+                    if (std::abs (s) > 1.0)
+                        ++overFullScale;
+                }
+        }
+    };
+
+    // Plays the sequence block by block, with the random automation between blocks, into the
+    // writer; stops at the first failed write.
+    RenderStats renderLoop (PlayingPlugin& playing, const juce::MidiMessageSequence& sequence, const RenderOptions& options,
+                            juce::int64 totalSamples, juce::AudioFormatWriter& writer)
+    {
+        auto& plugin = playing.plugin;
+        const int numChannels = playing.numChannels();
+        RandomAutomation automation (plugin, options.automationPerSecond, options.sampleRate, options.seed);
+        juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
+        juce::MidiBuffer midi;
+        const bool onTerminal = isatty (fileno (stderr)) != 0;
+        int nextEvent = 0;
+        RenderStats stats;
+
+        const double cpuStart = processCpuSeconds();
+
+        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+        {
+            const int length = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
+            midi.clear();
+
+            while (nextEvent < sequence.getNumEvents())
+            {
+                const auto& message = sequence.getEventPointer (nextEvent)->message;
+                const auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
+                if (sample >= position + length)
+                    break;
+                midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
+                ++nextEvent;
+            }
+
+            automation.advance (length);
+            buffer.setSize (numChannels, length, false, false, true);
+            buffer.clear();
+            playing.playHead.samplePosition = position;
+            plugin.processBlock (buffer, midi);
+            stats.measure (buffer, length);
+
+            if (! writer.writeFromAudioSampleBuffer (buffer, 0, length))
+            {
+                stats.writeFailed = true;
+                break;
+            }
+
+            if (onTerminal)
+                showProgress ((double) (position + length) / (double) totalSamples);
+        }
+
+        stats.cpuSeconds = processCpuSeconds() - cpuStart;
+        if (onTerminal)
+            std::fprintf (stderr, "\n");
+        return stats;
+    }
+
+    void printReport (const juce::File& output, const RenderStats& stats, juce::int64 totalSamples, const RenderOptions& options)
+    {
+        const double seconds = (double) totalSamples / options.sampleRate;
+        const double rms = totalSamples > 0 ? std::sqrt (stats.sumSquares / (2.0 * (double) totalSamples)) : 0.0;
+        std::printf ("wrote %s\n", output.getFullPathName().toRawUTF8());
+        std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (stats.peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
+        if (stats.nonFinite > 0)
+            std::printf ("non-finite samples: %lld\n", (long long) stats.nonFinite);
+        if (stats.overFullScale > 0)
+        {
+            std::printf ("samples over full scale: %lld, peak %s\n", (long long) stats.overFullScale, toDecibels (stats.peak).toRawUTF8());
+            if (options.bitDepth == 24)
+                std::printf ("warning: the 24-bit file holds these samples clipped to full scale\n");
+        }
+        std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", stats.cpuSeconds,
+                     seconds > 0.0 ? stats.cpuSeconds / seconds : 0.0);
+    }
+
     int run (const juce::StringArray& args)
     {
         RenderOptions options;
@@ -251,29 +412,8 @@ namespace
         if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
             return fail (error);
 
-        auto& plugin = *host.instance();
-        plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
-        plugin.setNonRealtime (true);
-
         const bool demoNeedsPoly = stateToApply.getSize() == 0 && options.midiFile == juce::File();
-        if (stateToApply.getSize() > 0)
-            host.applyState (stateToApply);
-        else if (demoNeedsPoly)
-            playDemoPolyphonically (plugin);
-
-        RenderPlayHead playHead (options.sampleRate);
-        plugin.setPlayHead (&playHead);
-        plugin.prepareToPlay (options.sampleRate, options.blockSize);
-
-        // A play-mode change takes effect at the plug-in's next block and stops the notes of that
-        // block: one silent block, not recorded, lets it settle before the first chord.
-        if (demoNeedsPoly)
-        {
-            juce::AudioBuffer<float> preRoll (juce::jmax (2, plugin.getTotalNumOutputChannels()), options.blockSize);
-            juce::MidiBuffer noMidi;
-            preRoll.clear();
-            plugin.processBlock (preRoll, noMidi);
-        }
+        PlayingPlugin playing (host, options, stateToApply, demoNeedsPoly);
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -283,71 +423,9 @@ namespace
         stream.release(); // the writer owns it now
 
         const auto totalSamples = (juce::int64) std::ceil (renderSeconds * options.sampleRate);
-        const int numChannels = juce::jmax (2, plugin.getTotalNumOutputChannels());
+        const auto stats = renderLoop (playing, sequence, options, totalSamples, *writer);
 
-        RandomAutomation automation (plugin, options.automationPerSecond, options.sampleRate, options.seed);
-        juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
-        juce::MidiBuffer midi;
-        const bool onTerminal = isatty (fileno (stderr)) != 0;
-        int nextEvent = 0;
-        double peak = 0.0, sumSquares = 0.0;
-        juce::int64 nonFinite = 0, overFullScale = 0;
-        bool writeFailed = false;
-
-        const double cpuStart = processCpuSeconds();
-
-        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
-        {
-            const int length = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
-            midi.clear();
-
-            while (nextEvent < sequence.getNumEvents())
-            {
-                const auto& message = sequence.getEventPointer (nextEvent)->message;
-                const auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
-                if (sample >= position + length)
-                    break;
-                midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
-                ++nextEvent;
-            }
-
-            automation.advance (length);
-            buffer.setSize (numChannels, length, false, false, true);
-            buffer.clear();
-            playHead.samplePosition = position;
-            plugin.processBlock (buffer, midi);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < length; ++i)
-                {
-                    const double s = buffer.getSample (ch, i);
-                    if (! std::isfinite (s))
-                    {
-                        ++nonFinite;
-                        continue;
-                    }
-                    peak = std::max (peak, std::abs (s));
-                    sumSquares += s * s;
-                    if (std::abs (s) > 1.0)
-                        ++overFullScale;
-                }
-
-            if (! writer->writeFromAudioSampleBuffer (buffer, 0, length))
-            {
-                writeFailed = true;
-                break;
-            }
-
-            if (onTerminal)
-                showProgress ((double) (position + length) / (double) totalSamples);
-        }
-
-        const double cpuSeconds = processCpuSeconds() - cpuStart;
-        if (onTerminal)
-            std::fprintf (stderr, "\n");
-
-        plugin.releaseResources();
-
+        playing.release();
         if (options.saveStateFile != juce::File())
         {
             juce::MemoryBlock state;
@@ -357,28 +435,13 @@ namespace
             if (! RenderOutput::resolve (options.saveStateFile).replaceWithData (state.getData(), state.getSize()))
                 return fail ("cannot write state file: " + options.saveStateFile.getFullPathName());
         }
-
-        plugin.setPlayHead (nullptr);
-        host.unload();
+        playing.unload();
 
         writer.reset(); // flushes and closes the file
-        if (writeFailed || ! target.commit())
+        if (stats.writeFailed || ! target.commit())
             return fail ("cannot write output file: " + output.getFullPathName());
 
-        const double seconds = (double) totalSamples / options.sampleRate;
-        const double rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
-        std::printf ("wrote %s\n", output.getFullPathName().toRawUTF8());
-        std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
-        if (nonFinite > 0)
-            std::printf ("non-finite samples: %lld\n", (long long) nonFinite);
-        if (overFullScale > 0)
-        {
-            std::printf ("samples over full scale: %lld, peak %s\n", (long long) overFullScale, toDecibels (peak).toRawUTF8());
-            if (options.bitDepth == 24)
-                std::printf ("warning: the 24-bit file holds these samples clipped to full scale\n");
-        }
-        std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", cpuSeconds,
-                     seconds > 0.0 ? cpuSeconds / seconds : 0.0);
+        printReport (output, stats, totalSamples, options);
         return 0;
     }
 }

@@ -1,0 +1,271 @@
+#include "engine/SynthVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "parameters/PluginParameters.h"
+
+// The voice's modulation: the routing tables, the sequencer intervals, and per sample the
+// envelopes, LFOs, HFO, controllers and melt summed into the destinations.
+
+const SynthVoice::Route SynthVoice::lfoRoutes[numLfoTargets] {
+    { mainPitchDestination, 6.0f }, { osc1PitchDestination, 6.0f }, { osc2PitchDestination, 6.0f },
+    { subPitchDestination, 6.0f },  { hfoFreqDestination, 1.0f },   { noiseFreqDestination, 1.0f },
+    { pulseWidthDestination, 0.5f }, { logicDestination, 1.0f },    { osc1LevelDestination, 1.0f },
+    { osc2LevelDestination, 1.0f }, { subLevelDestination, 1.0f },  { noiseLevelDestination, 1.0f },
+    { filterCutoffDestination, 5.0f }, { volumeDestination, 1.0f }, { panningDestination, 0.5f },
+    { meltDepthDestination, 1.0f },
+};
+
+const SynthVoice::Route SynthVoice::envelopeRoutes[numEnvelopeTargets] {
+    { mainPitchDestination, 6.0f }, { osc1PitchDestination, 6.0f }, { osc2PitchDestination, 6.0f },
+    { subPitchDestination, 6.0f },  { hfoFreqDestination, 1.0f },   { noiseFreqDestination, 1.0f },
+    { pulseWidthDestination, 1.0f }, { logicDestination, 1.0f },    { osc1LevelDestination, 1.0f },
+    { osc2LevelDestination, 1.0f }, { subLevelDestination, 1.0f },  { noiseLevelDestination, 1.0f },
+    { meltDepthDestination, 1.0f },
+};
+
+const SynthVoice::Route SynthVoice::hfoRoutes[numHfoTargets] {
+    { mainFmDestination, 1.0f },    { osc1FmDestination, 1.0f },    { osc2FmDestination, 1.0f },
+    { subFmDestination, 1.0f },     { filterCutoffDestination, 5.0f }, { pulseWidthDestination, 0.5f },
+    { volumeDestination, 1.0f },    { osc1LevelDestination, 1.0f }, { osc2LevelDestination, 1.0f },
+    { subLevelDestination, 1.0f },  { panningDestination, 0.5f },   { mainPitchDestination, 6.0f },
+    { osc1PitchDestination, 6.0f }, { osc2PitchDestination, 6.0f }, { subPitchDestination, 6.0f },
+};
+
+namespace
+{
+    // The controller depths, in the order of modWheelDepths and aftertouchDepths, that feed a
+    // destination directly (the LFO levels and the HFO depth are added where they are used).
+    struct ControllerRoute
+    {
+        int depthIndex;
+        int destination;
+        float scale;
+    };
+    constexpr ControllerRoute controllerRoutes[] {
+        { 0, SynthVoice::osc2PitchDestination, 1.0f },
+        { 1, SynthVoice::pulseWidthDestination, 0.5f },
+        { 2, SynthVoice::filterCutoffDestination, 5.0f },
+        { 7, SynthVoice::meltDepthDestination, 1.0f },
+    };
+    constexpr int firstLfoDepth = 3, hfoDepthIndex = 6;
+
+    // The table index of a doubled position, truncated; -1 when outside the table (NaN too).
+    int tableIndex (float doubled) noexcept
+    {
+        const float half = doubled * 0.5f;
+        return half > -1.0f && half < 25.0f ? (int) half : -1;
+    }
+
+    float scaleDegree (float x, int scale) noexcept
+    {
+        const int index = tableIndex (x);
+        return index >= 0 ? SynthVoice::scaleTable[scale][index] : 0.0f;
+    }
+}
+
+float SynthVoice::sequencerInterval (float v, int intervalMap, int scale, bool wideRange) noexcept
+{
+    if (intervalMap == chromaticMap)
+    {
+        const int index = tableIndex (2.0f * v + 24.0f);
+        return index >= 0 ? (float) (index - 12) : 0.0f;
+    }
+    if (scale < 0 || scale >= numScales)
+        return v;
+    return scaleDegree (wideRange ? 2.0f * v + 24.0f : v + 24.0f, scale);
+}
+
+float SynthVoice::quantiseBend (float bend, int intervalMap, int scale, bool wideRange) noexcept
+{
+    if (intervalMap == chromaticMap)
+    {
+        // NaN lands on the bottom of the range.
+        const float x = juce::jlimit (0.0f, 24.0f, (2.0f * bend + 24.0f) * 0.5f);
+        return (float) ((int) (x >= 0.0f ? x : 0.0f) - 12);
+    }
+    if (scale < 0 || scale >= numScales)
+        return bend;
+    return scaleDegree (wideRange ? 2.0f * bend + 24.0f : bend + 24.0f, scale);
+}
+
+void SynthVoice::prepareModulationBlock()
+{
+    const auto& p = *params;
+
+    struct LfoControls
+    {
+        LFO& lfo;
+        Smoother& level;
+        float levelControl, phase, frequency;
+        int target, shape, rate, sync;
+        bool subtle, power;
+    };
+    const LfoControls controls[] {
+        { lfo1, lfo1LevelSmooth, p.lfo1Level, p.lfo1Phase, p.lfo1Freq, (int) p.lfo1Target.get(), p.lfo1Shape,
+          p.lfo1Rate, p.lfo1Sync, p.lfo1Subtle, p.lfo1Power },
+        { lfo2, lfo2LevelSmooth, p.lfo2Level, p.lfo2Phase, p.lfo2Freq, (int) p.lfo2Target.get(), p.lfo2Shape,
+          p.lfo2Rate, p.lfo2Sync, p.lfo2Subtle, p.lfo2Power },
+        { lfo3, lfo3LevelSmooth, p.lfo3Level, p.lfo3Phase, p.lfo3Freq, (int) p.lfo3Target.get(), p.lfo3Shape,
+          p.lfo3Rate, p.lfo3Sync, p.lfo3Subtle, p.lfo3Power },
+    };
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& c = controls[n];
+        c.level.setTargetValue (c.levelControl);
+        lfoPhase[n] = c.phase;
+        c.lfo.target = c.target;
+        c.lfo.shape = c.shape;
+        c.lfo.frequency = c.frequency;
+        c.lfo.rateIndex = c.rate;
+        c.lfo.sync = c.sync != 0;
+        c.lfo.subtle = c.subtle;
+        c.lfo.power = c.power;
+    }
+
+    hfoDepthSmooth.setTargetValue (p.hfoDepth);
+
+    for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
+        lfo->beatsPerSample = lfo->bpm / 60.0 / lfo->sampleRate;
+
+    const float wheelDepths[8] { p.modwheelOsc2Tune, p.modwheelPulseWidth, p.modwheelLpCutoff, p.modwheelLfo1Depth,
+                                 p.modwheelLfo2Depth, p.modwheelLfo3Depth, p.modwheelHfoDepth, p.modwheelMelt };
+    const float pressureDepths[8] { p.aftertouchOsc2Tune, p.aftertouchPulseWidth, p.aftertouchLpCutoff,
+                                    p.aftertouchLfo1Depth, p.aftertouchLfo2Depth, p.aftertouchLfo3Depth,
+                                    p.aftertouchHfoDepth, p.aftertouchMelt };
+    std::copy (std::begin (wheelDepths), std::end (wheelDepths), modWheelDepths);
+    std::copy (std::begin (pressureDepths), std::end (pressureDepths), aftertouchDepths);
+    modWheelTotal = p.modwheelTotal;
+    aftertouchTotal = p.aftertouchTotal;
+    modWheelOn = aftertouchOn = p.controllerPower;
+
+    // The controllers hold still within a call, so their terms are worked out once.
+    auto controllerTerm = [this] (int depthIndex, float scale)
+    {
+        return (modWheelOn ? modWheelDepths[depthIndex] * (modWheel * scale) * modWheelTotal : 0.0f)
+               + (aftertouchOn ? aftertouchDepths[depthIndex] * (aftertouch * scale) * aftertouchTotal : 0.0f);
+    };
+    std::fill (std::begin (block.controllerModulation), std::end (block.controllerModulation), 0.0f);
+    for (const auto& route : controllerRoutes)
+        block.controllerModulation[route.destination] += controllerTerm (route.depthIndex, route.scale);
+    for (int n = 0; n < 3; ++n)
+        block.lfoLevelOffset[n] = controllerTerm (firstLfoDepth + n, 1.0f);
+    block.hfoDepthOffset = controllerTerm (hfoDepthIndex, 1.0f);
+}
+
+void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue,
+                                 float& filterEnvValue) noexcept
+{
+    const auto& p = *params;
+
+    ampValue = ampEnv.getEnv();
+    filterEnvValue = filterEnv.getFilterEnv();
+
+    std::copy (std::begin (block.controllerModulation), std::end (block.controllerModulation), modulation);
+    std::fill (std::begin (envelopeModulation), std::end (envelopeModulation), 0.0f);
+
+    ModEnv* modEnvelopes[] { &modEnv1, &modEnv2, &modEnv3 };
+    for (int n = 0; n < 3; ++n)
+    {
+        auto& envelope = *modEnvelopes[n];
+        const float value = envelope.getEnv() * block.modEnvVelocityFactor[n];
+        if (envelope.power && envelope.target >= 0 && envelope.target < numEnvelopeTargets)
+        {
+            const auto& route = envelopeRoutes[envelope.target];
+            envelopeModulation[route.destination] += envelope.depth * value * route.scale;
+        }
+    }
+    const float hfoEnvValue = hfoEnv.getEnv() * block.hfoVelocityFactor;
+
+    float bend = bendSmooth.getNextValue();
+    if (p.pbQuantize)
+        bend = quantiseBend (bend, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
+
+    // In mono and legato play with the note sequencer on, a new key waits for the next step.
+    if (! p.noteSeqPower || p.playMode.get() == 2)
+    {
+        appliedNote = currentNote;
+        noteSeqOffset = 0.0f;
+    }
+    else
+    {
+        if (currentNote != appliedNote)
+        {
+            noteSeqOffset = glidedNote - (float) currentNote + noteSeqOffset;
+            appliedNote = currentNote;
+        }
+        if (noteStepStart < 0)
+            noteSeqOffset = 0.0f;
+    }
+
+    glidedNote = glide.getNextValue();
+    keyPitch = glidedNote + block.interval + noteSeqOffset + bend;
+    const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
+
+    LFO* lfos[] { &lfo1, &lfo2, &lfo3 };
+    float* rateScales[] { &lfo1RateScale, &lfo2RateScale, &lfo3RateScale };
+    if (updateSample)
+    {
+        const bool tracks[] { p.lfo1Track, p.lfo2Track, p.lfo3Track };
+        const float trackLevels[] { p.lfo1TrackLevel, p.lfo2TrackLevel, p.lfo3TrackLevel };
+        for (int n = 0; n < 3; ++n)
+        {
+            // exp2f (0) is 1: an LFO without tracking gets its plain rate.
+            const float exponent = tracks[n] ? trackLevels[n] * keyOctaves * 0.5f : 0.0f;
+            if (exponent != lastLfoTrackExponent[n])
+            {
+                lastLfoTrackExponent[n] = exponent;
+                *rateScales[n] = std::exp2f (exponent);
+            }
+        }
+    }
+
+    Smoother* lfoLevels[] { &lfo1LevelSmooth, &lfo2LevelSmooth, &lfo3LevelSmooth };
+    for (int n = 0; n < 3; ++n)
+    {
+        auto& lfo = *lfos[n];
+        const float level = lfoLevels[n]->getNextValue() + block.lfoLevelOffset[n];
+        const float o = lfo.getLfo (lfoPhase[n], level, *rateScales[n]);
+        // Jumps (a synced LFO locked to the song position, a random step) are slewed.
+        const float previous = lfoOut[n];
+        lfoOut[n] = std::fabs (o - previous) < 0.01f ? o : previous + (o - previous) * 0.005f;
+
+        if (lfo.power && lfo.target >= 0 && lfo.target < numLfoTargets)
+        {
+            const auto& route = lfoRoutes[lfo.target];
+            modulation[route.destination] += lfo.amount * lfoOut[n] * route.scale;
+        }
+    }
+
+    const float hfoDepthValue = hfoDepthSmooth.getNextValue();
+
+    const float meltTotal = meltDepthSmooth.getNextValue() + modulationTotal (meltDepthDestination);
+    const float flow = p.meltFlowMix;
+    const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
+    const float meltDrift = meltTotal * meltMix;
+    filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
+
+    const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
+                           + modulationTotal (hfoFreqDestination)
+                           + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
+    if (updateSample)
+    {
+        const float tune = p.hfoTune; // cents, whatever the unit text says
+        if (hfoPitch + tune != lastHfoPitch)
+        {
+            lastHfoPitch = hfoPitch + tune;
+            hfoFreq = pitchIncrement (tune / 100.0f + hfoPitch * 12.0f);
+        }
+    }
+
+    hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
+    hfoOut = hfo.process (hfoFreq);
+    if (hfo.power && hfo.target >= 0 && hfo.target < numHfoTargets)
+    {
+        const auto& route = hfoRoutes[hfo.target];
+        modulation[route.destination] += (float) ((double) hfoOut * hfo.depth * (double) route.scale);
+    }
+
+    mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
+}

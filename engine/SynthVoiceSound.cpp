@@ -1,0 +1,362 @@
+#include "engine/SynthVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/WaveTables.h"
+#include "parameters/PluginParameters.h"
+
+// The voice's sound path: the block's controls, the sources, the combine, the distortion and
+// the filters, per sample.
+
+namespace
+{
+    constexpr int controlInterval = 4;      // exponentials and coefficients every fourth sample
+}
+
+
+float SynthVoice::softClip (float x) noexcept
+{
+    float t = std::max (-x, x);
+    if (t > 1.0f)
+        t = (t - 1.0f) / ((t - 1.0f) + 1.0f) + 1.0f;
+    return x < 0.0f ? -t : t;
+}
+
+float SynthVoice::combine (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept
+{
+    const bool high1 = s1 > threshold;
+    const bool high2 = s2 > threshold;
+    switch (mode)
+    {
+        case 0: return s1 + s2;                                  // Mix
+        case 1: return high1 && high2 ? 1.0f : -1.0f;             // And
+        case 2: return high1 || high2 ? 1.0f : -1.0f;             // Or
+        case 3: return high1 != high2 ? 1.0f : -1.0f;             // Xor
+        case 4: return 2.0f * s1 * s2;                            // Ring1
+        case 5: return s1 + s1 * s2;                              // Ring2
+        case 6: return s1 * s2 + s2;                              // Ring3
+        case 7: return s1 * o1 + (1.0f - o1) * s2;                // Xwav1
+        case 8: return s2 * o2 + (1.0f - o2) * s1;                // Xwav2
+        default: return 0.0f;
+    }
+}
+
+void SynthVoice::updateFilterFrequencies (const float separation[3])
+{
+    filterUpdate = 0;
+    filter1.setFreq (cutoff);
+    filter2.setFreq (separation[0] + cutoff);
+    filter3.setFreq (separation[1] + cutoff);
+    filter4.setFreq (cutoff + separation[2]);
+    hpFilter.setFreq (hpCutoff);
+}
+
+float SynthVoice::nextNoise (float frequency) noexcept
+{
+    switch (noise.selection)
+    {
+        case whiteNoise:
+            return LFO::randomBipolar();
+        case pinkNoise:
+        {
+            const double r = LFO::randomBipolar();
+            auto& b = noise.pinkState;
+            b[0] = 0.99765 * b[0] + 0.099046 * r;
+            b[1] = 0.96399 * b[1] + 0.2965164 * r;
+            b[2] = 0.57 * b[2] + 1.0526913 * r;
+            return (float) ((b[0] + b[1] + b[2] + 0.1848 * r) * 0.1 * 2.0);
+        }
+        case brownNoise:
+        {
+            const double r = LFO::randomBipolar();
+            const float sum = (float) (0.02 * r + (double) noise.noiseState);
+            noise.noiseState = (float) ((double) sum * 0.999);
+            return 2.0f * noise.noiseState;
+        }
+        case blueNoise:
+        {
+            const float r = LFO::randomBipolar();
+            const double n = ((double) r - (double) noise.noiseState) * 0.8 * 2.0;
+            noise.noiseState = r;
+            return (float) n;
+        }
+        case pitchedNoise:
+        {
+            const int countdown = noise.holdCountdown;
+            noise.holdCountdown = countdown - 1;
+            if (countdown < 2)
+            {
+                const float hold = (float) (noise.noiseSampleRate / (double) std::max (1.0f, frequency));
+                // A huge or non-finite hold is kept within the counter's range.
+                noise.holdCountdown = hold < 2147483520.0f ? (int) hold : 2147483520;
+                noise.heldValue = LFO::randomBipolar();
+            }
+            return (float) ((double) noise.heldValue * (double) 0.8f);
+        }
+        default:
+            return 0.0f;
+    }
+}
+//==============================================================================
+void SynthVoice::readBlockControls()
+{
+    const auto& p = *params;
+
+    osc1.selection = p.osc1Waveform;
+    osc2.selection = p.osc2Waveform;
+    sub.selection = p.subWaveform;
+    noise.selection = p.noiseType;
+    combo.selection = p.oscCombo;
+    oscRetrigOn = p.oscRetrig;
+
+    osc1LevelSmooth.setTargetValue (p.osc1Level);
+    osc2LevelSmooth.setTargetValue (p.osc2Level);
+    subLevelSmooth.setTargetValue (p.subLevel);
+    noiseLevelSmooth.setTargetValue (p.noiseLevel);
+    widthSmooth.setTargetValue (p.osc1Width);
+    osc1.power = p.osc1Power;
+    osc2.power = p.osc2Power;
+    sub.power = p.subPower;
+    noise.power = p.noisePower;
+    cutoffSmooth.setTargetValue (p.filterLp);
+    hpCutoffSmooth.setTargetValue (p.filterHp);
+    distortionSmooth.setTargetValue (p.filterDistortion);
+
+    if (lowPassSlopes.select ((int) p.filterLpStyle.get(), p.filterSvSlope, p.filterMilkSlope, p.filterAcidSlope))
+        filterUpdate = -1;
+    const float separationControl = p.filterSep;
+    if (separationControl != lastFilterSep)
+    {
+        lastFilterSep = separationControl;
+        filterUpdate = -1;
+    }
+    hpFollow = p.filterHpFollow;
+
+    prepareModulationBlock();
+
+    block.filterVelocityFactor = ModEnv::velocityFactor (p.filterVelocity, velocity);
+    block.ampVelocityFactor = ModEnv::velocityFactor (p.ampVelocity, velocity);
+    block.modEnvVelocityFactor[0] = ModEnv::velocityFactor (p.modEnv1Velocity, velocity);
+    block.modEnvVelocityFactor[1] = ModEnv::velocityFactor (p.modEnv2Velocity, velocity);
+    block.modEnvVelocityFactor[2] = ModEnv::velocityFactor (p.modEnv3Velocity, velocity);
+    block.hfoVelocityFactor = ModEnv::velocityFactor (p.hfoVelocity, velocity);
+
+    volumeSmooth.setTargetValue (p.mainVolume);
+    panSmooth.setTargetValue (p.pan);
+    meltDepthSmooth.setTargetValue (meltAmount);
+    bendRange = (float) p.pbRange.get();
+
+    loadEnvelopeControls();
+    block.interval = sequencerInterval (noteSeqValue, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
+    hfo.target = (int) p.hfoTarget.get();
+    hfo.shape = p.hfoShape;
+    hfo.power = p.hfoPower;
+
+    for (auto* envelope : { &ampEnv, &filterEnv, &modEnv1, &modEnv2, &modEnv3, &hfoEnv })
+        envelope->applyParameters();
+
+    configureFilters();
+
+    for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
+        lfo->updateRate();
+
+    // Worked out again only when the control changes.
+    if (! (separationControl == separationFor))
+    {
+        separationFor = separationControl;
+        const float s = separationControl / 100.0f;
+        block.separation[0] = std::pow (s, 0.8f) * 3000.0f;
+        block.separation[1] = std::pow (s, 1.2f) * 5000.0f;
+        block.separation[2] = std::pow (s, 1.5f) * 8000.0f;
+    }
+}
+
+void SynthVoice::configureFilters()
+{
+    const auto& p = *params;
+    resonance = p.filterRes;
+    lowPassSlopes.configure (resonance, p.filterSep, p.filterDrive);
+
+    hpFilter.svfOutput = Filter::highPassOutput;
+    hpFilter.onePole = false;
+    const float hpResonance = hpFollow ? 2.8f * resonance / 100.0f + 0.2f : 0.5f;
+    if (! (hpResonance == appliedHpResonance))
+    {
+        appliedHpResonance = hpResonance;
+        hpFilter.setResonance (hpResonance);
+    }
+}
+
+void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
+{
+    const auto& p = *params;
+
+    const float osc1Sum = basePitch / 12.0f + modulationTotal (osc1PitchDestination);
+    if (osc1Sum != lastOsc1Pitch)
+    {
+        lastOsc1Pitch = osc1Sum;
+        osc1Freq = pitchIncrement (osc1Sum * 12.0f);
+    }
+
+    const float fine = p.osc2Fine; // cents, whatever the unit text says
+    const float osc2Sum = (semitoneShift (p.osc2Semi) + basePitch) / 12.0f + modulationTotal (osc2PitchDestination);
+    if (osc2Sum + fine != lastOsc2Pitch)
+    {
+        lastOsc2Pitch = osc2Sum + fine;
+        osc2Freq = pitchIncrement (fine / 100.0f + osc2Sum * 12.0f);
+    }
+
+    const int subOctave = p.subOctave;
+    const float subShift = subOctave == 0 ? -12.0f : (subOctave == 1 ? -24.0f : 0.0f);
+    const float subSum = (basePitch + subShift) / 12.0f + modulationTotal (subPitchDestination);
+    if (subSum != lastSubPitch)
+    {
+        lastSubPitch = subSum;
+        subFreq = pitchIncrement (subSum * 12.0f);
+    }
+}
+
+void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (outputBuffer.getNumChannels() < 2)
+        return;
+
+    readBlockControls();
+    if (numSamples < 1)
+        return;
+
+    const auto& p = *params;
+    float* left = outputBuffer.getWritePointer (0, startSample);
+    float* right = outputBuffer.getWritePointer (1, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (ampEnv.isIdle())
+        {
+            endNote();
+            return;
+        }
+
+        const bool updateSample = (i % controlInterval) == 0;
+
+        float a, filterEnvValue, keyPitch, mainPitch;
+        modulateSample (updateSample, keyPitch, mainPitch, a, filterEnvValue);
+
+        // ---- sound half
+        const float basePitch = octaveShift (p.oscOctave) + mainPitch;
+        if (updateSample)
+            updateSourceFrequencies (basePitch);
+
+        const float width = (widthSmooth.getNextValue() + 100.0f) * 0.98f / 200.0f + 0.01f
+                            + modulationTotal (pulseWidthDestination);
+
+        float noiseFrequency = p.noiseFreq + modulationTotal (noiseFreqDestination);
+        if (p.noiseKeytrack)
+        {
+            const float q = ((mainPitch - 60.0f) * 0.25f + 60.0f) / 60.0f;
+            noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
+        }
+
+        // LFO and HFO terms scale a level; envelope terms add to it.
+        auto levelOf = [this] (Smoother& smoother, int destination)
+        {
+            return smoother.getNextValue() * (1.0f + modulation[destination]) + envelopeModulation[destination];
+        };
+        const float level1 = levelOf (osc1LevelSmooth, osc1LevelDestination);
+        const float level2 = levelOf (osc2LevelSmooth, osc2LevelDestination);
+        const float level3 = levelOf (subLevelSmooth, subLevelDestination);
+        const float level4 = levelOf (noiseLevelSmooth, noiseLevelDestination);
+        const float threshold = (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination);
+        const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
+        const float volume = volumeSmooth.getNextValue();
+        float pan = (panSmooth.getNextValue() + 1.0f) * 0.5f + modulationTotal (panningDestination);
+        if (p.panTrack)
+            pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
+        pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+
+        float o1 = 0.0f;
+        if (osc1.power)
+            o1 = osc1.WaveTableOSC (XR_WTOsc[juce::jlimit (0, 23, osc1.selection)], osc1Freq,
+                                   (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
+
+        if (p.oscSync)
+        {
+            if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
+                osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
+            osc2.syncPrevious = o1;
+        }
+
+        float o2 = 0.0f;
+        if (osc2.power)
+            o2 = osc2.WaveTableOSC (XR_WTOsc[juce::jlimit (0, 23, osc2.selection)], osc2Freq,
+                                   (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
+
+        float o3 = 0.0f;
+        if (sub.power)
+            o3 = sub.WaveTableOSC (XR_WTSubOsc[juce::jlimit (0, 3, sub.selection)], subFreq,
+                                  (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
+
+        const float n = noise.power ? nextNoise (noiseFrequency) : 0.0f;
+
+        const float m = combine (combo.selection, level1 * o1, level2 * o2, o1, o2, threshold);
+
+        hpCutoff = hpCutoffSmooth.getNextValue();
+        if (hpFollow)
+        {
+            const float q = ((mainPitch - 60.0f) * p.filterKeytrack * -0.5f + 60.0f) / 60.0f;
+            hpCutoff = hpCutoff * (q * q * q * q);
+        }
+        if (hpCutoff != lastHpCutoff)
+        {
+            lastHpCutoff = hpCutoff;
+            filterUpdate = -1;
+        }
+
+        const float envelopeFollow = p.filterEnvFollow == 1 ? a : filterEnvValue * block.filterVelocityFactor;
+        float cutoffMod = 0.4f * p.filterKeytrack * (keyPitch - 60.0f) / 12.0f
+                          + 8.0f * filterEnv.depth * envelopeFollow
+                          + modulationTotal (filterCutoffDestination) + filterMeltTerm;
+        if (p.modSeqPower)
+            cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
+        if (updateSample && cutoffMod != lastCutoffMod)
+        {
+            lastCutoffMod = cutoffMod;
+            cutoffScale = (float) std::exp2 ((double) cutoffMod);
+        }
+
+        cutoff = cutoffSmooth.getNextValue() * cutoffScale;
+        if (cutoff != lastCutoff)
+        {
+            lastCutoff = cutoff;
+            filterUpdate = -1;
+        }
+
+        if (updateSample && filterUpdate != 0)
+            updateFilterFrequencies (block.separation);
+
+        const float distortion = distortionSmooth.getNextValue();
+        float x = n * level4 + (o3 * level3 + m);
+        const float gain = distortion * 7.0f / 100.0f + 1.0f;
+        const int distortionMode = p.filterDistMode;
+        if (distortionMode == 0)
+            x = softClip (gain * x);
+
+        x = lowPassSlopes.process (x, cutoff, sampleRate);
+
+        if (distortionMode == 1)
+            x = softClip (gain * x);
+
+        x = hpFilter.process (x);
+
+        if (oscRetrigOn && ampEnv.takeRestarted())
+            retriggerPhases();
+
+        const float y = a * (volume * volumeFactor * block.ampVelocityFactor * x);
+        left[i] += (1.0f - pan) * y;
+        right[i] += y * pan;
+
+        for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
+            lfo->songPosition += lfo->beatsPerSample;
+    }
+}

@@ -1,0 +1,93 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/FilterSlopes.h"
+#include "parameters/ParameterEnums.h"
+
+namespace
+{
+    struct SlopeRig
+    {
+        SlopeRig()
+        {
+            for (auto& f : filters)
+                f.prepareFilter (48000.0, 512);
+            slopes.reset();
+        }
+
+        Filter filters[4];
+        FilterSlopes slopes { { &filters[0], &filters[1], &filters[2], &filters[3] } };
+    };
+}
+
+// A new style or state-variable slope asks for the frequencies again (the one-pole mode keeps its
+// own cutoff); the ladder slopes and a repeat of the same choice do not.
+TEST (FilterSlopes, SelectAsksForNewFrequenciesOnAStyleOrStateVariableSlopeChange)
+{
+    struct Row { const char* what; int style, svSlope, milkSlope, acidSlope; bool changed; };
+    const Row rows[] {
+        { "first choice after a reset",  FilterEnums::svf,  1, 0, 0, true },
+        { "the same again",              FilterEnums::svf,  1, 0, 0, false },
+        { "another state-variable slope", FilterEnums::svf, 0, 0, 0, true },
+        { "another MILK slope",          FilterEnums::svf,  0, 1, 0, false },
+        { "another ACID slope",          FilterEnums::svf,  0, 1, 1, false },
+        { "another style",               FilterEnums::acid, 0, 1, 1, true },
+        { "back to the first",           FilterEnums::svf,  1, 0, 0, true },
+    };
+
+    SlopeRig rig;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        EXPECT_EQ (rig.slopes.select (row.style, row.svSlope, row.milkSlope, row.acidSlope), row.changed);
+    }
+}
+
+// The stages a state-variable slope runs get its resonance and a steeper slope's taming; the
+// others get a fresh filter's, whatever they held before; slope 0 runs the first stage as a
+// one-pole.
+TEST (FilterSlopes, ConfigureGivesLeftOutStagesAFreshFiltersResonance)
+{
+    const Filter fresh;
+    for (int svSlope = 0; svSlope < FilterSlopes::numSvSlopes; ++svSlope)
+    {
+        SCOPED_TRACE ("slope " + std::to_string (svSlope));
+        SlopeRig rig;
+        // Every stage has run before with a high resonance.
+        rig.slopes.select (FilterEnums::svf, 4, 0, 0);
+        rig.slopes.configure (100.0f, 0.0f, 0.0f);
+        rig.slopes.select (FilterEnums::svf, svSlope, 0, 0);
+        rig.slopes.configure (50.0f, 0.0f, 0.0f);
+
+        const int running = svSlope >= 2 ? svSlope : 1;
+        EXPECT_EQ (rig.filters[0].onePole, svSlope == 0);
+        for (int n = 1; n < 4; ++n)
+        {
+            SCOPED_TRACE ("stage " + std::to_string (n + 1));
+            if (n < running)
+                EXPECT_FLOAT_EQ (rig.filters[n].q, rig.filters[0].q);
+            else
+                EXPECT_FLOAT_EQ (rig.filters[n].q, fresh.q);
+        }
+    }
+}
+
+// Silence stays silence and a loud input stays finite through every style and slope.
+TEST (FilterSlopes, EveryStyleAndSlopeStaysFinite)
+{
+    for (int style = 0; style < Filter::numStyles; ++style)
+        for (int slope = 0; slope < FilterSlopes::numSvSlopes; ++slope)
+        {
+            SCOPED_TRACE ("style " + std::to_string (style) + " slope " + std::to_string (slope));
+            SlopeRig rig;
+            rig.slopes.select (style, slope, slope % FilterSlopes::numLadderSlopes, slope % FilterSlopes::numLadderSlopes);
+            rig.slopes.configure (100.0f, 100.0f, 100.0f);
+            for (auto& f : rig.filters)
+                f.setFreq (2000.0f);
+            EXPECT_EQ (rig.slopes.process (0.0f, 2000.0f, 48000.0), 0.0f);
+            for (int i = 0; i < 4800; ++i)
+                ASSERT_TRUE (std::isfinite (rig.slopes.process (i % 2 == 0 ? 1.0e5f : -1.0e5f, 2000.0f, 48000.0)));
+        }
+}
