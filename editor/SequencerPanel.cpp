@@ -147,8 +147,7 @@ void SequencerPanel::setUpControls()
 {
     const auto setUpList = [this] (PanelList& list, const juce::StringArray& items)
     {
-        PanelControls::setUpList (list.box, comboLook);
-        PanelControls::fillList (list.box, items);
+        PanelControls::setUpList (list.box, comboLook, items);
         addAndMakeVisible (list.wrapper);
     };
     const auto setUpValueBox = [this] (NumSlider& box, juce::Component& child)
