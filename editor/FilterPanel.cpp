@@ -92,9 +92,7 @@ void FilterPanel::setUpControls()
     PanelControls::setUpToggle (filterMelt, PluginParameters::filterMeltName, blackButtonLook);
     addAndMakeVisible (filterMelt);
 
-    trio.setUp (1, PluginParameters::filterRndName, buttonLook);
-    trio.addTo (*this);
-    trio.setVisible (true);
+    trio.showOn (*this, 1, PluginParameters::filterRndName, buttonLook);
 }
 
 void FilterPanel::bindControls()

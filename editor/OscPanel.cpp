@@ -134,9 +134,7 @@ void OscPanel::setUpControls()
             addAndMakeVisible (t.button);
     }
 
-    trio.setUp (0, PluginParameters::oscRndName, buttonLook);
-    trio.addTo (*this);
-    trio.setVisible (true);
+    trio.showOn (*this, 0, PluginParameters::oscRndName, buttonLook);
 }
 
 void OscPanel::bindControls()

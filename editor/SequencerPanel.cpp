@@ -163,9 +163,7 @@ void SequencerPanel::setUpControls()
     };
     const auto setUpTrio = [this] (SubPresetTrio& trio, int section, const juce::String& randomiseCaption)
     {
-        trio.setUp (section, randomiseCaption, buttonLook);
-        trio.addTo (*this);
-        trio.setVisible (true);
+        trio.showOn (*this, section, randomiseCaption, buttonLook);
     };
 
     setUpPower (arpPower, PluginParameters::arpPowerName);
