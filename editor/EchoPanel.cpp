@@ -33,15 +33,13 @@ EchoPanel::EchoPanel (Kelvor3AudioProcessor* processor)
     for (auto* child : switched)
         addChildComponent (child);
 
-    PanelControls::setUpList (echoRate, comboLook);
-    PanelControls::fillList (echoRate, rateItems);
+    PanelControls::setUpList (echoRate, comboLook, rateItems);
 
     for (auto* k : { &echoOffset, &echoOffsetMs })
         k->knob.setLookAndFeel (&knobLook);
 
-    PanelControls::setUpList (echoSync, comboLook);
+    PanelControls::setUpList (echoSync, comboLook, syncItems);
     echoSync.setScrollWheelEnabled (false); // a turn of the wheel must not switch the mode
-    PanelControls::fillList (echoSync, syncItems);
     echoSync.onChange = [this] { syncChanged(); };
     addAndMakeVisible (echoSync);
 
@@ -97,8 +95,7 @@ void EchoPanel::syncChanged()
 {
     // Set on every run: the attachment gave TIME an alt-click return; from here on only a plain
     // double-click resets it. The look comes with it.
-    echoTime.knob.setDoubleClickReturnValue (true, timeDoubleClick, juce::ModifierKeys());
-    echoTime.knob.setLookAndFeel (&knobLook);
+    PanelControls::setUpKnob (echoTime.knob, timeDoubleClick, knobLook);
 
     const int id = echoSync.getSelectedId();
     if (id != manualId && id != bpmId)

@@ -59,11 +59,7 @@ void FilterPanel::setUpControls()
     };
     for (const auto& list : lists)
     {
-        PanelControls::setUpList (list.box, comboLook);
-        if (list.populate != nullptr)
-            list.populate (list.box);
-        else
-            PanelControls::fillList (list.box, list.items);
+        PanelControls::setUpList (list.box, comboLook, list.items, list.populate);
         addAndMakeVisible (list.box);
     }
     filterLpStyle.addListener (this);
@@ -87,8 +83,7 @@ void FilterPanel::setUpControls()
     };
     for (const auto& k : knobs)
     {
-        k.knob.setDoubleClickReturnValue (true, k.doubleClickValue, juce::ModifierKeys());
-        k.knob.setLookAndFeel (&knobLook);
+        PanelControls::setUpKnob (k.knob, k.doubleClickValue, knobLook);
         addAndMakeVisible (k.wrapper);
     }
 
@@ -97,9 +92,7 @@ void FilterPanel::setUpControls()
     PanelControls::setUpToggle (filterMelt, PluginParameters::filterMeltName, blackButtonLook);
     addAndMakeVisible (filterMelt);
 
-    trio.setUp (1, PluginParameters::filterRndName, buttonLook);
-    trio.addTo (*this);
-    trio.setVisible (true);
+    trio.showOn (*this, 1, PluginParameters::filterRndName, buttonLook);
 }
 
 void FilterPanel::bindControls()

@@ -28,16 +28,14 @@ MasterPanel::MasterPanel (Kelvor3AudioProcessor* processor)
     porta.setLookAndFeel (&knobLook);
     addAndMakeVisible (portaWrapper);
 
-    PanelControls::fillList (playMode, { "Mono", "Legato", "Poly" });
-    PanelControls::setUpList (playMode, comboLook);
+    PanelControls::setUpList (playMode, comboLook, { "Mono", "Legato", "Poly" });
     addAndMakeVisible (playModeWrapper);
 
     PanelControls::setUpToggle (pbQuantize, PluginParameters::pbQuantizeName, toggleLook);
     addAndMakeVisible (pbQuantize);
 
     // Value 0 is the widest range.
-    PanelControls::fillList (pbRange, { "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1" });
-    PanelControls::setUpList (pbRange, comboLook);
+    PanelControls::setUpList (pbRange, comboLook, { "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1" });
     addAndMakeVisible (pbRangeWrapper);
 
     PanelControls::setUpToggle (noteHold, PluginParameters::noteHoldName, toggleLook);

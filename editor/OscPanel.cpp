@@ -80,11 +80,7 @@ void OscPanel::setUpControls()
     };
     for (const auto& list : lists)
     {
-        PanelControls::setUpList (list.box, comboLook);
-        if (list.populate != nullptr)
-            list.populate (list.box);
-        else
-            PanelControls::fillList (list.box, list.items);
+        PanelControls::setUpList (list.box, comboLook, list.items, list.populate);
         addAndMakeVisible (list.child);
     }
 
@@ -112,8 +108,7 @@ void OscPanel::setUpControls()
     };
     for (const auto& k : knobs)
     {
-        k.knob.setDoubleClickReturnValue (true, k.doubleClickValue, juce::ModifierKeys());
-        k.knob.setLookAndFeel (&knobLook);
+        PanelControls::setUpKnob (k.knob, k.doubleClickValue, knobLook);
         if (k.shownChild != nullptr)
             addAndMakeVisible (k.shownChild);
     }
@@ -139,9 +134,7 @@ void OscPanel::setUpControls()
             addAndMakeVisible (t.button);
     }
 
-    trio.setUp (0, PluginParameters::oscRndName, buttonLook);
-    trio.addTo (*this);
-    trio.setVisible (true);
+    trio.showOn (*this, 0, PluginParameters::oscRndName, buttonLook);
 }
 
 void OscPanel::bindControls()
@@ -197,8 +190,7 @@ void OscPanel::showPulseWidth()
 void OscPanel::noiseTypeChanged()
 {
     // Without the alt-click shortcut: from the first change on, only a double-click resets FREQ.
-    noiseFreq.knob.setDoubleClickReturnValue (true, noiseFreqDoubleClick, juce::ModifierKeys());
-    noiseFreq.knob.setLookAndFeel (&knobLook);
+    PanelControls::setUpKnob (noiseFreq.knob, noiseFreqDoubleClick, knobLook);
     PanelControls::setUpToggle (noiseKeytrack, PluginParameters::noiseKeytrackName, blackButtonLook);
 
     const int id = noiseType.getSelectedId();
@@ -210,8 +202,7 @@ void OscPanel::noiseTypeChanged()
 
 void OscPanel::combineModeChanged()
 {
-    oscLogic.knob.setDoubleClickReturnValue (true, oscLogicDoubleClick, juce::ModifierKeys());
-    oscLogic.knob.setLookAndFeel (&knobLook);
+    PanelControls::setUpKnob (oscLogic.knob, oscLogicDoubleClick, knobLook);
 
     const int id = oscCombo.getSelectedId();
     if (id < 1 || id > combineModeItems.size())

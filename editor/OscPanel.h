@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/PanelKnob.h"
+#include "editor/PanelList.h"
 #include "editor/SubPresetTrio.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
@@ -10,7 +11,6 @@
 #include "widgets/BlackButtonLookAndFeel.h"
 #include "widgets/ButtonLookAndFeel.h"
 #include "widgets/ComboLookAndFeel.h"
-#include "widgets/LabeledComboBox.h"
 #include "widgets/LabeledKnob.h"
 #include "widgets/LabeledKnobSm.h"
 
@@ -32,15 +32,6 @@ public:
     void resized() override;
 
 private:
-    // A list box captioned below.
-    struct CaptionedList
-    {
-        explicit CaptionedList (const juce::String& caption) : wrapper (caption, box) {}
-
-        BasicComboBox box;
-        LabeledComboBox wrapper;
-    };
-
     void setUpControls();
     void bindControls();
     void showPulseWidth();
@@ -54,9 +45,9 @@ private:
     Kelvor3AudioProcessor* audioProcessor;
 
     BasicComboBox osc1Waveform, osc2Waveform, subWaveform, noiseType;
-    CaptionedList oscOctave, osc2Semi;
+    PanelList oscOctave, osc2Semi;
     BasicComboBox oscCombo;
-    CaptionedList subOctave;
+    PanelList subOctave;
 
     PanelKnob<LabeledKnob> osc1Level, osc2Level, subLevel, noiseLevel;
     PanelKnob<LabeledKnobSm> osc1Width, osc2Fine, oscLogic, noiseFreq;

@@ -33,6 +33,24 @@ public:
         box.setLookAndFeel (&look);
     }
 
+    // A list box set up and filled: by populate from Populations where given, else from items.
+    static void setUpList (BasicComboBox& box, juce::LookAndFeel& look, const juce::StringArray& items,
+                           void (*populate) (juce::ComboBox&) = nullptr)
+    {
+        setUpList (box, look);
+        if (populate != nullptr)
+            populate (box);
+        else
+            fillList (box, items);
+    }
+
+    // A knob's look and its plain double-click value: the attachment's alt-click return goes.
+    static void setUpKnob (juce::Slider& knob, double doubleClickValue, juce::LookAndFeel& look)
+    {
+        knob.setDoubleClickReturnValue (true, doubleClickValue, juce::ModifierKeys());
+        knob.setLookAndFeel (&look);
+    }
+
     // Replaces the items without notification: the item at position i, id i + 1, stands for value i.
     static void fillList (juce::ComboBox& box, const juce::StringArray& items)
     {

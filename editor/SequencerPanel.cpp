@@ -147,8 +147,7 @@ void SequencerPanel::setUpControls()
 {
     const auto setUpList = [this] (PanelList& list, const juce::StringArray& items)
     {
-        PanelControls::setUpList (list.box, comboLook);
-        PanelControls::fillList (list.box, items);
+        PanelControls::setUpList (list.box, comboLook, items);
         addAndMakeVisible (list.wrapper);
     };
     const auto setUpValueBox = [this] (NumSlider& box, juce::Component& child)
@@ -164,9 +163,7 @@ void SequencerPanel::setUpControls()
     };
     const auto setUpTrio = [this] (SubPresetTrio& trio, int section, const juce::String& randomiseCaption)
     {
-        trio.setUp (section, randomiseCaption, buttonLook);
-        trio.addTo (*this);
-        trio.setVisible (true);
+        trio.showOn (*this, section, randomiseCaption, buttonLook);
     };
 
     setUpPower (arpPower, PluginParameters::arpPowerName);

@@ -45,6 +45,13 @@ void SubPresetTrio::setVisible (bool shouldBeVisible)
         button->setVisible (shouldBeVisible);
 }
 
+void SubPresetTrio::showOn (juce::Component& panel, int sectionToUse, const juce::String& randomiseCaption, juce::LookAndFeel& look)
+{
+    setUp (sectionToUse, randomiseCaption, look);
+    addTo (panel);
+    setVisible (true);
+}
+
 void SubPresetTrio::setBounds (const ProportionalRule& rule, float x, float y, float height)
 {
     load.setBounds (rule.bounds (x, y, 47.0f, height));

@@ -41,6 +41,9 @@ public:
 
     void setVisible (bool shouldBeVisible);
 
+    // For a panel with one trio that always shows: set up, added and visible.
+    void showOn (juce::Component& panel, int section, const juce::String& randomiseCaption, juce::LookAndFeel& look);
+
     // LOAD at x, SAVE at x + 51, randomise at x + 101, 47, 47 and 30 wide, all `height` high,
     // in design pixels of the panel's rule.
     void setBounds (const ProportionalRule& rule, float x, float y, float height);

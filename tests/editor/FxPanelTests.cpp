@@ -6,6 +6,7 @@
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "PanelPixels.h"
 #include "ParameterChanges.h"
 #include "editor/ChorusPanel.h"
@@ -69,19 +70,9 @@ namespace
         return events;
     }
 
-    class FxPanelTest : public ::testing::Test
+    class FxPanelTest : public editortest::ProcessorTest
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            testsupport::sharedProcessor(); // keeps the process-wide tables alive between tests
-        }
-
-        void SetUp() override
-        {
-            processor = testsupport::makeProcessor();
-        }
-
         void TearDown() override
         {
             close();
@@ -113,22 +104,6 @@ namespace
             panel.reset();
             writes.reset();
             editortest::runMessageLoop (5);
-        }
-
-        void set (const juce::String& id, float normalised)
-        {
-            processor->valueTreeState.getParameter (id)->setValueNotifyingHost (normalised);
-        }
-
-        void setFromHostThread (const juce::String& id, float normalised)
-        {
-            std::thread ([this, id, normalised] { set (id, normalised); }).join();
-            editortest::runMessageLoop();
-        }
-
-        float valueOf (const juce::String& id)
-        {
-            return processor->valueTreeState.getParameter (id)->getValue();
         }
 
         // Every parameter's value in its own range as the framework reads it: a switch stores any
@@ -227,7 +202,6 @@ namespace
             return expected;
         }
 
-        std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<EditorWrites> writes;
         std::unique_ptr<FxPanel> panel;
     };

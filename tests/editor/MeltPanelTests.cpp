@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "PanelPixels.h"
 #include "ParameterChanges.h"
 #include "SubPresetSections.h"
@@ -18,13 +19,9 @@ namespace
     using Rect = juce::Rectangle<int>;
     constexpr int meltSection = 12;
 
-    class MeltPanelTest : public ::testing::Test
+    class MeltPanelTest : public editortest::ProcessorTest
     {
     protected:
-        static void SetUpTestSuite() { testsupport::sharedProcessor(); }
-
-        void SetUp() override { processor = testsupport::makeProcessor(); }
-
         void TearDown() override
         {
             close();
@@ -47,13 +44,6 @@ namespace
             panel.reset();
             editortest::runMessageLoop (5);
         }
-
-        void set (const juce::String& id, float normalised)
-        {
-            processor->valueTreeState.getParameter (id)->setValueNotifyingHost (normalised);
-        }
-
-        float valueOf (const juce::String& id) { return processor->valueTreeState.getParameter (id)->getValue(); }
 
         juce::Component& control (const juce::String& id)
         {
@@ -83,7 +73,6 @@ namespace
             EXPECT_EQ (valueOf ("meltPanelSwitch"), open ? 1.0f : 0.0f);
         }
 
-        std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<MeltPanel> panel;
     };
 }

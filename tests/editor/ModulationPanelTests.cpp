@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "PanelPixels.h"
 #include "ParameterChanges.h"
 #include "SubPresetSections.h"
@@ -49,13 +50,9 @@ namespace
         return s;
     }
 
-    class ModulationPanelTest : public ::testing::Test
+    class ModulationPanelTest : public editortest::ProcessorTest
     {
     protected:
-        static void SetUpTestSuite() { testsupport::sharedProcessor(); }
-
-        void SetUp() override { processor = testsupport::makeProcessor(); }
-
         void TearDown() override
         {
             close();
@@ -82,19 +79,6 @@ namespace
             writes.reset();
             editortest::runMessageLoop (5);
         }
-
-        void set (const juce::String& id, float normalised)
-        {
-            processor->valueTreeState.getParameter (id)->setValueNotifyingHost (normalised);
-        }
-
-        void setFromHostThread (const juce::String& id, float normalised)
-        {
-            std::thread ([this, id, normalised] { set (id, normalised); }).join();
-            editortest::runMessageLoop();
-        }
-
-        float valueOf (const juce::String& id) { return processor->valueTreeState.getParameter (id)->getValue(); }
 
         std::vector<float> values() { return editortest::parameterValues (*processor); }
 
@@ -149,7 +133,6 @@ namespace
                 EXPECT_EQ (valueOf (sources[k].panelSwitch()), expected[(size_t) k] ? 1.0f : 0.0f) << sources[k].tabText;
         }
 
-        std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<editortest::EditorWrites> writes;
         std::unique_ptr<ModulationPanel> panel;
     };

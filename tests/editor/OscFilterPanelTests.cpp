@@ -12,11 +12,15 @@
 #include "widgets/LookConstants.h"
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
+#include "SubPresetSections.h"
 #include "PanelPixels.h"
 
 namespace
 {
     using Rect = juce::Rectangle<int>;
+    using editortest::inSection;
+    using editortest::randomisedIDs;
 
     const std::vector<juce::String> oscParameterIDs {
         "osc1Waveform", "osc2Waveform", "subWaveform", "noiseType", "oscOctave", "osc2Semi", "oscCombo", "subOctave",
@@ -34,31 +38,6 @@ namespace
     const std::vector<juce::String> optionalControls {
         "osc1Width", "noiseFreq", "noiseKeytrack", "oscLogic", "filterSvSlope", "filterMilkSlope", "filterAcidSlope",
     };
-
-    std::set<juce::String> randomisedIDs (int section)
-    {
-        std::set<juce::String> ids;
-        for (const auto& slot : SubPresets[(size_t) section].slots)
-        {
-            if (slot.flags == SubPresetST::endMark)
-                break;
-            if ((slot.flags & SubPresetST::notRandomised) == 0)
-                ids.insert (slot.paramID);
-        }
-        return ids;
-    }
-
-    bool inSection (int section, const juce::String& id)
-    {
-        for (const auto& slot : SubPresets[(size_t) section].slots)
-        {
-            if (slot.flags == SubPresetST::endMark)
-                return false;
-            if (slot.paramID == id)
-                return true;
-        }
-        return false;
-    }
 
     juce::String idOf (juce::AudioProcessorParameter* parameter)
     {
@@ -106,19 +85,9 @@ namespace
     }
 }
 
-class OscFilterPanels : public ::testing::Test
+class OscFilterPanels : public editortest::ProcessorTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        testsupport::sharedProcessor(); // keeps the process-wide tables alive between tests
-    }
-
-    void SetUp() override
-    {
-        processor = testsupport::makeProcessor();
-    }
-
     void TearDown() override
     {
         editor.reset();
@@ -159,7 +128,6 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<Kelvor3AudioProcessor> processor;
     std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
     OscPanel* osc = nullptr;
     FilterPanel* filter = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "editor/PanelTabs.h"
 #include "support/TestHelpers.h"
 
@@ -16,19 +17,9 @@ namespace
 
     // A bare panel with eight plain pages and the modulation sources' switches: the tab row on
     // its own, as a panel with eight tabs uses it.
-    class PanelTabsTest : public ::testing::Test
+    class PanelTabsTest : public editortest::ProcessorTest
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            testsupport::sharedProcessor(); // keeps the process-wide tables alive between tests
-        }
-
-        void SetUp() override
-        {
-            processor = testsupport::makeProcessor();
-        }
-
         void TearDown() override
         {
             close();
@@ -71,7 +62,6 @@ namespace
             return values;
         }
 
-        std::unique_ptr<Kelvor3AudioProcessor> processor;
         juce::Component panel;
         std::array<juce::Component, sources> pages;
         juce::LookAndFeel_V4 tabLook, powerLook;

@@ -14,6 +14,7 @@
 #include "widgets/LookConstants.h"
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "PanelPixels.h"
 #include "SubPresetSections.h"
 
@@ -123,19 +124,9 @@ namespace
     }
 }
 
-class SequencerPanels : public ::testing::Test
+class SequencerPanels : public editortest::ProcessorTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        testsupport::sharedProcessor(); // keeps the process-wide tables alive between tests
-    }
-
-    void SetUp() override
-    {
-        processor = testsupport::makeProcessor();
-    }
-
     void TearDown() override
     {
         close();
@@ -216,7 +207,6 @@ protected:
         return scale && range;
     }
 
-    std::unique_ptr<Kelvor3AudioProcessor> processor;
     std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
     SequencerPanel* panel = nullptr;
 };

@@ -4,16 +4,22 @@
 
 namespace testsupport
 {
-    // Writes <name>.png into the folder that KELVOR3_SNAPSHOT_DIR names; nothing when it is unset.
+    // The folder KELVOR3_SNAPSHOT_DIR names (a relative name from the working folder), or an
+    // invalid file when it is unset.
+    inline juce::File reviewPictureFolder()
+    {
+        const auto folderName = juce::SystemStats::getEnvironmentVariable ("KELVOR3_SNAPSHOT_DIR", {});
+        if (folderName.isEmpty())
+            return {};
+        return juce::File::getCurrentWorkingDirectory().getChildFile (folderName);
+    }
+
+    // Writes <name>.png into the review picture folder; nothing when it is unset.
     // Returns the file written (or a default File).
     inline juce::File writeReviewPicture (const juce::Image& image, const juce::String& name)
     {
-        const auto folderName = juce::SystemStats::getEnvironmentVariable ("KELVOR3_SNAPSHOT_DIR", {});
-        if (folderName.isEmpty() || ! image.isValid() || ! juce::File::isAbsolutePath (folderName))
-            return {};
-
-        const juce::File folder (folderName);
-        if (! folder.createDirectory())
+        const auto folder = reviewPictureFolder();
+        if (folder == juce::File() || ! image.isValid() || ! folder.createDirectory())
             return {};
 
         const auto file = folder.getChildFile (name + ".png");

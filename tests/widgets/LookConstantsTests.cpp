@@ -4,6 +4,7 @@
 
 #include "BinaryData.h"
 #include "widgets/LookConstants.h"
+#include "WidgetTestSupport.h"
 
 namespace
 {
@@ -172,8 +173,7 @@ TEST (LookImages, TheGeneratorWritesTheCommittedFiles)
 // at 1x and 4x. Written only when KELVOR3_SNAPSHOT_DIR names a folder.
 TEST (LookSheet, WritesTheReviewSheet)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("KELVOR3_SNAPSHOT_DIR", {});
-    if (dir.isEmpty())
+    if (! widgettest::snapshotsWanted())
         GTEST_SKIP() << "KELVOR3_SNAPSHOT_DIR is not set";
 
     const int width = 900, rowHeight = 50, swatchHeight = 22;
@@ -231,10 +231,5 @@ TEST (LookSheet, WritesTheReviewSheet)
         x += image.getWidth() * 5 + 40;
     }
 
-    ASSERT_TRUE (juce::File (dir).createDirectory());
-    const auto file = juce::File (dir).getChildFile ("widgets-look-constants.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    widgettest::writeSnapshot (sheet, "widgets-look-constants");
 }

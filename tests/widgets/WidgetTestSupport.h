@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/ReviewPictures.h"
+
 // Helpers for pixel tests of widgets and looks: paint a component headless into an image,
 // read pixels, compare colours, and write review pictures when KELVOR3_SNAPSHOT_DIR is set.
 namespace widgettest
@@ -95,30 +97,13 @@ namespace widgettest
         juce::Component& component;
     };
 
-    // The folder named by KELVOR3_SNAPSHOT_DIR, or an invalid file when it is not set.
-    inline juce::File snapshotFolder()
-    {
-        const auto* dir = std::getenv ("KELVOR3_SNAPSHOT_DIR");
-        if (dir == nullptr || *dir == 0)
-            return {};
-        return juce::File::getCurrentWorkingDirectory().getChildFile (dir);
-    }
-
-    inline bool snapshotsWanted() { return snapshotFolder() != juce::File(); }
+    inline bool snapshotsWanted() { return testsupport::reviewPictureFolder() != juce::File(); }
 
     // Writes the image as <name>.png into the snapshot folder; does nothing when it is not set.
     inline void writeSnapshot (const juce::Image& image, const juce::String& name)
     {
-        const auto folder = snapshotFolder();
-        if (folder == juce::File())
-            return;
-
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+        if (snapshotsWanted())
+            ASSERT_NE (testsupport::writeReviewPicture (image, name), juce::File()) << name;
     }
 
     // A sheet of captioned cells laid out in rows, for review pictures.
