@@ -271,7 +271,7 @@ static void BM_ResidentGrowthIdle (benchmark::State& state)
         const auto start = residentBytes();
         renderSecond();
         const auto idle = residentBytes();
-        benchpatch::set (*fresh.processor, "echoPower", 1.0f);
+        patches::setRealValue (*fresh.processor, "echoPower", 1.0f);
         renderSecond();
         grownIdle += (double) (idle - start);
         grownEcho += (double) (residentBytes() - idle);
