@@ -444,8 +444,7 @@ double converted (const Parameter& p, float v)
 }
 
 ParameterHost::ParameterHost()
-    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      state (*this, nullptr, "Kelvor3", PluginParameters::createParameterLayout())
+    : state (*this, nullptr, "Kelvor3", PluginParameters::createParameterLayout())
 {
 }
 

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "parameters/PluginParameters.h"
+#include "support/BareProcessor.h"
 
 // The parameter rows as the tests expect them, written out separately from the plug-in's own
 // table so that a slip in either one shows up as a difference.
@@ -33,29 +34,11 @@ namespace expected
     double converted (const Parameter&, float v);
 
     // A parameter state of its own on a minimal processor, for tests that need no synthesiser.
-    class ParameterHost : public juce::AudioProcessor
+    class ParameterHost : public testsupport::BareProcessor
     {
     public:
         ParameterHost();
         ~ParameterHost() override;
-
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         juce::RangedAudioParameter& parameter (const std::string& id);
         void setNormalised (const std::string& id, float normalised);
