@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "editor/EditorTestSupport.h"
@@ -20,7 +21,9 @@ TEST (EditorLifetime, OpenPaintCloseWhileParametersChangeOnTwoThreads)
             // Even positions from this thread, odd ones from the message thread.
             auto* parameter = parameters[2 * random.nextInt (parameters.size() / 2)];
             parameter->setValueNotifyingHost (random.nextFloat());
-            std::this_thread::yield();
+            // Paced like dense host automation: a thread that never pauses floods the message
+            // queue faster than a sanitizer build can drain it.
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     });
 

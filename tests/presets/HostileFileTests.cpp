@@ -105,9 +105,11 @@ TEST_F (HostileFiles, DefaultPatchThatIsNoRegularFileIsPassedOver)
     }
 
     // Regular files whose documents the state reader refuses: construction finishes at once.
-    juce::String attributes;
+    // Built in a stream: appending to a string copies it each time, which takes minutes here.
+    juce::MemoryOutputStream attributeText;
     for (int i = 0; i < 60000; ++i)
-        attributes << " a" << i << "=\"1\"";
+        attributeText << " a" << i << "=\"1\"";
+    const auto attributes = attributeText.toString();
     for (const auto& document : { juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000),
                                   "<a><b" + attributes + "/></a>" })
     {
