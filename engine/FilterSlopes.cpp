@@ -155,3 +155,22 @@ float FilterSlopes::process (float x, float cutoff, double sampleRate) noexcept
             return x;
     }
 }
+
+unsigned FilterSlopes::runningStages() const noexcept
+{
+    switch (style)
+    {
+        case FilterEnums::svf:  return (2u << extraSvStages()) - 1u;
+        case FilterEnums::milk: return milkSlope == 0 ? 1u : (milkSlope == 1 ? 3u : 0u);
+        case FilterEnums::acid: return acidSlope == 0 ? 1u : (acidSlope == 1 ? 3u : 0u);
+        default:                return 0u;
+    }
+}
+
+void FilterSlopes::setFrequencies (const float frequencies[4]) noexcept
+{
+    const unsigned running = runningStages();
+    for (size_t n = 0; n < stages.size(); ++n)
+        if ((running >> n) & 1u)
+            stages[n]->setFreq (frequencies[n]);
+}

@@ -32,6 +32,13 @@ public:
     // One sample through the stages the slope runs.
     float process (float x, float cutoff, double sampleRate) noexcept;
 
+    // The stages process() runs for the current style and slopes, bit n for stage n.
+    unsigned runningStages() const noexcept;
+
+    // Gives each running stage its frequency (Hz); the others keep theirs until they run again,
+    // which always starts with new frequencies (select() asks for them).
+    void setFrequencies (const float frequencies[4]) noexcept;
+
     int style = 0, svSlope = 0, milkSlope = 0, acidSlope = 0;
     float resonanceAmount = 0.1f;  // the style's resonance on a 0.1..1 scale (SVF: tamed per slope)
 
