@@ -141,7 +141,7 @@ float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleContr
 float LFO::getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                     float scale) noexcept
 {
-    return meltWave (advanceMelt (defect, chaos, phaseOffset, extraOffset, jitter), scale);
+    return meltWave (stepMelt (meltMotion (chaos, jitter)), defect, phaseOffset, extraOffset, scale);
 }
 
 void LFO::drawMeltTarget() noexcept
@@ -161,8 +161,10 @@ void LFO::drawMeltTarget() noexcept
     meltTarget = (float) std::tanh (((double) r3 + ((double) r2 + (double) r1)) / 3.0 * 1.5);
 }
 
-float LFO::meltWave (MeltRead read, float scale) noexcept
+float LFO::meltWave (MeltStep step, float defect, double phaseOffset, double extraOffset, float scale) noexcept
 {
-    const float wave = (float) (std::sin ((double) twoPi * read.position) * (double) read.amplitude);
+    const float amplitude = (float) ((double) defect * (double) step.wander + 1.0);
+    const double position = truncatedFraction (100.0 + step.phase + phaseOffset + extraOffset);
+    const float wave = (float) (std::sin ((double) twoPi * position) * (double) amplitude);
     return (wave * -0.5f + 0.5f) * scale;
 }

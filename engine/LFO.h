@@ -92,15 +92,28 @@ public:
     float getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                    float scale) noexcept;
 
-    // getMelt in two halves, for a caller that needs the value only now and then: advanceMelt
-    // moves the generator on and says where and how strongly to read; meltWave reads there.
-    struct MeltRead
+    // getMelt in two halves, for a caller that needs the value only now and then: stepMelt moves
+    // the generator on and keeps what a read of that step needs; meltWave reads it.
+    struct MeltStep
     {
-        double position = 0.0;
-        float amplitude = 0.0f;
+        double phase = 0.0;   // the phase before the step, where the step reads
+        float wander = 0.0f;  // the step's wander, which sets the amplitude of the read
     };
+    // The per-call factors of a step: the smoothing and wander scale that the jitter sets, and
+    // the chaos that sets how far the speed wanders.
+    struct MeltMotion
+    {
+        float smoothing;
+        float wanderScale;
+        double chaos;
+    };
+    static MeltMotion meltMotion (float chaos, float jitter) noexcept
+    {
+        // More jitter smooths longer and swings further.
+        return { 0.995f + (0.9995f - 0.995f) * jitter, 0.001f + (0.003f - 0.001f) * jitter, (double) chaos };
+    }
     // Inline: the synthesiser runs it seven times a sample.
-    MeltRead advanceMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter) noexcept
+    MeltStep stepMelt (const MeltMotion& motion) noexcept
     {
         // A new random target every half cycle, and on the first call.
         const int countdown = meltCountdown;
@@ -108,20 +121,17 @@ public:
         if (countdown < 2)
             drawMeltTarget();
 
-        // A leaky sum toward the target; more jitter smooths longer and swings further.
-        const float smoothing = 0.995f + (0.9995f - 0.995f) * jitter;
-        meltValue = smoothing * (meltTarget + meltValue);
+        // A leaky sum toward the target.
+        meltValue = motion.smoothing * (meltTarget + meltValue);
+        const float wander = motion.wanderScale * meltValue - 1.0f;
+        const float speed = (float) (motion.chaos * (double) wander + 1.0);
 
-        const float wander = (0.001f + (0.003f - 0.001f) * jitter) * meltValue - 1.0f;
-        const float amplitude = (float) ((double) defect * (double) wander + 1.0);
-        const float speed = (float) ((double) chaos * (double) wander + 1.0);
-
-        const double readPosition = truncatedFraction (100.0 + phase + phaseOffset + extraOffset);
+        const MeltStep step { phase, wander };
         phase = truncatedFraction (phase + increment * (double) speed);
-
-        return { readPosition, amplitude };
+        return step;
     }
-    static float meltWave (MeltRead read, float scale) noexcept;
+    // The output of a step: defect sets how far the amplitude wanders, the offsets shift the read.
+    static float meltWave (MeltStep step, float defect, double phaseOffset, double extraOffset, float scale) noexcept;
 
     // A uniform draw in -1..1 as the engine's random shapes use it.
     static float randomBipolar() noexcept;
