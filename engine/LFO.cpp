@@ -124,14 +124,8 @@ float LFO::randomShapeValue (double position) noexcept
     return heldRandom;
 }
 
-float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept
+float LFO::advanceShape (double phaseOffset) noexcept
 {
-    amount = subtle ? levelControl * 0.2f : levelControl;
-    rateScale = (float) rateScaleControl;
-
-    if (! power || shape < 0 || shape >= numShapes)
-        return 0.0f;
-
     const double position = phase + phaseOffset;
     const float value = shape == random ? randomShapeValue (position) : shapeValue (shape, position);
     phase = truncatedFraction (phase + increment);

@@ -84,7 +84,15 @@ public:
     // One sample of the selected shape at the current phase plus the offset; stores the level
     // as `amount` and the rate scale for the next rate update. The result is not scaled by
     // `amount`.
-    float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept;
+    float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept
+    {
+        amount = subtle ? levelControl * 0.2f : levelControl;
+        rateScale = (float) rateScaleControl;
+
+        if (! power || shape < 0 || shape >= numShapes)
+            return 0.0f;
+        return advanceShape (phaseOffset);
+    }
 
     // One step of the melt generator. defect sets how far the amplitude, chaos how far the speed
     // wanders; the two offsets shift the read position; jitter slows the smoothing and widens
@@ -147,6 +155,8 @@ public:
     static float shapeValue (int shapeCode, double position) noexcept;
 
 private:
+    // getLfo of a running LFO: the shape at the phase plus the offset, then the phase advances.
+    float advanceShape (double phaseOffset) noexcept;
     float randomShapeValue (double position) noexcept;
     // The melt generator's countdown ran out: the next countdown and a new random target.
     void drawMeltTarget() noexcept;

@@ -213,7 +213,24 @@ private:
     // The voice has died away: free it and release the other envelopes.
     void endNote();
 
+    // Where this call's sources go, read at its first sample (destination -1: nowhere). Only
+    // the destinations in `moved` and `envelopeMoved` change within the call.
+    struct RoutePlan
+    {
+        static constexpr Route none { -1, 0.0f };
+        Route lfo[3] { none, none, none };
+        Route envelope[3] { none, none, none };
+        Route hfo = none;
+        int moved[4] {};
+        int movedCount = 0;
+        int envelopeMoved[3] {};
+        int envelopeMovedCount = 0;
+        bool planned = false;
+    };
+    void planRoutes() noexcept;
+
     BlockSettings block;
+    RoutePlan routes;
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
     // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
     // recompute the coefficients it already holds, so that is skipped; NaN after prepare.
