@@ -88,8 +88,8 @@ float LFO::shapeValue (int shapeCode, double position) noexcept
 
     // The single-precision position; each shape folds it only as far as it needs.
     const float sum = (float) position;
-    auto p = [sum] { return std::fmod (sum, 1.0f); };
-    auto p75 = [sum] { return std::fmod (sum + 0.75f, 1.0f); }; // a quarter cycle ahead
+    auto p = [sum] { return unitRemainder (sum); };
+    auto p75 = [sum] { return unitRemainder (sum + 0.75f); }; // a quarter cycle ahead
 
     switch (shapeCode)
     {

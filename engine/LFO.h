@@ -147,6 +147,15 @@ public:
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
     static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
 
+    // fmodf (x, 1) without the library call, bit for bit (checked over every float): below 2^23
+    // the fraction x minus its integer part is exact and carries the sign of x, a zero's too.
+    static float unitRemainder (float x) noexcept
+    {
+        if (! (std::fabs (x) < 8388608.0f)) // whole from there on; infinities and NaN too
+            return std::fmod (x, 1.0f);
+        return std::copysign (x - std::trunc (x), x);
+    }
+
     // x minus floor(x): always in 0..1 (1 excluded).
     static double flooredFraction (double x) noexcept;
 
