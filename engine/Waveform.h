@@ -30,7 +30,6 @@ public:
     float rowSampleRate = 0.0f;
     int rowMaxHarmonics = 0;
     int cachedRow = 0;
-    const float* prefetchedRow = nullptr;  // the row whose next lines were last asked for
 
     // One output sample of `slot` (taken from XR_WTOsc or XR_WTSubOsc). `increment` is the phase
     // advance per sample in cycles, `phaseOffset` a phase shift, `pulseOffset` the pulse-width
@@ -101,16 +100,6 @@ inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOff
     phase = std::isfinite (advanced) ? advanced : 0.0;
 
     const float b = x * (float) waveTableCycle;
-
-    // A new row (pitch modulation moves it every few samples) is read from cold memory: ask
-    // for the lines the next few samples will read while this one is worked out.
-    if (row != prefetchedRow && increment >= 0.0 && increment < 0.5)
-    {
-        prefetchedRow = row;
-        for (int ahead = 1; ahead <= 4; ++ahead)
-            __builtin_prefetch (row + ((int) (b + (float) ahead * (float) increment * (float) waveTableCycle) & (waveTableCycle - 1)));
-    }
-
     if (slot != pulseSlot)
         return readRow (row, b);
 
