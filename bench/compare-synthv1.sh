@@ -151,6 +151,9 @@ echo "synthv1: $synthv1"
 echo "zynaddsubfx: $zynaddsubfx"
 echo "Kelvor3: $kelvor_lv2"
 echo "10 s of audio at 48 kHz, 256-sample blocks, 16 held notes; CPU seconds, best of $runs interleaved rounds"
+# CPU time grows when the other cores are busy (shared caches, clock): the load tells how much to trust it.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "load average before: $(load) on $(nproc) cores"
 
 for round in $(seq "$runs"); do
     for row in "${cases[@]}"; do
@@ -163,6 +166,7 @@ for round in $(seq "$runs"); do
     done
     echo "round $round of $runs done" >&2
 done
+echo "load average after: $(load)"
 
 ratio() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "n/a"), a / b }' || echo "n/a"; }
 percent() { awk -v a="$1" 'BEGIN { printf "%.3f %%", a / 10 * 100 }'; }
