@@ -69,7 +69,8 @@ smf "$work/idle.mid" "\\x00\\xff\\x2f\\x00" 4
 "$bench" --write-default-state="$work/default.kvl"
 "$bench" --write-heavy-state="$work/heavy.kvl"
 
-# Which filter-pass targets this processor runs.
+# The filter-pass targets, and which of them this processor runs.
+targets=(scalar sse4.1 avx2)
 declare -A available=([scalar]=1 [sse4.1]=0 [avx2]=0)
 grep -qw sse4_1 /proc/cpuinfo && available[sse4.1]=1
 grep -qw avx2 /proc/cpuinfo && available[avx2]=1
@@ -94,7 +95,8 @@ cases=(
     "prepare          prepare      -     -        -"
 )
 
-declare -A cpu peak prepare_ms prepare_mb idle_mb echo_mb
+declare -A cpu peak
+prepare_ms="" prepare_mb="" idle_mb="" echo_mb=""
 
 # Smaller of two numbers, the first possibly empty.
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
@@ -125,10 +127,13 @@ render_case() {  # case plug-in notes state target
 
 # One value of a benchmark from Google Benchmark's JSON: file, benchmark name prefix, field.
 bench_value() {
-    awk -v prefix="\"$2" -v field="\"$3\":" '
+    local value
+    value="$(awk -v prefix="\"$2" -v field="\"$3\":" '
         /"name":/ { name = $2 }
         index(name, prefix) == 1 && index($0, field) > 0 { value = $NF; sub(/,$/, "", value); gsub(/"/, "", value); print value; exit }
-    ' FS=': ' "$1"
+    ' FS=': ' "$1")"
+    [ -n "$value" ] || { echo "kelvor3_bench gave no \"$3\" for $2" >&2; exit 1; }
+    echo "$value"
 }
 
 # The second instance's prepare time (CPU ms, the smallest) and resident growth (MB, the largest)
@@ -141,10 +146,10 @@ prepare_case() {
     unit="$(bench_value "$json" BM_PrepareSecondInstance time_unit)"
     ms="$(awk -v t="$(bench_value "$json" BM_PrepareSecondInstance cpu_time)" -v u="$unit" \
           'BEGIN { f["ns"] = 1e-6; f["us"] = 1e-3; f["ms"] = 1; f["s"] = 1e3; printf "%.3f", t * f[u] }')"
-    prepare_ms[prepare]="$(smaller "${prepare_ms[prepare]:-}" "$ms")"
-    prepare_mb[prepare]="$(larger "${prepare_mb[prepare]:-}" "$(bench_value "$json" BM_PrepareSecondInstance "resident MB")")"
-    idle_mb[prepare]="$(larger "${idle_mb[prepare]:-}" "$(bench_value "$json" BM_ResidentGrowthIdle "idle MB")")"
-    echo_mb[prepare]="$(larger "${echo_mb[prepare]:-}" "$(bench_value "$json" BM_ResidentGrowthIdle "echo on MB")")"
+    prepare_ms="$(smaller "$prepare_ms" "$ms")"
+    prepare_mb="$(larger "$prepare_mb" "$(bench_value "$json" BM_PrepareSecondInstance "resident MB")")"
+    idle_mb="$(larger "$idle_mb" "$(bench_value "$json" BM_ResidentGrowthIdle "idle MB")")"
+    echo_mb="$(larger "$echo_mb" "$(bench_value "$json" BM_ResidentGrowthIdle "echo on MB")")"
 }
 
 echo "synthv1: $synthv1"
@@ -168,7 +173,7 @@ for round in $(seq "$runs"); do
 done
 echo "load average after: $(load)"
 
-ratio() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "n/a"), a / b }' || echo "n/a"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 percent() { awk -v a="$1" 'BEGIN { printf "%.3f %%", a / 10 * 100 }'; }
 # Nanoseconds per voice-sample: 16 voices over 480,000 samples.
 per_voice_sample() { awk -v a="$1" 'BEGIN { printf "%.1f", a / (16 * 480000) * 1e9 }'; }
@@ -198,10 +203,10 @@ echo "peak: the held rows must sound, or their CPU means nothing."
 
 echo
 echo "Kelvor3 voice-sample cost, ns (CPU s / (16 voices x 480,000 samples)):"
-printf '%-10s %10s %10s %10s\n' "patch" "scalar" "sse4.1" "avx2"
+printf '%-10s %10s %10s %10s\n' "patch" "${targets[@]}"
 for patch in default heavy; do
     figures=()
-    for target in scalar sse4.1 avx2; do
+    for target in "${targets[@]}"; do
         figures+=("$([ -n "${cpu[$patch/$target]:-}" ] && per_voice_sample "${cpu[$patch/$target]}" || echo "n/a")")
     done
     printf '%-10s %10s %10s %10s\n' "$patch" "${figures[@]}"
@@ -209,9 +214,9 @@ done
 
 kilobytes() { awk -v mb="$1" 'BEGIN { printf "%.1f kB", mb * 1000 }'; }
 echo
-echo "Second instance (kelvor3_bench, another instance alive): prepareToPlay ${prepare_ms[prepare]} ms CPU (best of $runs);"
-echo "resident growth (largest of $runs): prepare $(kilobytes "${prepare_mb[prepare]}"), first idle second" \
-     "$(kilobytes "${idle_mb[prepare]}"), then a second with the echo on $(kilobytes "${echo_mb[prepare]}")"
+echo "Second instance (kelvor3_bench, another instance alive): prepareToPlay $prepare_ms ms CPU (best of $runs);"
+echo "resident growth (largest of $runs): prepare $(kilobytes "$prepare_mb"), first idle second" \
+     "$(kilobytes "$idle_mb"), then a second with the echo on $(kilobytes "$echo_mb")"
 
 # Goals: case prefix, peer case, limit, what it says.
 echo
@@ -224,14 +229,14 @@ goals=(
 for goal in "${goals[@]}"; do
     read -r prefix peer limit text <<< "$goal"
     line="  $text:"
-    for target in scalar sse4.1 avx2; do
+    for target in "${targets[@]}"; do
         r="$(ratio "${cpu[$prefix/$target]:-}" "${cpu[$peer]}")"
         verdict="$(awk -v r="$r" -v l="$limit" 'BEGIN { print (r == "n/a") ? "" : (r + 0 <= l + 0 ? " met" : " not met") }')"
         line+=" $target $r$verdict;"
     done
     echo "${line%;}"
 done
-awk -v ms="${prepare_ms[prepare]}" -v p="${prepare_mb[prepare]}" -v i="${idle_mb[prepare]}" 'BEGIN {
+awk -v ms="$prepare_ms" -v p="$prepare_mb" -v i="$idle_mb" 'BEGIN {
     printf "  prepareToPlay of a second instance < 2 ms: %s ms %s\n", ms, (ms + 0 < 2 ? "met" : "not met")
     printf "  no resident growth until the effects are used: %.1f kB %s\n", (p + i) * 1000, (p + i == 0 ? "met" : "not met")
 }'
