@@ -74,12 +74,12 @@ namespace
         const juce::ScopedNoDenormals noDenormals;
     };
 
-    // Runs the filter pass in one target for a scope, then leaves the choice to the processor's
-    // features again (numTargets: none forced).
+    // Runs the filter pass in one target for a scope, then in the one that ran before.
     struct ForcedTarget
     {
         explicit ForcedTarget (FilterLanes::Target target) { FilterLanes::forceTarget (target); }
-        ~ForcedTarget() { FilterLanes::forceTarget (FilterLanes::Target::numTargets); }
+        ~ForcedTarget() { FilterLanes::forceTarget (previous); }
+        const FilterLanes::Target previous = FilterLanes::activeTarget();
     };
 }
 
