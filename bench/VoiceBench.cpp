@@ -89,8 +89,8 @@ namespace
         int blocks = 0;
         for (auto _ : state)
         {
-            // A fresh note now and then so the envelopes never go quiet.
-            if (blocks++ % 200 == 0)
+            // A fresh note every 102,400 samples (about two seconds) so the envelopes never go quiet.
+            if (blocks++ % (102400 / blockSize) == 0)
                 voice.startNote (60 + blocks % 12, 0.8f, &sound, 8192);
             buffer.clear();
             voice.renderNextBlock (buffer, 0, blockSize);
