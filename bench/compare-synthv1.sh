@@ -45,7 +45,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
 # synthv1 links Qt even without its editor: no display is needed.
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_DATA_HOME"
 # Each case sets the target itself; an inherited choice would skew the others.
 unset KELVOR3_SIMD
