@@ -20,8 +20,8 @@ public:
     void reset() noexcept;
 
     // Takes the block's style and slopes. True when the stages' frequencies must be set again:
-    // another style, or another state-variable slope (slope 0 runs the first stage in its
-    // one-pole mode, which keeps its own cutoff).
+    // another style, another state-variable slope (slope 0 runs the first stage in its one-pole
+    // mode, which keeps its own cutoff), or another set of running stages.
     bool select (int newStyle, int newSvSlope, int newMilkSlope, int newAcidSlope) noexcept;
 
     // Modes, resonances and drive of the stages from the resonance, separation and drive
@@ -48,6 +48,7 @@ private:
 
     std::array<Filter*, 4> stages;
     int lastStyle = -1, lastSvSlope = -1;
+    unsigned lastRunning = ~0u;
     // The resonance each stage was last given; NaN after a reset, a mark for a fresh filter's.
     float appliedResonance[4] {};
     int compensationFor = -1;
