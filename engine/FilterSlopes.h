@@ -39,6 +39,10 @@ public:
     // which always starts with new frequencies (select() asks for them).
     void setFrequencies (const float frequencies[4]) noexcept;
 
+    // Stage n (0 to 3) and the power in the loudness compensation, for the SIMD filter pass.
+    Filter& stage (int n) const noexcept { return *stages[(size_t) n]; }
+    float loudnessPower() const noexcept { return compensationPower; }
+
     int style = 0, svSlope = 0, milkSlope = 0, acidSlope = 0;
     float resonanceAmount = 0.1f;  // the style's resonance on a 0.1..1 scale (SVF: tamed per slope)
 
