@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/FilterLanesKernel.h"
+
 namespace
 {
     // tanh of a float, worked out in double precision and rounded once: within 2 ulp of the C
@@ -28,6 +30,8 @@ namespace
         return v;                // NaN
     }
 }
+
+float filterSaturate (float v) noexcept { return saturate (v); }
 
 void Filter::prepareFilter (double newSampleRate, int)
 {

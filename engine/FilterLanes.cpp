@@ -1,24 +1,355 @@
 #include "engine/FilterLanes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/Filter.h"
+#include "engine/FilterLanesKernel.h"
 #include "engine/FilterSlopes.h"
 #include "engine/SynthVoice.h"
+#include "parameters/ParameterEnums.h"
+
+// The adapter between the voices' filter objects and the SIMD kernels: it groups jobs whose
+// chains are set up alike, gathers each lane's coefficients and states into the kernels' plain
+// lane structs, splits the stretch where a lane takes new frequencies (set on its own objects,
+// exactly as the scalar pass does) or ends, and gives the states back. Built for every x86-64;
+// the kernels it calls are built for their own instruction sets and called only where the
+// processor has them.
 
 namespace
 {
-    FilterLanes::Target forcedTarget = FilterLanes::Target::numTargets;  // none
+    using FilterLanes::Target;
+    namespace K = FilterLanesKernel;
+
+    constexpr int noTarget = -1;
+    std::atomic<int> forcedTarget { noTarget };
+
+    bool processorHas (Target target) noexcept
+    {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        if (target == Target::sse41)
+            return __builtin_cpu_supports ("sse4.1");
+        if (target == Target::avx2)
+            return __builtin_cpu_supports ("avx2");
+        return target == Target::scalar;
+#else
+        return target == Target::scalar;
+#endif
+    }
+
+    Target namedTarget (const char* name) noexcept
+    {
+        for (int t = 0; t < (int) Target::numTargets; ++t)
+            if (std::strcmp (name, FilterLanes::targetName ((Target) t)) == 0)
+                return (Target) t;
+        return Target::numTargets;
+    }
+
+    // KELVOR3_SIMD, read once; numTargets when unset or not a target this processor runs.
+    Target environmentTarget() noexcept
+    {
+        static const Target target = []
+        {
+            const char* name = std::getenv ("KELVOR3_SIMD");
+            const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
+            return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
+        }();
+        return target;
+    }
+
+    //==============================================================================
+    int outputCode (int svfOutput) noexcept
+    {
+        return svfOutput == Filter::highPassOutput ? 2 : (svfOutput == Filter::bandPassOutput ? 1 : 0);
+    }
+
+    // The job's chain as the kernels know it; false for a set-up they do not run (a stage or the
+    // high-pass filter whose own style is not the one the chain runs it in).
+    bool shapeOf (const VoiceFilterJob& job, K::Shape& shape) noexcept
+    {
+        const auto& slopes = *job.lowPass;
+        const auto& highPass = *job.highPass;
+        if (highPass.style != Filter::svfStyle)
+            return false;
+
+        shape.highPassOnePole = highPass.onePole;
+        shape.highPassOutput = highPass.onePole ? 0 : outputCode (highPass.svfOutput);
+        shape.postGain = job.postGain != nullptr;
+
+        const unsigned running = slopes.runningStages();
+        shape.stages = running == 15u ? 4 : (running == 7u ? 3 : (running == 3u ? 2 : (running == 1u ? 1 : 0)));
+        switch (slopes.style)
+        {
+            case FilterEnums::svf:  shape.chain = K::Chain::svf; break;
+            case FilterEnums::milk: shape.chain = K::Chain::ladder; break;
+            case FilterEnums::acid: shape.chain = K::Chain::diode; break;
+            default:                shape.chain = K::Chain::passThrough; break;
+        }
+        if (shape.stages == 0)
+            shape.chain = K::Chain::passThrough;
+        shape.loudness = shape.chain == K::Chain::svf && ! (slopes.resonanceAmount < 0.01f);
+
+        const int stageStyle = shape.chain == K::Chain::svf      ? Filter::svfStyle
+                             : shape.chain == K::Chain::ladder   ? Filter::ladderStyle
+                                                                 : Filter::diodeStyle;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            const auto& stage = slopes.stage (n);
+            if (stage.style != stageStyle)
+                return false;
+            shape.onePole[n] = shape.chain == K::Chain::svf && stage.onePole;
+            shape.svfOutput[n] = shape.onePole[n] ? 0 : outputCode (stage.svfOutput);
+        }
+        return true;
+    }
+
+    bool sameShape (const K::Shape& a, const K::Shape& b) noexcept
+    {
+        if (! (a.chain == b.chain && a.stages == b.stages && a.loudness == b.loudness && a.postGain == b.postGain
+               && a.highPassOnePole == b.highPassOnePole && a.highPassOutput == b.highPassOutput))
+            return false;
+        for (int n = 0; n < a.stages; ++n)
+            if (a.onePole[n] != b.onePole[n] || a.svfOutput[n] != b.svfOutput[n])
+                return false;
+        return true;
+    }
+
+    //==============================================================================
+    // Coefficients: what the filters' process() reads but does not change.
+    void loadCoefficients (K::OnePoleLanes& lanes, int l, const FilterOnePoleStage& stage) noexcept
+    {
+        lanes.alpha[l] = stage.alpha;
+        lanes.gamma[l] = stage.gamma;
+        lanes.epsilon[l] = stage.epsilon;
+        lanes.a0[l] = stage.a0;
+    }
+
+    void loadCoefficients (K::SvfLanes& lanes, int l, const Filter& filter) noexcept
+    {
+        lanes.g[l] = filter.g;
+        lanes.k[l] = filter.k;
+        lanes.a1[l] = filter.a1;
+        lanes.drive[l] = filter.drive;
+        loadCoefficients (lanes.onePole, l, filter.onePoleStage);
+    }
+
+    void loadCoefficients (K::LadderLanes& lanes, int l, const FilterLadder& ladder) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            loadCoefficients (lanes.stages[n], l, ladder.stages[(size_t) n]);
+            lanes.beta[n][l] = ladder.beta[(size_t) n];
+        }
+        lanes.alpha0[l] = ladder.alpha0;
+        lanes.compensatedResonance[l] = ladder.compensatedResonance;
+        lanes.inputGain[l] = ladder.inputGain;
+    }
+
+    void loadCoefficients (K::DiodeLanes& lanes, int l, FilterDiodeLadder& diode) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            loadCoefficients (lanes.stages[n], l, diode.stages[(size_t) n]);
+            lanes.sg[n][l] = diode.sg[(size_t) n];
+        }
+        lanes.gamma[l] = diode.gamma;
+        lanes.resonance[l] = diode.resonance;
+        lanes.gain[l] = diode.gain;
+        // Leaves the ladder's own cache as its first process() would.
+        lanes.compensation[l] = diode.currentCompensation();
+    }
+
+    void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
+    {
+        const auto& shape = group.shape;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            switch (shape.chain)
+            {
+                case K::Chain::svf:    loadCoefficients (group.svf[n], l, stage); break;
+                case K::Chain::ladder: loadCoefficients (group.ladder[n], l, stage.ladder); break;
+                case K::Chain::diode:  loadCoefficients (group.diode[n], l, stage.diode); break;
+                case K::Chain::passThrough: break;
+            }
+        }
+        loadCoefficients (group.highPass, l, *job.highPass);
+        group.sampleRate[l] = job.sampleRate;
+        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
+        group.loudnessPower[l] = job.lowPass->loudnessPower();
+    }
+
+    // States: what process() changes. move (laneValue, objectValue) is called for each.
+    template <typename Move>
+    void forEachState (K::OnePoleLanes& lanes, int l, FilterOnePoleStage& stage, Move&& move)
+    {
+        move (lanes.state[l], stage.state);
+    }
+
+    template <typename Move>
+    void forEachState (K::SvfLanes& lanes, int l, Filter& filter, Move&& move)
+    {
+        move (lanes.state1[l], filter.state1[0]);
+        move (lanes.state2[l], filter.state2[0]);
+        forEachState (lanes.onePole, l, filter.onePoleStage, move);
+    }
+
+    template <typename Move>
+    void forEachState (K::Group& group, int l, const VoiceFilterJob& job, Move&& move)
+    {
+        const auto& shape = group.shape;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            for (int s = 0; s < 4; ++s)
+            {
+                if (shape.chain == K::Chain::ladder)
+                    forEachState (group.ladder[n].stages[s], l, stage.ladder.stages[(size_t) s], move);
+                if (shape.chain == K::Chain::diode)
+                    forEachState (group.diode[n].stages[s], l, stage.diode.stages[(size_t) s], move);
+            }
+            if (shape.chain == K::Chain::svf)
+                forEachState (group.svf[n], l, stage, move);
+        }
+        forEachState (group.highPass, l, *job.highPass, move);
+    }
+
+    //==============================================================================
+    struct Lane
+    {
+        const VoiceFilterJob* job = nullptr;
+        int nextUpdate = 0;
+    };
+
+    void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
+    {
+        lane.job = &job;
+        group.input[l] = job.input;
+        group.cutoff[l] = job.cutoff;
+        group.postGain[l] = job.postGain;
+        group.output[l] = job.output;
+        forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
+    }
+
+    // Gives the states back; the lane then runs on zeros and writes nothing.
+    void endLane (K::Group& group, Lane& lane, int l) noexcept
+    {
+        forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
+        {
+            objectValue = laneValue;
+            laneValue = 0;
+        });
+        group.input[l] = group.cutoff[l] = group.postGain[l] = nullptr;
+        group.output[l] = nullptr;
+        lane.job = nullptr;
+    }
+
+    // Jobs side by side, each from sample 0 to its length. The stretch is cut where any lane
+    // takes new frequencies or ends; a lane's update is taken at the sample the scalar pass takes
+    // it (an update whose sample is not the next one after its predecessor is never reached).
+    void runGroup (K::Group& group, Lane* lanes, int laneCount, void (*kernel) (K::Group&, int, int) noexcept) noexcept
+    {
+        for (int position = 0;;)
+        {
+            int end = INT_MAX;
+            for (int l = 0; l < laneCount; ++l)
+            {
+                auto& lane = lanes[l];
+                if (lane.job == nullptr)
+                    continue;
+                const auto& job = *lane.job;
+                if (position >= job.length)
+                {
+                    endLane (group, lane, l);
+                    continue;
+                }
+                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
+                {
+                    const auto& update = job.updates[lane.nextUpdate++];
+                    job.lowPass->setFrequencies (update.frequencies);
+                    job.highPass->setFreq (update.frequencies[4]);
+                    loadCoefficients (group, l, job);
+                }
+                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
+                    end = std::min (end, job.updates[lane.nextUpdate].sample);
+                end = std::min (end, job.length);
+            }
+            if (end == INT_MAX)
+                return;
+            kernel (group, position, end);
+            position = end;
+        }
+    }
+
+    void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
+    {
+        const int width = FilterLanes::laneCount (target);
+        const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
+
+        for (int first = 0; first < count; ++first)
+        {
+            if (done[first])
+                continue;
+
+            int members[K::maxLanes];
+            int size = 0;
+            for (int n = first; n < count && size < width; ++n)
+                if (! done[n] && sameShape (shapes[n], shapes[first]))
+                {
+                    members[size++] = n;
+                    done[n] = true;
+                }
+
+            if (size == 1)
+            {
+                FilterLanes::runScalar (*jobs[first]);
+                continue;
+            }
+
+            K::Group group {};
+            group.shape = shapes[first];
+            Lane lanes[K::maxLanes];
+            for (int l = 0; l < size; ++l)
+            {
+                const auto& job = *jobs[members[l]];
+                startLane (group, lanes[l], l, job);
+                if (job.length > 0)
+                    loadCoefficients (group, l, job);
+            }
+            runGroup (group, lanes, size, kernel);
+        }
+    }
 }
 
-FilterLanes::Target FilterLanes::bestTarget() noexcept { return Target::scalar; }
+FilterLanes::Target FilterLanes::bestTarget() noexcept
+{
+    static const Target best = processorHas (Target::avx2) ? Target::avx2
+                             : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
+    return best;
+}
 
-bool FilterLanes::isAvailable (Target target) noexcept { return target == Target::scalar; }
+bool FilterLanes::isAvailable (Target target) noexcept
+{
+    return target >= Target::scalar && target < Target::numTargets && processorHas (target);
+}
 
 FilterLanes::Target FilterLanes::activeTarget() noexcept
 {
-    return forcedTarget != Target::numTargets && isAvailable (forcedTarget) ? forcedTarget : bestTarget();
+    const int forced = forcedTarget.load (std::memory_order_relaxed);
+    if (forced != noTarget)
+        return isAvailable ((Target) forced) ? (Target) forced : bestTarget();
+    const auto fromEnvironment = environmentTarget();
+    return fromEnvironment != Target::numTargets ? fromEnvironment : bestTarget();
 }
 
-void FilterLanes::forceTarget (Target target) noexcept { forcedTarget = target; }
+void FilterLanes::forceTarget (Target target) noexcept
+{
+    forcedTarget.store (target == Target::numTargets ? noTarget : (int) target, std::memory_order_relaxed);
+}
 
 int FilterLanes::laneCount (Target target) noexcept
 {
@@ -37,8 +368,32 @@ const char* FilterLanes::targetName (Target target) noexcept
 
 void FilterLanes::run (VoiceFilterJob* const* jobs, int count) noexcept
 {
-    for (int n = 0; n < count; ++n)
-        runScalar (*jobs[n]);
+    const auto target = activeTarget();
+    if (target == Target::scalar)
+    {
+        for (int n = 0; n < count; ++n)
+            runScalar (*jobs[n]);
+        return;
+    }
+
+    // Grouped within batches, so that the bookkeeping stays on the stack.
+    constexpr int batch = 64;
+    for (int first = 0; first < count; first += batch)
+    {
+        const int size = std::min (batch, count - first);
+        K::Shape shapes[batch] {};
+        bool done[batch] {};
+        for (int n = 0; n < size; ++n)
+        {
+            const auto& job = *jobs[first + n];
+            if (job.length <= 0 || ! shapeOf (job, shapes[n]))
+            {
+                runScalar (job);
+                done[n] = true;
+            }
+        }
+        runAlike (jobs + first, shapes, done, size, target);
+    }
 }
 
 void FilterLanes::runScalar (const VoiceFilterJob& job) noexcept

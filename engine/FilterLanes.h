@@ -21,7 +21,7 @@ namespace FilterLanes
 
     // The target run() uses: the environment variable KELVOR3_SIMD ("scalar", "sse4.1", "avx2")
     // when set and available, else the best. forceTarget overrides it (tests, benchmarks); a
-    // target the processor lacks falls back to the best.
+    // target the processor lacks falls back to the best, and numTargets ends the override.
     Target activeTarget() noexcept;
     void forceTarget (Target target) noexcept;
 

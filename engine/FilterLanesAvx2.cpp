@@ -1,0 +1,12 @@
+// The filter pass in 8 lanes; built with -mavx2 (and called only where the processor has it).
+#if defined(__x86_64__)
+ #define KELVOR3_LANES 8
+ #include "engine/FilterLanesKernelBody.h"
+
+void FilterLanesKernel::runAvx2 (Group& group, int begin, int end) noexcept { runGroup (group, begin, end); }
+
+long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) noexcept
+{
+    return saturateValues (in, out, count);
+}
+#endif

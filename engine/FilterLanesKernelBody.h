@@ -1,0 +1,506 @@
+// The SIMD filter pass, written once over the lane count and compiled once per instruction set:
+// FilterLanesSse41.cpp (4 lanes) and FilterLanesAvx2.cpp (8 lanes) define KELVOR3_LANES and
+// include this file, and nothing else includes it.
+//
+// Written with GCC's vector extensions (which clang reads too): the arithmetic reads like the
+// scalar code it must equal operation for operation, one text serves both widths, the compiler
+// picks each target's instructions, and there is nothing to install. A SIMD library would bring
+// its own inline headers into these units, and inline code shared with the baseline units is
+// what must not happen here (the linker could keep the AVX2 copy for everyone).
+//
+// Every value is computed with the scalar code's operations, in its order and its types (float
+// where it uses float, double where it uses double); the units are built with
+// -ffp-contract=off and without FMA, so nothing is fused. The one function without a scalar
+// twin is exp, behind the tanh: see saturate().
+//
+// Everything has internal linkage, so the two units share no symbol.
+
+#ifndef KELVOR3_LANES
+ #error "Define KELVOR3_LANES (the lane count) before including this file."
+#endif
+
+#include "engine/FilterLanesKernel.h"
+
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
+// The vectors are passed between this unit's own inlined helpers only; GCC's note on how such
+// vectors would be passed to other code does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+    using namespace FilterLanesKernel;
+
+    constexpr int lanes = KELVOR3_LANES;
+    constexpr int half = lanes / 2;
+
+    // Floats fill one register; doubles take two, as a pair of register-wide halves (a vector
+    // wider than the registers would leave GCC to split it, and it splits comparisons into
+    // scalar code).
+    typedef float F __attribute__ ((vector_size (lanes * 4)));
+    typedef int I __attribute__ ((vector_size (lanes * 4)));
+    typedef double Dh __attribute__ ((vector_size (half * 8)));
+    typedef long long Lh __attribute__ ((vector_size (half * 8)));
+
+    struct D { Dh lo, hi; };
+    struct L { Lh lo, hi; };
+
+    inline D operator+ (D a, D b) { return { a.lo + b.lo, a.hi + b.hi }; }
+    inline D operator- (D a, D b) { return { a.lo - b.lo, a.hi - b.hi }; }
+    inline D operator* (D a, D b) { return { a.lo * b.lo, a.hi * b.hi }; }
+    inline D operator/ (D a, D b) { return { a.lo / b.lo, a.hi / b.hi }; }
+    inline D operator+ (D a, double b) { return { a.lo + b, a.hi + b }; }
+    inline D operator- (D a, double b) { return { a.lo - b, a.hi - b }; }
+    inline D operator* (D a, double b) { return { a.lo * b, a.hi * b }; }
+    inline D operator+ (double a, D b) { return { a + b.lo, a + b.hi }; }
+    inline D operator- (double a, D b) { return { a - b.lo, a - b.hi }; }
+    inline D operator* (double a, D b) { return { a * b.lo, a * b.hi }; }
+    inline D operator/ (double a, D b) { return { a / b.lo, a / b.hi }; }
+    inline D operator- (D a) { return { -a.lo, -a.hi }; }
+
+    inline L operator< (D a, double b) { return { (Lh) (a.lo < b), (Lh) (a.hi < b) }; }
+    inline L operator> (D a, double b) { return { (Lh) (a.lo > b), (Lh) (a.hi > b) }; }
+    inline L operator>= (D a, double b) { return { (Lh) (a.lo >= b), (Lh) (a.hi >= b) }; }
+    inline L operator& (L a, L b) { return { a.lo & b.lo, a.hi & b.hi }; }
+
+    inline L bitsOf (D a) { return { (Lh) a.lo, (Lh) a.hi }; }
+    inline D fromBits (L a) { return { (Dh) a.lo, (Dh) a.hi }; }
+
+    inline F splat (float v) { return F {} + v; }
+    inline D splat (double v) { return { Dh {} + v, Dh {} + v }; }
+
+    inline F loadF (const float* p) { F v; __builtin_memcpy (&v, p, sizeof v); return v; }
+    inline D loadD (const double* p)
+    {
+        D v;
+        __builtin_memcpy (&v.lo, p, sizeof v.lo);
+        __builtin_memcpy (&v.hi, p + half, sizeof v.hi);
+        return v;
+    }
+    inline void store (float* p, F v) { __builtin_memcpy (p, &v, sizeof v); }
+    inline void store (double* p, D v)
+    {
+        __builtin_memcpy (p, &v.lo, sizeof v.lo);
+        __builtin_memcpy (p + half, &v.hi, sizeof v.hi);
+    }
+
+    // mask ? a : b, lane by lane (the masks are all ones or all zeros).
+    inline F select (I m, F a, F b) { return (F) ((m & (I) a) | (~m & (I) b)); }
+    inline D select (L m, D a, D b)
+    {
+        return { (Dh) ((m.lo & (Lh) a.lo) | (~m.lo & (Lh) b.lo)), (Dh) ((m.hi & (Lh) a.hi) | (~m.hi & (Lh) b.hi)) };
+    }
+
+    inline D magnitudeOf (D x) { return fromBits ({ (Lh) x.lo & 0x7fffffffffffffffLL, (Lh) x.hi & 0x7fffffffffffffffLL }); }
+
+    // Float to double and back, each lane rounded as the scalar conversions round.
+#if KELVOR3_LANES == 8
+    inline D widen (F v)
+    {
+        return { (Dh) _mm256_cvtps_pd (_mm256_castps256_ps128 ((__m256) v)),
+                 (Dh) _mm256_cvtps_pd (_mm256_extractf128_ps ((__m256) v, 1)) };
+    }
+    inline F narrow (D v) { return (F) _mm256_set_m128 (_mm256_cvtpd_ps ((__m256d) v.hi), _mm256_cvtpd_ps ((__m256d) v.lo)); }
+    inline bool anyLane (I m) { return _mm256_movemask_ps ((__m256) m) != 0; }
+#elif KELVOR3_LANES == 4
+    inline D widen (F v) { return { (Dh) _mm_cvtps_pd ((__m128) v), (Dh) _mm_cvtps_pd (_mm_movehl_ps ((__m128) v, (__m128) v)) }; }
+    inline F narrow (D v) { return (F) _mm_movelh_ps (_mm_cvtpd_ps ((__m128d) v.lo), _mm_cvtpd_ps ((__m128d) v.hi)); }
+    inline bool anyLane (I m) { return _mm_movemask_ps ((__m128) m) != 0; }
+#else
+ #error "No conversions for this lane count."
+#endif
+    inline D loadWidened (const float* p) { return widen (loadF (p)); }
+    inline F absolute (F v) { return (F) ((I) v & 0x7fffffff); }
+
+    //==============================================================================
+    // exp of y in [0.125, 20]: 2^n exp(r) with n = round(y / ln 2) and r the reduced argument
+    // (|r| <= 0.35), exp(r) from its Taylor series to degree 13 (the first term left out is below
+    // 1e-17 of the result). Within about one unit in the last place of the C library's exp,
+    // which is all saturate() below asks of it.
+    inline D expReduced (D y)
+    {
+        const D shifter = splat (0x1.8p52);
+        const D shifted = y * 0x1.71547652b82fep0 + shifter;   // n in the low bits
+        const D n = shifted - shifter;
+        // ln 2 in two parts; n times the first is exact.
+        const D r = (y - n * 0x1.62e42fee00000p-1) - n * 0x1.a39ef35793c76p-33;
+
+        D series = splat (1.0 / 6227020800.0);
+        series = series * r + 1.0 / 479001600.0;
+        series = series * r + 1.0 / 39916800.0;
+        series = series * r + 1.0 / 3628800.0;
+        series = series * r + 1.0 / 362880.0;
+        series = series * r + 1.0 / 40320.0;
+        series = series * r + 1.0 / 5040.0;
+        series = series * r + 1.0 / 720.0;
+        series = series * r + 1.0 / 120.0;
+        series = series * r + 1.0 / 24.0;
+        series = series * r + 1.0 / 6.0;
+        series = series * r + 0.5;
+        const D expR = 1.0 + (r + (r * r) * series);
+
+        // Times 2^n through the exponent bits (n is 0 to 29 here, exp(r) 0.7 to 1.42).
+        const L bits = bitsOf (expR), n52 = bitsOf (shifted), shift = bitsOf (shifter);
+        return fromBits ({ bits.lo + ((n52.lo - shift.lo) << 52), bits.hi + ((n52.hi - shift.hi) << 52) });
+    }
+
+    // filterSaturate, lane by lane, with its operations. Its exp branch takes t = 1 - 2 / (e + 1)
+    // in double and rounds it to float; here e comes from expReduced, which may differ from the
+    // C library's exp in the last bits, and t with it by far less than 2^-44. A lane whose t lies
+    // within 2^-44 of a float rounding boundary (t - 2^-44 and t + 2^-44 round differently) is
+    // therefore handed to filterSaturate itself; every other lane rounds as the scalar code
+    // would, whatever the last bits. The tests check every float input against filterSaturate.
+    inline F saturate (F v, long& guarded)
+    {
+        // The branches are told apart on the float's magnitude: widening to double is exact.
+        const F floatMagnitude = absolute (v);
+        const I taylor = (I) (floatMagnitude < 0.0625f);
+        const I exponential = (I) (floatMagnitude >= 0.0625f) & (I) (floatMagnitude < 10.0f);
+        const I limit = (I) (floatMagnitude >= 10.0f);
+
+        const D x = widen (v);
+        const D x2 = x * x;
+        const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
+                                 + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
+        F result = select (taylor, narrow (series), v);   // NaN stays as it came
+
+        if (anyLane (exponential))
+        {
+            const D magnitude = magnitudeOf (x);
+            const D inRange = select ((magnitude >= 0.0625) & (magnitude < 10.0), 2.0 * magnitude, splat (1.0));
+            const D t = 1.0 - 2.0 / (expReduced (inRange) + 1.0);
+            result = select (exponential, narrow (select (x < 0.0, -t, t)), result);
+
+            const I undecided = exponential & (I) (narrow (t - 0x1p-44) != narrow (t + 0x1p-44));
+            if (anyLane (undecided))
+                for (int l = 0; l < lanes; ++l)
+                    if (undecided[l])
+                    {
+                        result[l] = filterSaturate (v[l]);
+                        ++guarded;
+                    }
+        }
+
+        return select (limit, select ((I) (v < 0.0f), splat (-1.0f), splat (1.0f)), result);
+    }
+
+    // SynthVoice::softClip.
+    inline F softClip (F x)
+    {
+        F t = select ((I) (-x < x), x, -x);   // std::max (-x, x)
+        t = select ((I) (t > 1.0f), (t - 1.0f) / ((t - 1.0f) + 1.0f) + 1.0f, t);
+        return select ((I) (x < 0.0f), -t, t);
+    }
+
+    // FilterLadder::softClip.
+    inline D softClip (D u)
+    {
+        const D magnitude = magnitudeOf (u);
+        const D bent = 2.0 - 1.0 / magnitude;
+        return select (magnitude > 1.0, select (u < 0.0, -bent, bent), u);
+    }
+
+    //==============================================================================
+    struct OnePole
+    {
+        D state, alpha, gamma, epsilon, a0;
+
+        void load (const OnePoleLanes& s)
+        {
+            state = loadD (s.state);
+            alpha = loadD (s.alpha);
+            gamma = loadD (s.gamma);
+            epsilon = loadD (s.epsilon);
+            a0 = loadD (s.a0);
+        }
+
+        void save (OnePoleLanes& s) const { store (s.state, state); }
+
+        D process (D x)
+        {
+            const D v = ((x * gamma + epsilon * state) * a0 - state) * alpha;
+            const D y = v + state;
+            state = v + y;
+            return y;
+        }
+    };
+
+    struct Svf
+    {
+        F g, k, a1, drive, state1, state2;
+        OnePole onePole;
+        bool isOnePole;
+        int output;
+
+        void load (const SvfLanes& s, bool onePoleMode, int outputCode)
+        {
+            g = loadF (s.g);
+            k = loadF (s.k);
+            a1 = loadF (s.a1);
+            drive = loadF (s.drive);
+            state1 = loadF (s.state1);
+            state2 = loadF (s.state2);
+            onePole.load (s.onePole);
+            isOnePole = onePoleMode;
+            output = outputCode;
+        }
+
+        void save (SvfLanes& s) const
+        {
+            store (s.state1, state1);
+            store (s.state2, state2);
+            onePole.save (s.onePole);
+        }
+
+        F process (F x, long& guarded)
+        {
+            const F driven = saturate (x * drive, guarded);
+            if (isOnePole)
+                return narrow (onePole.process (widen (driven)));
+
+            const F s1 = state1;
+            const F s2 = state2;
+            const F hp = (driven - (k + g) * s1 - s2) * a1;
+            const F bp = s1 + g * hp;
+            state1 = g * hp + bp;
+            const F lp = s2 + g * bp;
+            state2 = g * bp + lp;
+
+            if (output == 2)
+                return hp;
+            if (output == 1)
+                return bp;
+            return lp;
+        }
+    };
+
+    struct Ladder
+    {
+        OnePole stages[4];
+        D beta[4];
+        D alpha0, compensatedResonance, inputGain;
+
+        void load (const LadderLanes& s)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                stages[n].load (s.stages[n]);
+                beta[n] = loadD (s.beta[n]);
+            }
+            alpha0 = loadD (s.alpha0);
+            compensatedResonance = loadWidened (s.compensatedResonance);
+            inputGain = loadWidened (s.inputGain);
+        }
+
+        void save (LadderLanes& s) const
+        {
+            for (int n = 0; n < 4; ++n)
+                stages[n].save (s.stages[n]);
+        }
+
+        D tap() const
+        {
+            return beta[0] * stages[0].state + beta[1] * stages[1].state + beta[2] * stages[2].state + beta[3] * stages[3].state;
+        }
+
+        F process (F x)
+        {
+            D u = (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain;
+            u = softClip (u);
+            u = stages[0].process (u);
+            u = stages[1].process (u);
+            u = stages[2].process (u);
+            stages[3].process (u);
+            return narrow (tap());
+        }
+    };
+
+    struct Diode
+    {
+        OnePole stages[4];
+        D sg[4];
+        D feedback, denominator, gain;
+
+        void load (const DiodeLanes& s)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                stages[n].load (s.stages[n]);
+                sg[n] = loadWidened (s.sg[n]);
+            }
+            // The same every sample of a stretch without a new cutoff.
+            feedback = loadWidened (s.resonance) * loadD (s.compensation);
+            denominator = 1.0 + feedback * loadWidened (s.gamma);
+            gain = loadWidened (s.gain);
+        }
+
+        void save (DiodeLanes& s) const
+        {
+            for (int n = 0; n < 4; ++n)
+                stages[n].save (s.stages[n]);
+        }
+
+        F process (F x)
+        {
+            const D sigma = sg[0] * stages[0].state + sg[1] * stages[1].state + sg[2] * stages[2].state + sg[3] * stages[3].state;
+            D u = (widen (x) - feedback * sigma) / denominator * gain;
+            u = softClip (u);
+            u = stages[0].process (u);
+            u = stages[1].process (u);
+            u = stages[2].process (u);
+            u = stages[3].process (u);
+            return narrow (gain * u);
+        }
+    };
+
+    // The state-variable chain's loudness compensation (FilterSlopes::process).
+    struct Loudness
+    {
+        D halfRate;
+        F amount, power, t;
+
+        void load (const Group& group)
+        {
+            halfRate = loadD (group.sampleRate) * 0.5;
+            amount = loadF (group.resonanceAmount);
+            power = loadF (group.loudnessPower);
+            const F quarter = amount * 0.25f;
+            t = select ((I) (quarter < 0.0f), splat (0.0f), select ((I) (1.0f < quarter), splat (1.0f), quarter));
+        }
+
+        F gain (F cutoff) const
+        {
+            const F z = narrow (widen (cutoff) / halfRate);
+            const F least = select ((I) (z < 1.0f), z, splat (1.0f));   // std::min (1.0f, z)
+            F y = select ((I) (z < 0.01f), splat (0.99f), 1.0f - least);
+            y = y * amount;
+            const F g = t * 1.0f / (power * y + 1.0f) + (1.0f - t);
+            return select ((I) (g < 0.4f), splat (0.4f), select ((I) (1.2f < g), splat (1.2f), g));
+        }
+    };
+
+    //==============================================================================
+    // Stretches are worked through in chunks, each lane's samples interleaved into vectors first.
+    constexpr int chunkLength = 64;
+
+    void interleave (const float* const* sources, int begin, int count, float* into)
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            if (sources[l] != nullptr)
+                for (int i = 0; i < count; ++i)
+                    into[i * lanes + l] = sources[l][begin + i];
+            else
+                for (int i = 0; i < count; ++i)
+                    into[i * lanes + l] = 0.0f;
+        }
+    }
+
+    void deinterleave (const float* from, int begin, int count, float* const* destinations)
+    {
+        for (int l = 0; l < lanes; ++l)
+            if (destinations[l] != nullptr)
+                for (int i = 0; i < count; ++i)
+                    destinations[l][begin + i] = from[i * lanes + l];
+    }
+
+    template <Chain chain, int stageCount>
+    void runChain (Group& group, int begin, int end)
+    {
+        const Shape& shape = group.shape;
+        long guarded = 0;
+
+        Svf svf[chain == Chain::svf ? (unsigned) stageCount : 1u];
+        Ladder ladder[chain == Chain::ladder ? (unsigned) stageCount : 1u];
+        Diode diode[chain == Chain::diode ? (unsigned) stageCount : 1u];
+        for (int n = 0; n < stageCount; ++n)
+        {
+            if constexpr (chain == Chain::svf)    svf[n].load (group.svf[n], shape.onePole[n], shape.svfOutput[n]);
+            if constexpr (chain == Chain::ladder) ladder[n].load (group.ladder[n]);
+            if constexpr (chain == Chain::diode)  diode[n].load (group.diode[n]);
+        }
+        Svf highPass;
+        highPass.load (group.highPass, shape.highPassOnePole, shape.highPassOutput);
+        Loudness loudness;
+        loudness.load (group);
+
+        alignas (64) float input[chunkLength * lanes];
+        alignas (64) float cutoff[chunkLength * lanes];
+        alignas (64) float postGain[chunkLength * lanes];
+        alignas (64) float output[chunkLength * lanes];
+
+        for (int start = begin; start < end; start += chunkLength)
+        {
+            const int count = end - start < chunkLength ? end - start : chunkLength;
+            interleave (group.input, start, count, input);
+            if (chain == Chain::svf && shape.loudness)
+                interleave (group.cutoff, start, count, cutoff);
+            if (shape.postGain)
+                interleave (group.postGain, start, count, postGain);
+
+            for (int i = 0; i < count; ++i)
+            {
+                F x = loadF (input + i * lanes);
+                for (int n = 0; n < stageCount; ++n)
+                {
+                    if constexpr (chain == Chain::svf)    x = svf[n].process (x, guarded);
+                    if constexpr (chain == Chain::ladder) x = ladder[n].process (x);
+                    if constexpr (chain == Chain::diode)  x = diode[n].process (x);
+                }
+                if (chain == Chain::svf && shape.loudness)
+                    x = x * loudness.gain (loadF (cutoff + i * lanes));
+                if (shape.postGain)
+                    x = softClip (loadF (postGain + i * lanes) * x);
+                store (output + i * lanes, highPass.process (x, guarded));
+            }
+
+            deinterleave (output, start, count, group.output);
+        }
+
+        for (int n = 0; n < stageCount; ++n)
+        {
+            if constexpr (chain == Chain::svf)    svf[n].save (group.svf[n]);
+            if constexpr (chain == Chain::ladder) ladder[n].save (group.ladder[n]);
+            if constexpr (chain == Chain::diode)  diode[n].save (group.diode[n]);
+        }
+        highPass.save (group.highPass);
+    }
+
+    void runGroup (Group& group, int begin, int end)
+    {
+        const int stages = group.shape.stages;
+        switch (group.shape.chain)
+        {
+            case Chain::svf:
+                if (stages == 1) runChain<Chain::svf, 1> (group, begin, end);
+                if (stages == 2) runChain<Chain::svf, 2> (group, begin, end);
+                if (stages == 3) runChain<Chain::svf, 3> (group, begin, end);
+                if (stages == 4) runChain<Chain::svf, 4> (group, begin, end);
+                break;
+            case Chain::ladder:
+                if (stages == 1) runChain<Chain::ladder, 1> (group, begin, end);
+                if (stages == 2) runChain<Chain::ladder, 2> (group, begin, end);
+                break;
+            case Chain::diode:
+                if (stages == 1) runChain<Chain::diode, 1> (group, begin, end);
+                if (stages == 2) runChain<Chain::diode, 2> (group, begin, end);
+                break;
+            case Chain::passThrough:
+                runChain<Chain::passThrough, 0> (group, begin, end);
+                break;
+        }
+    }
+
+    long saturateValues (const float* in, float* out, int count)
+    {
+        long guarded = 0;
+        int i = 0;
+        for (; i + lanes <= count; i += lanes)
+            store (out + i, saturate (loadF (in + i), guarded));
+        for (; i < count; ++i)
+            out[i] = filterSaturate (in[i]);
+        return guarded;
+    }
+}

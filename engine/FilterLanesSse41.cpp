@@ -1,0 +1,12 @@
+// The filter pass in 4 lanes; built with -msse4.1 (and called only where the processor has it).
+#if defined(__x86_64__)
+ #define KELVOR3_LANES 4
+ #include "engine/FilterLanesKernelBody.h"
+
+void FilterLanesKernel::runSse41 (Group& group, int begin, int end) noexcept { runGroup (group, begin, end); }
+
+long FilterLanesKernel::saturateSse41 (const float* in, float* out, int count) noexcept
+{
+    return saturateValues (in, out, count);
+}
+#endif
