@@ -225,6 +225,12 @@ namespace
         int nextUpdate = 0;
     };
 
+    struct Lanes
+    {
+        Lane lanes[K::maxLanes];
+        int count = 0;
+    };
+
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
         lane.job = &job;
@@ -232,10 +238,12 @@ namespace
         group.cutoff[l] = job.cutoff;
         group.postGain[l] = job.postGain;
         group.output[l] = job.output;
+        group.length[l] = job.length;
         forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
+        loadCoefficients (group, l, job);
     }
 
-    // Gives the states back; the lane then runs on zeros and writes nothing.
+    // Gives the states back; the lane then runs on zeros.
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
@@ -243,46 +251,39 @@ namespace
             objectValue = laneValue;
             laneValue = 0;
         });
-        group.input[l] = group.cutoff[l] = group.postGain[l] = nullptr;
-        group.output[l] = nullptr;
         lane.job = nullptr;
     }
 
-    // Jobs side by side, each from sample 0 to its length. The stretch is cut where any lane
-    // takes new frequencies or ends; a lane's update is taken at the sample the scalar pass takes
-    // it (an update whose sample is not the next one after its predecessor is never reached).
-    void runGroup (K::Group& group, Lane* lanes, int laneCount, void (*kernel) (K::Group&, int, int) noexcept) noexcept
+    // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
+    // at the sample the scalar pass takes it: an update whose sample is not after its
+    // predecessor's is never reached, and neither is any later one.
+    int advance (K::Group& group, int position) noexcept
     {
-        for (int position = 0;;)
+        auto& lanes = *static_cast<Lanes*> (group.context);
+        int next = INT_MAX;
+        for (int l = 0; l < lanes.count; ++l)
         {
-            int end = INT_MAX;
-            for (int l = 0; l < laneCount; ++l)
+            auto& lane = lanes.lanes[l];
+            if (lane.job == nullptr)
+                continue;
+            const auto& job = *lane.job;
+            if (position >= job.length)
             {
-                auto& lane = lanes[l];
-                if (lane.job == nullptr)
-                    continue;
-                const auto& job = *lane.job;
-                if (position >= job.length)
-                {
-                    endLane (group, lane, l);
-                    continue;
-                }
-                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
-                {
-                    const auto& update = job.updates[lane.nextUpdate++];
-                    job.lowPass->setFrequencies (update.frequencies);
-                    job.highPass->setFreq (update.frequencies[4]);
-                    loadCoefficients (group, l, job);
-                }
-                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
-                    end = std::min (end, job.updates[lane.nextUpdate].sample);
-                end = std::min (end, job.length);
+                endLane (group, lane, l);
+                continue;
             }
-            if (end == INT_MAX)
-                return;
-            kernel (group, position, end);
-            position = end;
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
+            {
+                const auto& update = job.updates[lane.nextUpdate++];
+                job.lowPass->setFrequencies (update.frequencies);
+                job.highPass->setFreq (update.frequencies[4]);
+                loadCoefficients (group, l, job);
+            }
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
+                next = std::min (next, job.updates[lane.nextUpdate].sample);
+            next = std::min (next, job.length);
         }
+        return next;
     }
 
     void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
@@ -312,15 +313,18 @@ namespace
 
             K::Group group {};
             group.shape = shapes[first];
-            Lane lanes[K::maxLanes];
+            Lanes lanes;
+            lanes.count = size;
+            group.advance = &advance;
+            group.context = &lanes;
+            int end = 0;
             for (int l = 0; l < size; ++l)
             {
                 const auto& job = *jobs[members[l]];
-                startLane (group, lanes[l], l, job);
-                if (job.length > 0)
-                    loadCoefficients (group, l, job);
+                startLane (group, lanes.lanes[l], l, job);
+                end = std::max (end, job.length);
             }
-            runGroup (group, lanes, size, kernel);
+            kernel (group, end);
         }
     }
 }

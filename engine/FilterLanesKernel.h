@@ -71,12 +71,13 @@ namespace FilterLanesKernel
     struct Group
     {
         Shape shape;
-        // Per lane; a lane without a job (or whose job has ended) has null pointers, computes
-        // on zeros and writes nothing.
+        // Per lane: the job's buffers and length. The kernel reads and writes samples [0, length)
+        // only and runs a lane on zeros beyond them (a lane without a job has length 0).
         const float* input[maxLanes];
         const float* cutoff[maxLanes];
         const float* postGain[maxLanes];
         float* output[maxLanes];
+        int length[maxLanes];
         double sampleRate[maxLanes];
         float resonanceAmount[maxLanes];
         float loudnessPower[maxLanes];
@@ -85,11 +86,18 @@ namespace FilterLanesKernel
         LadderLanes ladder[2];
         DiodeLanes diode[2];
         SvfLanes highPass;
+
+        // Called by the kernel at sample 0 and then at each sample it returns, with the states
+        // saved in the lanes above; it gives lanes new frequencies due there (their coefficients
+        // reloaded above) and takes back the states of lanes that end there, and returns the
+        // next sample at which it must be called. The kernel reloads everything afterwards.
+        int (*advance) (Group& group, int position) noexcept;
+        void* context;
     };
 
-    // Runs samples [begin, end) of every lane; states stay in the group.
-    void runSse41 (Group& group, int begin, int end) noexcept;
-    void runAvx2 (Group& group, int begin, int end) noexcept;
+    // Runs samples [0, end) of every lane.
+    void runSse41 (Group& group, int end) noexcept;
+    void runAvx2 (Group& group, int end) noexcept;
 
     // The kernels' tanh on count values (for the proof that it equals the scalar one). Returns
     // how many values its guard handed to the scalar tanh.

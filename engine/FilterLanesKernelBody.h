@@ -254,25 +254,33 @@ namespace
             onePole.save (s.onePole);
         }
 
-        F process (F x, long& guarded)
+        // The filter over a chunk in place (count vectors). The tanh of every sample goes
+        // first: it depends on the input only, so its long computation runs for many samples
+        // at once instead of lengthening the state's per-sample chain.
+        void process (float* signal, int count, long& guarded)
         {
-            const F driven = saturate (x * drive, guarded);
+            for (int i = 0; i < count; ++i)
+                store (signal + i * lanes, saturate (loadF (signal + i * lanes) * drive, guarded));
+
             if (isOnePole)
-                return narrow (onePole.process (widen (driven)));
+            {
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, narrow (onePole.process (widen (loadF (signal + i * lanes)))));
+                return;
+            }
 
-            const F s1 = state1;
-            const F s2 = state2;
-            const F hp = (driven - (k + g) * s1 - s2) * a1;
-            const F bp = s1 + g * hp;
-            state1 = g * hp + bp;
-            const F lp = s2 + g * bp;
-            state2 = g * bp + lp;
-
-            if (output == 2)
-                return hp;
-            if (output == 1)
-                return bp;
-            return lp;
+            for (int i = 0; i < count; ++i)
+            {
+                const F driven = loadF (signal + i * lanes);
+                const F s1 = state1;
+                const F s2 = state2;
+                const F hp = (driven - (k + g) * s1 - s2) * a1;
+                const F bp = s1 + g * hp;
+                state1 = g * hp + bp;
+                const F lp = s2 + g * bp;
+                state2 = g * bp + lp;
+                store (signal + i * lanes, output == 2 ? hp : (output == 1 ? bp : lp));
+            }
         }
     };
 
@@ -382,113 +390,158 @@ namespace
     };
 
     //==============================================================================
-    // Stretches are worked through in chunks, each lane's samples interleaved into vectors first.
-    constexpr int chunkLength = 64;
-
-    void interleave (const float* const* sources, int begin, int count, float* into)
+    // Lane by lane into [i * lanes + l]; zeros past a lane's length.
+    void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
     {
         for (int l = 0; l < lanes; ++l)
         {
-            if (sources[l] != nullptr)
-                for (int i = 0; i < count; ++i)
-                    into[i * lanes + l] = sources[l][begin + i];
-            else
-                for (int i = 0; i < count; ++i)
-                    into[i * lanes + l] = 0.0f;
+            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
+            int i = 0;
+            for (; i < available; ++i)
+                into[i * lanes + l] = sources[l][begin + i];
+            for (; i < count; ++i)
+                into[i * lanes + l] = 0.0f;
         }
     }
 
-    void deinterleave (const float* from, int begin, int count, float* const* destinations)
+    void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
     {
         for (int l = 0; l < lanes; ++l)
-            if (destinations[l] != nullptr)
-                for (int i = 0; i < count; ++i)
-                    destinations[l][begin + i] = from[i * lanes + l];
+        {
+            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
+            for (int i = 0; i < available; ++i)
+                destinations[l][begin + i] = from[i * lanes + l];
+        }
+    }
+
+    template <typename Filter>
+    void processEach (Filter& filter, float* signal, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            store (signal + i * lanes, filter.process (loadF (signal + i * lanes)));
     }
 
     template <Chain chain, int stageCount>
-    void runChain (Group& group, int begin, int end)
+    struct Chained
     {
-        const Shape& shape = group.shape;
-        long guarded = 0;
-
         Svf svf[chain == Chain::svf ? (unsigned) stageCount : 1u];
         Ladder ladder[chain == Chain::ladder ? (unsigned) stageCount : 1u];
         Diode diode[chain == Chain::diode ? (unsigned) stageCount : 1u];
-        for (int n = 0; n < stageCount; ++n)
-        {
-            if constexpr (chain == Chain::svf)    svf[n].load (group.svf[n], shape.onePole[n], shape.svfOutput[n]);
-            if constexpr (chain == Chain::ladder) ladder[n].load (group.ladder[n]);
-            if constexpr (chain == Chain::diode)  diode[n].load (group.diode[n]);
-        }
         Svf highPass;
-        highPass.load (group.highPass, shape.highPassOnePole, shape.highPassOutput);
         Loudness loudness;
-        loudness.load (group);
+        long guarded = 0;
 
-        alignas (64) float input[chunkLength * lanes];
+        void load (const Group& group)
+        {
+            const Shape& shape = group.shape;
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].load (group.svf[n], shape.onePole[n], shape.svfOutput[n]);
+                if constexpr (chain == Chain::ladder) ladder[n].load (group.ladder[n]);
+                if constexpr (chain == Chain::diode)  diode[n].load (group.diode[n]);
+            }
+            highPass.load (group.highPass, shape.highPassOnePole, shape.highPassOutput);
+            loudness.load (group);
+        }
+
+        void save (Group& group) const
+        {
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].save (group.svf[n]);
+                if constexpr (chain == Chain::ladder) ladder[n].save (group.ladder[n]);
+                if constexpr (chain == Chain::diode)  diode[n].save (group.diode[n]);
+            }
+            highPass.save (group.highPass);
+        }
+
+        // Every filter of the chain over `count` interleaved samples in place, one filter after
+        // the other (each has its own state, so each lane's order stays the scalar code's).
+        void process (const Shape& shape, float* signal, const float* cutoff, const float* postGain, int count)
+        {
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].process (signal, count, guarded);
+                if constexpr (chain == Chain::ladder) processEach (ladder[n], signal, count);
+                if constexpr (chain == Chain::diode)  processEach (diode[n], signal, count);
+            }
+            if (chain == Chain::svf && shape.loudness)
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, loadF (signal + i * lanes) * loudness.gain (loadF (cutoff + i * lanes)));
+            if (shape.postGain)
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, softClip (loadF (postGain + i * lanes) * loadF (signal + i * lanes)));
+            highPass.process (signal, count, guarded);
+        }
+    };
+
+    // Stretches are worked through in chunks, each lane's samples interleaved into vectors once
+    // per chunk; within a chunk the kernel stops wherever the adapter asks.
+    constexpr int chunkLength = 64;
+
+    template <Chain chain, int stageCount>
+    void runChain (Group& group, int end)
+    {
+        const Shape& shape = group.shape;
+        Chained<chain, stageCount> filters;
+        int boundary = group.advance (group, 0);
+        filters.load (group);
+
+        alignas (64) float signal[chunkLength * lanes];
         alignas (64) float cutoff[chunkLength * lanes];
         alignas (64) float postGain[chunkLength * lanes];
-        alignas (64) float output[chunkLength * lanes];
 
-        for (int start = begin; start < end; start += chunkLength)
+        for (int start = 0; start < end; start += chunkLength)
         {
             const int count = end - start < chunkLength ? end - start : chunkLength;
-            interleave (group.input, start, count, input);
+            interleave (group.input, group.length, start, count, signal);
             if (chain == Chain::svf && shape.loudness)
-                interleave (group.cutoff, start, count, cutoff);
+                interleave (group.cutoff, group.length, start, count, cutoff);
             if (shape.postGain)
-                interleave (group.postGain, start, count, postGain);
+                interleave (group.postGain, group.length, start, count, postGain);
 
-            for (int i = 0; i < count; ++i)
+            for (int position = start; position < start + count;)
             {
-                F x = loadF (input + i * lanes);
-                for (int n = 0; n < stageCount; ++n)
+                if (position == boundary)
                 {
-                    if constexpr (chain == Chain::svf)    x = svf[n].process (x, guarded);
-                    if constexpr (chain == Chain::ladder) x = ladder[n].process (x);
-                    if constexpr (chain == Chain::diode)  x = diode[n].process (x);
+                    filters.save (group);
+                    boundary = group.advance (group, position);
+                    filters.load (group);
                 }
-                if (chain == Chain::svf && shape.loudness)
-                    x = x * loudness.gain (loadF (cutoff + i * lanes));
-                if (shape.postGain)
-                    x = softClip (loadF (postGain + i * lanes) * x);
-                store (output + i * lanes, highPass.process (x, guarded));
+                const int stop = boundary < start + count ? boundary : start + count;
+                const int offset = (position - start) * lanes;
+                filters.process (shape, signal + offset, cutoff + offset, postGain + offset, stop - position);
+                position = stop;
             }
 
-            deinterleave (output, start, count, group.output);
+            deinterleave (signal, group.length, start, count, group.output);
         }
 
-        for (int n = 0; n < stageCount; ++n)
-        {
-            if constexpr (chain == Chain::svf)    svf[n].save (group.svf[n]);
-            if constexpr (chain == Chain::ladder) ladder[n].save (group.ladder[n]);
-            if constexpr (chain == Chain::diode)  diode[n].save (group.diode[n]);
-        }
-        highPass.save (group.highPass);
+        filters.save (group);
+        group.advance (group, end);
     }
 
-    void runGroup (Group& group, int begin, int end)
+    void runGroup (Group& group, int end)
     {
         const int stages = group.shape.stages;
         switch (group.shape.chain)
         {
             case Chain::svf:
-                if (stages == 1) runChain<Chain::svf, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::svf, 2> (group, begin, end);
-                if (stages == 3) runChain<Chain::svf, 3> (group, begin, end);
-                if (stages == 4) runChain<Chain::svf, 4> (group, begin, end);
+                if (stages == 1) runChain<Chain::svf, 1> (group, end);
+                if (stages == 2) runChain<Chain::svf, 2> (group, end);
+                if (stages == 3) runChain<Chain::svf, 3> (group, end);
+                if (stages == 4) runChain<Chain::svf, 4> (group, end);
                 break;
             case Chain::ladder:
-                if (stages == 1) runChain<Chain::ladder, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::ladder, 2> (group, begin, end);
+                if (stages == 1) runChain<Chain::ladder, 1> (group, end);
+                if (stages == 2) runChain<Chain::ladder, 2> (group, end);
                 break;
             case Chain::diode:
-                if (stages == 1) runChain<Chain::diode, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::diode, 2> (group, begin, end);
+                if (stages == 1) runChain<Chain::diode, 1> (group, end);
+                if (stages == 2) runChain<Chain::diode, 2> (group, end);
                 break;
             case Chain::passThrough:
-                runChain<Chain::passThrough, 0> (group, begin, end);
+                runChain<Chain::passThrough, 0> (group, end);
                 break;
         }
     }
