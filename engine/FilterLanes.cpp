@@ -286,6 +286,27 @@ namespace
         return next;
     }
 
+    // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
+    // rest of the group, about ten times as large, stays as it is.
+    void clearUsedParts (K::Group& group) noexcept
+    {
+        std::memset (group.input, 0, sizeof (group.input));
+        std::memset (group.cutoff, 0, sizeof (group.cutoff));
+        std::memset (group.postGain, 0, sizeof (group.postGain));
+        std::memset (group.output, 0, sizeof (group.output));
+        std::memset (group.length, 0, sizeof (group.length));
+        std::memset (group.sampleRate, 0, sizeof (group.sampleRate));
+        std::memset (group.resonanceAmount, 0, sizeof (group.resonanceAmount));
+        std::memset (group.loudnessPower, 0, sizeof (group.loudnessPower));
+        for (int n = 0; n < group.shape.stages; ++n)
+        {
+            if (group.shape.chain == K::Chain::svf)    std::memset (&group.svf[n], 0, sizeof (group.svf[n]));
+            if (group.shape.chain == K::Chain::ladder) std::memset (&group.ladder[n], 0, sizeof (group.ladder[n]));
+            if (group.shape.chain == K::Chain::diode)  std::memset (&group.diode[n], 0, sizeof (group.diode[n]));
+        }
+        std::memset (&group.highPass, 0, sizeof (group.highPass));
+    }
+
     void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
     {
         const int width = FilterLanes::laneCount (target);
@@ -311,8 +332,9 @@ namespace
                 continue;
             }
 
-            K::Group group {};
+            K::Group group;
             group.shape = shapes[first];
+            clearUsedParts (group);
             Lanes lanes;
             lanes.count = size;
             group.advance = &advance;
@@ -362,12 +384,7 @@ int FilterLanes::laneCount (Target target) noexcept
 
 const char* FilterLanes::targetName (Target target) noexcept
 {
-    switch (target)
-    {
-        case Target::sse41: return "sse4.1";
-        case Target::avx2:  return "avx2";
-        default:            return "scalar";
-    }
+    return target == Target::sse41 ? "sse4.1" : (target == Target::avx2 ? "avx2" : "scalar");
 }
 
 void FilterLanes::run (VoiceFilterJob* const* jobs, int count) noexcept

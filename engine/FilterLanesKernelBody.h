@@ -161,10 +161,14 @@ namespace
         const I limit = (I) (floatMagnitude >= 10.0f);
 
         const D x = widen (v);
-        const D x2 = x * x;
-        const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
-                                 + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
-        F result = select (taylor, narrow (series), v);   // NaN stays as it came
+        F result = v;   // NaN stays as it came
+        if (anyLane (taylor))
+        {
+            const D x2 = x * x;
+            const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
+                                     + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
+            result = select (taylor, narrow (series), v);
+        }
 
         if (anyLane (exponential))
         {
