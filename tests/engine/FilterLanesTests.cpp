@@ -241,11 +241,11 @@ TEST (FilterLanes, TargetChoice)
 
 // The kernels' tanh against filterSaturate on every float bit pattern (both signs, subnormals,
 // infinities, NaNs), bit for bit, in as many threads as the machine has. The instrumented build
-// checks every 97th pattern.
+// checks every 7th pattern.
 TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr std::uint64_t stride = 97;
+    constexpr std::uint64_t stride = 7;
 #else
     constexpr std::uint64_t stride = 1;
 #endif
