@@ -124,9 +124,9 @@ namespace
     };
 
     // Voices that have played a little already, so that no state starts at zero.
-    std::unique_ptr<Voice> warmVoice (const ChainSetUp& setUp, unsigned seed)
+    std::unique_ptr<Voice> warmVoice (const ChainSetUp& setUp, double sampleRate, unsigned seed)
     {
-        auto voice = std::make_unique<Voice> (setUp, 48000.0);
+        auto voice = std::make_unique<Voice> (setUp, sampleRate);
         voice->makeTraffic (setUp, 64, Updates::everyFourth, false, seed + 1000u);
         FilterLanes::runScalar (voice->job);
         return voice;
@@ -150,18 +150,21 @@ namespace
     };
 
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
-    // with the target forced. Every output sample and every state must match.
+    // with the target forced. Every output sample and every state must match. The voices of a
+    // group differ in length, sample rate and updates.
     void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed)
     {
         const int lengths[] { 256, 131, 200, 3, 64, 255, 97, 1, 180, 0 };
+        const double sampleRates[] { 48000.0, 44100.0, 96000.0, 22050.0 };
         std::vector<std::unique_ptr<Voice>> reference, lanes;
         std::vector<VoiceFilterJob*> jobs;
         for (size_t v = 0; v < voiceSetUps.size(); ++v)
         {
             const auto& setUp = *voiceSetUps[v];
             const auto voiceSeed = seed + (unsigned) v * 7919u;
-            reference.push_back (warmVoice (setUp, voiceSeed));
-            lanes.push_back (warmVoice (setUp, voiceSeed));
+            const auto sampleRate = sampleRates[v % std::size (sampleRates)];
+            reference.push_back (warmVoice (setUp, sampleRate, voiceSeed));
+            lanes.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             for (auto* voice : { reference.back().get(), lanes.back().get() })
                 voice->makeTraffic (setUp, lengths[v % std::size (lengths)], (Updates) (v % 3), hostile, voiceSeed);
             jobs.push_back (&lanes.back()->job);
