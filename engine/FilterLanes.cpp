@@ -225,11 +225,86 @@ namespace
         int nextUpdate = 0;
     };
 
+    // State-variable filters waiting for their coefficients at one sample.
+    struct SvfUpdates
+    {
+        K::SvfCoefficients entries;
+        Filter* filters[K::SvfCoefficients::capacity];
+        int count = 0;
+
+        // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
+        // coefficients, which compute() works out for all at once.
+        void add (Filter& filter, float frequency) noexcept
+        {
+            filter.cutoff = filter.limitedFrequency (frequency);
+            entries.cutoff[count] = filter.cutoff;
+            entries.svfSampleRate[count] = filter.svfSampleRate;
+            entries.q[count] = filter.q;
+            filters[count++] = &filter;
+        }
+
+        void compute (long (*kernel) (K::SvfCoefficients&, int) noexcept, int width) noexcept
+        {
+            if (count == 0)
+                return;
+            // Whole vectors: the last one is filled up with copies of the first entry.
+            const int filled = (count + width - 1) / width * width;
+            for (int n = count; n < filled; ++n)
+            {
+                entries.cutoff[n] = entries.cutoff[0];
+                entries.svfSampleRate[n] = entries.svfSampleRate[0];
+                entries.q[n] = entries.q[0];
+            }
+            kernel (entries, filled);
+            for (int n = 0; n < count; ++n)
+            {
+                filters[n]->g = entries.g[n];
+                filters[n]->k = entries.k[n];
+                filters[n]->a1 = entries.a1[n];
+            }
+            count = 0;
+        }
+    };
+
     struct Lanes
     {
         Lane lanes[K::maxLanes];
         int count = 0;
+        long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
+        int width = 1;
+        SvfUpdates svfUpdates;
     };
+
+    bool takesSvfUpdate (const Filter& filter) noexcept
+    {
+        return filter.style == Filter::svfStyle && ! filter.onePole;
+    }
+
+    // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
+    // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch.
+    void setFrequencies (const VoiceFilterJob& job, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    {
+        if (shape.chain == K::Chain::svf)
+        {
+            for (int n = 0; n < shape.stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                if (takesSvfUpdate (stage))
+                    batch.add (stage, frequencies[n]);
+                else
+                    stage.setFreq (frequencies[n]);
+            }
+        }
+        else
+        {
+            job.lowPass->setFrequencies (frequencies);
+        }
+
+        if (takesSvfUpdate (*job.highPass))
+            batch.add (*job.highPass, frequencies[4]);
+        else
+            job.highPass->setFreq (frequencies[4]);
+    }
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
@@ -261,6 +336,7 @@ namespace
     {
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
+        bool updated[K::maxLanes] {};
         for (int l = 0; l < lanes.count; ++l)
         {
             auto& lane = lanes.lanes[l];
@@ -274,15 +350,18 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                const auto& update = job.updates[lane.nextUpdate++];
-                job.lowPass->setFrequencies (update.frequencies);
-                job.highPass->setFreq (update.frequencies[4]);
-                loadCoefficients (group, l, job);
+                setFrequencies (job, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                updated[l] = true;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
             next = std::min (next, job.length);
         }
+
+        lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
+        for (int l = 0; l < lanes.count; ++l)
+            if (updated[l])
+                loadCoefficients (group, l, *lanes.lanes[l].job);
         return next;
     }
 
@@ -311,6 +390,7 @@ namespace
     {
         const int width = FilterLanes::laneCount (target);
         const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
+        const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
 
         for (int first = 0; first < count; ++first)
         {
@@ -337,6 +417,8 @@ namespace
             clearUsedParts (group);
             Lanes lanes;
             lanes.count = size;
+            lanes.svfCoefficients = svfCoefficients;
+            lanes.width = width;
             group.advance = &advance;
             group.context = &lanes;
             int end = 0;

@@ -9,4 +9,9 @@ long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) no
 {
     return saturateValues (in, out, count);
 }
+
+long FilterLanesKernel::svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept
+{
+    return svfCoefficients (entries, count);
+}
 #endif

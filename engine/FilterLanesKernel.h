@@ -99,6 +99,24 @@ namespace FilterLanesKernel
     void runSse41 (Group& group, int end) noexcept;
     void runAvx2 (Group& group, int end) noexcept;
 
+    // New cutoffs for state-variable filters (not in their one-pole mode), one per entry: the
+    // coefficients Filter's setFreq works out, with the tangent in vector form (entries whose
+    // rounding it cannot decide get filterSvfGain). The adapter fills whole vectors. Returns
+    // how many entries took filterSvfGain.
+    struct SvfCoefficients
+    {
+        static constexpr int capacity = 5 * maxLanes;
+        float cutoff[capacity];
+        double svfSampleRate[capacity];
+        float q[capacity];
+        float g[capacity];
+        float k[capacity];
+        float a1[capacity];
+    };
+
+    long svfCoefficientsSse41 (SvfCoefficients& entries, int count) noexcept;
+    long svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept;
+
     // The kernels' tanh on count values (for the proof that it equals the scalar one). Returns
     // how many values its guard handed to the scalar tanh.
     long saturateSse41 (const float* in, float* out, int count) noexcept;
@@ -109,3 +127,7 @@ namespace FilterLanesKernel
 // baseline processor (Filter.cpp); the kernels hand it the values whose rounding their own exp
 // cannot decide.
 float filterSaturate (float v) noexcept;
+
+// The state-variable filter's integrator gain tan(pi cutoff / rate), rounded to float; built for
+// the baseline processor (Filter.cpp), as above.
+float filterSvfGain (float cutoff, double svfSampleRate) noexcept;

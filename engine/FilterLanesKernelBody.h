@@ -64,6 +64,16 @@ namespace
     inline L operator> (D a, double b) { return { (Lh) (a.lo > b), (Lh) (a.hi > b) }; }
     inline L operator>= (D a, double b) { return { (Lh) (a.lo >= b), (Lh) (a.hi >= b) }; }
     inline L operator& (L a, L b) { return { a.lo & b.lo, a.hi & b.hi }; }
+    inline I narrowMask (L m)
+    {
+        I r;
+        for (int l = 0; l < half; ++l)
+        {
+            r[l] = (int) m.lo[l];
+            r[l + half] = (int) m.hi[l];
+        }
+        return r;
+    }
 
     inline L bitsOf (D a) { return { (Lh) a.lo, (Lh) a.hi }; }
     inline D fromBits (L a) { return { (Dh) a.lo, (Dh) a.hi }; }
@@ -188,6 +198,67 @@ namespace
         }
 
         return select (limit, select ((I) (v < 0.0f), splat (-1.0f), splat (1.0f)), result);
+    }
+
+    // tan of x in (0, pi/4], as sin / cos from their Taylor series (the first terms left out
+    // are below 1e-19): within a few units in the last place of the C library's tan, which is
+    // all svfCoefficients() asks of it.
+    inline D tanQuarter (D x)
+    {
+        const D x2 = x * x;
+        // sin x = x + x^3 P(x^2), cos x = 1 + x^2 Q(x^2)
+        D p = splat (1.0 / 355687428096000.0);
+        p = p * x2 - 1.0 / 1307674368000.0;
+        p = p * x2 + 1.0 / 6227020800.0;
+        p = p * x2 - 1.0 / 39916800.0;
+        p = p * x2 + 1.0 / 362880.0;
+        p = p * x2 - 1.0 / 5040.0;
+        p = p * x2 + 1.0 / 120.0;
+        p = p * x2 - 1.0 / 6.0;
+        D q = splat (-1.0 / 6402373705728000.0);
+        q = q * x2 + 1.0 / 20922789888000.0;
+        q = q * x2 - 1.0 / 87178291200.0;
+        q = q * x2 + 1.0 / 479001600.0;
+        q = q * x2 - 1.0 / 3628800.0;
+        q = q * x2 + 1.0 / 40320.0;
+        q = q * x2 - 1.0 / 720.0;
+        q = q * x2 + 1.0 / 24.0;
+        q = q * x2 - 0.5;
+        return (x + x * x2 * p) / (1.0 + x2 * q);
+    }
+
+    // Filter::setFreq's state-variable coefficients for each entry (see SvfCoefficients): the
+    // tangent as in saturate(), decided here where its float rounding is certain and by the
+    // scalar code elsewhere (and outside (0, pi/4)); k and a1 with the scalar operations.
+    // Returns how many tangents went to the scalar code.
+    long svfCoefficients (SvfCoefficients& entries, int count)
+    {
+        long guarded = 0;
+        for (int first = 0; first < count; first += lanes)
+        {
+            const F cutoff = loadF (entries.cutoff + first);
+            const D rate = loadD (entries.svfSampleRate + first);
+            const D x = 0x1.921fb54442d18p1 * widen (cutoff) / rate;
+            const D t = tanQuarter (x);
+            F g = narrow (t);
+            const D above = t + t * 0x1p-44, below = t - t * 0x1p-44;
+            const L inRange = (x > 0.0) & (x < 0.78539816339744828);
+            const I decided = (I) (narrow (above) == narrow (below)) & narrowMask (inRange);
+            for (int l = 0; l < lanes; ++l)
+                if (! decided[l])
+                {
+                    g[l] = filterSvfGain (cutoff[l], entries.svfSampleRate[first + l]);
+                    ++guarded;
+                }
+            store (entries.g + first, g);
+
+            const F q = loadF (entries.q + first);
+            const F k = 1.0f / select ((I) (q < 0.01f), splat (0.01f), q);   // std::max (q, minimumSvfQ)
+            store (entries.k + first, k);
+            const D gd = widen (g);
+            store (entries.a1 + first, narrow (1.0 / (gd * gd + (widen (k) * gd + 1.0))));
+        }
+        return guarded;
     }
 
     // SynthVoice::softClip.

@@ -9,4 +9,9 @@ long FilterLanesKernel::saturateSse41 (const float* in, float* out, int count) n
 {
     return saturateValues (in, out, count);
 }
+
+long FilterLanesKernel::svfCoefficientsSse41 (SvfCoefficients& entries, int count) noexcept
+{
+    return svfCoefficients (entries, count);
+}
 #endif

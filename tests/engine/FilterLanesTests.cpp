@@ -317,3 +317,83 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
                      (unsigned long long) total.exponential, guarded);
     }
 }
+
+// The kernels' state-variable gain tan(pi cutoff / rate) against filterSvfGain for every float
+// cutoff a filter can take (30 Hz to 0.245 x the rate) at common rates, bit for bit. The
+// instrumented build checks every 7th cutoff.
+TEST (FilterLanes, SvfGainEqualsTheScalarOneForEveryCutoff)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::uint32_t stride = 7;
+#else
+    constexpr std::uint32_t stride = 1;
+#endif
+    using Coefficients = long (*) (FilterLanesKernel::SvfCoefficients&, int) noexcept;
+    struct Kernel { Target target; Coefficients coefficients; };
+    std::vector<Kernel> kernels;
+    for (const auto& kernel : { Kernel { Target::sse41, &FilterLanesKernel::svfCoefficientsSse41 },
+                                Kernel { Target::avx2,  &FilterLanesKernel::svfCoefficientsAvx2 } })
+        if (FilterLanes::isAvailable (kernel.target))
+            kernels.push_back (kernel);
+
+    const double rates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
+    for (const auto rate : rates)
+    {
+        float lowest = 30.0f, highest = (float) (0.245 * rate);
+        std::uint32_t first, last;
+        std::memcpy (&first, &lowest, sizeof first);
+        std::memcpy (&last, &highest, sizeof last);
+
+        // Thread `part` of `parts` takes every parts-th batch; counts differing and guarded
+        // gains per kernel.
+        struct Tally { std::vector<long> differing, guarded; };
+        auto check = [&] (unsigned part, unsigned parts, Tally& tally)
+        {
+            tally.differing.assign (kernels.size(), 0);
+            tally.guarded.assign (kernels.size(), 0);
+            constexpr int batch = FilterLanesKernel::SvfCoefficients::capacity;
+            auto entries = std::make_unique<FilterLanesKernel::SvfCoefficients>();
+            for (std::uint64_t start = first + (std::uint64_t) part * batch * stride; start <= last;
+                 start += (std::uint64_t) parts * batch * stride)
+            {
+                for (int n = 0; n < batch; ++n)
+                {
+                    const auto bits = (std::uint32_t) std::min<std::uint64_t> (start + (std::uint64_t) n * stride, last);
+                    std::memcpy (&entries->cutoff[n], &bits, sizeof bits);
+                    entries->svfSampleRate[n] = rate;
+                    entries->q[n] = 0.7f;
+                }
+                for (size_t k = 0; k < kernels.size(); ++k)
+                {
+                    tally.guarded[k] += kernels[k].coefficients (*entries, batch);
+                    for (int n = 0; n < batch; ++n)
+                    {
+                        const float expected = filterSvfGain (entries->cutoff[n], rate);
+                        tally.differing[k] += std::memcmp (&expected, &entries->g[n], sizeof expected) != 0;
+                    }
+                }
+            }
+        };
+
+        const unsigned parts = std::max (1u, std::thread::hardware_concurrency());
+        std::vector<Tally> tallies (parts);
+        std::vector<std::thread> threads;
+        for (unsigned part = 0; part < parts; ++part)
+            threads.emplace_back (check, part, parts, std::ref (tallies[part]));
+        for (auto& thread : threads)
+            thread.join();
+
+        for (size_t k = 0; k < kernels.size(); ++k)
+        {
+            long differing = 0, guarded = 0;
+            for (const auto& tally : tallies)
+            {
+                differing += tally.differing[k];
+                guarded += tally.guarded[k];
+            }
+            EXPECT_EQ (differing, 0) << FilterLanes::targetName (kernels[k].target) << " at " << rate << " Hz";
+            std::printf ("[          ] %s, %.0f Hz: %u cutoffs, %ld decided by the scalar tangent\n",
+                         FilterLanes::targetName (kernels[k].target), rate, (last - first) / stride + 1, guarded);
+        }
+    }
+}
