@@ -27,18 +27,30 @@ namespace
     constexpr int noTarget = -1;
     std::atomic<int> forcedTarget { noTarget };
 
+    // What the processor runs, asked once when the program (or plug-in) loads, so that the
+    // audio thread never initialises anything.
+    struct Features
+    {
+        bool sse41 = false, avx2 = false;
+
+        Features() noexcept
+        {
+#if defined(__x86_64__)
+            __builtin_cpu_init();
+            sse41 = __builtin_cpu_supports ("sse4.1") != 0;
+            avx2 = __builtin_cpu_supports ("avx2") != 0;
+#endif
+        }
+    };
+    const Features features;
+
     bool processorHas (Target target) noexcept
     {
-#if defined(__x86_64__)
-        __builtin_cpu_init();
         if (target == Target::sse41)
-            return __builtin_cpu_supports ("sse4.1");
+            return features.sse41;
         if (target == Target::avx2)
-            return __builtin_cpu_supports ("avx2");
+            return features.avx2;
         return target == Target::scalar;
-#else
-        return target == Target::scalar;
-#endif
     }
 
     Target namedTarget (const char* name) noexcept
@@ -49,17 +61,16 @@ namespace
         return Target::numTargets;
     }
 
-    // KELVOR3_SIMD, read once; numTargets when unset or not a target this processor runs.
-    Target environmentTarget() noexcept
+    // KELVOR3_SIMD, read once at load; numTargets when unset or not a target this processor runs.
+    Target readEnvironment() noexcept
     {
-        static const Target target = []
-        {
-            const char* name = std::getenv ("KELVOR3_SIMD");
-            const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
-            return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
-        }();
-        return target;
+        const char* name = std::getenv ("KELVOR3_SIMD");
+        const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
+        return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
     }
+    const Target environmentTarget = readEnvironment();
+    const Target bestAvailable = processorHas (Target::avx2) ? Target::avx2
+                               : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
 
     //==============================================================================
     int outputCode (int svfOutput) noexcept
@@ -433,12 +444,7 @@ namespace
     }
 }
 
-FilterLanes::Target FilterLanes::bestTarget() noexcept
-{
-    static const Target best = processorHas (Target::avx2) ? Target::avx2
-                             : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
-    return best;
-}
+FilterLanes::Target FilterLanes::bestTarget() noexcept { return bestAvailable; }
 
 bool FilterLanes::isAvailable (Target target) noexcept
 {
@@ -450,8 +456,7 @@ FilterLanes::Target FilterLanes::activeTarget() noexcept
     const int forced = forcedTarget.load (std::memory_order_relaxed);
     if (forced != noTarget)
         return isAvailable ((Target) forced) ? (Target) forced : bestTarget();
-    const auto fromEnvironment = environmentTarget();
-    return fromEnvironment != Target::numTargets ? fromEnvironment : bestTarget();
+    return environmentTarget != Target::numTargets ? environmentTarget : bestTarget();
 }
 
 void FilterLanes::forceTarget (Target target) noexcept
