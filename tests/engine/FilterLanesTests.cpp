@@ -17,6 +17,7 @@
 #include "engine/FilterSlopes.h"
 #include "parameters/ParameterEnums.h"
 #include "support/FilterVoiceRig.h"
+#include "support/RealtimeCounters.h"
 
 namespace
 {
@@ -150,8 +151,8 @@ namespace
     };
 
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
-    // with the target forced. Every output sample and every state must match. The voices of a
-    // group differ in length, sample rate and updates.
+    // with the target forced, which allocates nothing and locks nothing. Every output sample and
+    // every state must match. The voices of a group differ in length, sample rate and updates.
     void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed)
     {
         const int lengths[] { 256, 131, 200, 3, 64, 255, 97, 1, 180, 0 };
@@ -174,7 +175,10 @@ namespace
             FilterLanes::runScalar (voice->job);
         {
             ForcedTarget forced (target);
+            testsupport::RealtimeCounter counter;
             FilterLanes::run (jobs.data(), (int) jobs.size());
+            EXPECT_EQ (counter.counts().allocations, 0);
+            EXPECT_EQ (counter.counts().locks, 0);
         }
 
         for (size_t v = 0; v < reference.size(); ++v)
