@@ -189,9 +189,6 @@ namespace
             }
         }
         loadCoefficients (group.highPass, l, *job.highPass);
-        group.sampleRate[l] = job.sampleRate;
-        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
-        group.loudnessPower[l] = job.lowPass->loudnessPower();
     }
 
     // States: what process() changes. move (laneValue, objectValue) is called for each.
@@ -325,6 +322,9 @@ namespace
         group.postGain[l] = job.postGain;
         group.output[l] = job.output;
         group.length[l] = job.length;
+        group.sampleRate[l] = job.sampleRate;
+        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
+        group.loudnessPower[l] = job.lowPass->loudnessPower();
         forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
         loadCoefficients (group, l, job);
     }
