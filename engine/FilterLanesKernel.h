@@ -82,9 +82,12 @@ namespace FilterLanesKernel
         float resonanceAmount[maxLanes];
         float loudnessPower[maxLanes];
 
-        SvfLanes svf[4];
-        LadderLanes ladder[2];
-        DiodeLanes diode[2];
+        union   // the chain's stages: a group runs one kind
+        {
+            SvfLanes svf[4];
+            LadderLanes ladder[2];
+            DiodeLanes diode[2];
+        };
         SvfLanes highPass;
 
         // Called by the kernel at sample 0 and then at each sample it returns, with the states
