@@ -27,18 +27,30 @@ namespace
     constexpr int noTarget = -1;
     std::atomic<int> forcedTarget { noTarget };
 
+    // What the processor runs, asked once when the program (or plug-in) loads, so that the
+    // audio thread never initialises anything.
+    struct Features
+    {
+        bool sse41 = false, avx2 = false;
+
+        Features() noexcept
+        {
+#if defined(__x86_64__)
+            __builtin_cpu_init();
+            sse41 = __builtin_cpu_supports ("sse4.1") != 0;
+            avx2 = __builtin_cpu_supports ("avx2") != 0;
+#endif
+        }
+    };
+    const Features features;
+
     bool processorHas (Target target) noexcept
     {
-#if defined(__x86_64__)
-        __builtin_cpu_init();
         if (target == Target::sse41)
-            return __builtin_cpu_supports ("sse4.1");
+            return features.sse41;
         if (target == Target::avx2)
-            return __builtin_cpu_supports ("avx2");
+            return features.avx2;
         return target == Target::scalar;
-#else
-        return target == Target::scalar;
-#endif
     }
 
     Target namedTarget (const char* name) noexcept
@@ -49,17 +61,16 @@ namespace
         return Target::numTargets;
     }
 
-    // KELVOR3_SIMD, read once; numTargets when unset or not a target this processor runs.
-    Target environmentTarget() noexcept
+    // KELVOR3_SIMD, read once at load; numTargets when unset or not a target this processor runs.
+    Target readEnvironment() noexcept
     {
-        static const Target target = []
-        {
-            const char* name = std::getenv ("KELVOR3_SIMD");
-            const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
-            return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
-        }();
-        return target;
+        const char* name = std::getenv ("KELVOR3_SIMD");
+        const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
+        return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
     }
+    const Target environmentTarget = readEnvironment();
+    const Target bestAvailable = processorHas (Target::avx2) ? Target::avx2
+                               : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
 
     //==============================================================================
     int outputCode (int svfOutput) noexcept
@@ -178,9 +189,6 @@ namespace
             }
         }
         loadCoefficients (group.highPass, l, *job.highPass);
-        group.sampleRate[l] = job.sampleRate;
-        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
-        group.loudnessPower[l] = job.lowPass->loudnessPower();
     }
 
     // States: what process() changes. move (laneValue, objectValue) is called for each.
@@ -225,6 +233,87 @@ namespace
         int nextUpdate = 0;
     };
 
+    // State-variable filters waiting for their coefficients at one sample.
+    struct SvfUpdates
+    {
+        K::SvfCoefficients entries;
+        Filter* filters[K::SvfCoefficients::capacity];
+        int count = 0;
+
+        // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
+        // coefficients, which compute() works out for all at once.
+        void add (Filter& filter, float frequency) noexcept
+        {
+            filter.cutoff = filter.limitedFrequency (frequency);
+            entries.cutoff[count] = filter.cutoff;
+            entries.svfSampleRate[count] = filter.svfSampleRate;
+            entries.q[count] = filter.q;
+            filters[count++] = &filter;
+        }
+
+        void compute (long (*kernel) (K::SvfCoefficients&, int) noexcept, int width) noexcept
+        {
+            if (count == 0)
+                return;
+            // Whole vectors: the last one is filled up with copies of the first entry.
+            const int filled = (count + width - 1) / width * width;
+            for (int n = count; n < filled; ++n)
+            {
+                entries.cutoff[n] = entries.cutoff[0];
+                entries.svfSampleRate[n] = entries.svfSampleRate[0];
+                entries.q[n] = entries.q[0];
+            }
+            kernel (entries, filled);
+            for (int n = 0; n < count; ++n)
+            {
+                filters[n]->g = entries.g[n];
+                filters[n]->k = entries.k[n];
+                filters[n]->a1 = entries.a1[n];
+            }
+            count = 0;
+        }
+    };
+
+    struct Lanes
+    {
+        Lane lanes[K::maxLanes];
+        int count = 0;
+        long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
+        int width = 1;
+        SvfUpdates svfUpdates;
+    };
+
+    bool takesSvfUpdate (const Filter& filter) noexcept
+    {
+        return filter.style == Filter::svfStyle && ! filter.onePole;
+    }
+
+    // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
+    // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch.
+    void setFrequencies (const VoiceFilterJob& job, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    {
+        if (shape.chain == K::Chain::svf)
+        {
+            for (int n = 0; n < shape.stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                if (takesSvfUpdate (stage))
+                    batch.add (stage, frequencies[n]);
+                else
+                    stage.setFreq (frequencies[n]);
+            }
+        }
+        else
+        {
+            job.lowPass->setFrequencies (frequencies);
+        }
+
+        if (takesSvfUpdate (*job.highPass))
+            batch.add (*job.highPass, frequencies[4]);
+        else
+            job.highPass->setFreq (frequencies[4]);
+    }
+
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
         lane.job = &job;
@@ -232,10 +321,15 @@ namespace
         group.cutoff[l] = job.cutoff;
         group.postGain[l] = job.postGain;
         group.output[l] = job.output;
+        group.length[l] = job.length;
+        group.sampleRate[l] = job.sampleRate;
+        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
+        group.loudnessPower[l] = job.lowPass->loudnessPower();
         forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
+        loadCoefficients (group, l, job);
     }
 
-    // Gives the states back; the lane then runs on zeros and writes nothing.
+    // Gives the states back; the lane then runs on zeros.
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
@@ -243,52 +337,71 @@ namespace
             objectValue = laneValue;
             laneValue = 0;
         });
-        group.input[l] = group.cutoff[l] = group.postGain[l] = nullptr;
-        group.output[l] = nullptr;
         lane.job = nullptr;
     }
 
-    // Jobs side by side, each from sample 0 to its length. The stretch is cut where any lane
-    // takes new frequencies or ends; a lane's update is taken at the sample the scalar pass takes
-    // it (an update whose sample is not the next one after its predecessor is never reached).
-    void runGroup (K::Group& group, Lane* lanes, int laneCount, void (*kernel) (K::Group&, int, int) noexcept) noexcept
+    // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
+    // at the sample the scalar pass takes it: an update whose sample is not after its
+    // predecessor's is never reached, and neither is any later one.
+    int advance (K::Group& group, int position) noexcept
     {
-        for (int position = 0;;)
+        auto& lanes = *static_cast<Lanes*> (group.context);
+        int next = INT_MAX;
+        bool updated[K::maxLanes] {};
+        for (int l = 0; l < lanes.count; ++l)
         {
-            int end = INT_MAX;
-            for (int l = 0; l < laneCount; ++l)
+            auto& lane = lanes.lanes[l];
+            if (lane.job == nullptr)
+                continue;
+            const auto& job = *lane.job;
+            if (position >= job.length)
             {
-                auto& lane = lanes[l];
-                if (lane.job == nullptr)
-                    continue;
-                const auto& job = *lane.job;
-                if (position >= job.length)
-                {
-                    endLane (group, lane, l);
-                    continue;
-                }
-                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
-                {
-                    const auto& update = job.updates[lane.nextUpdate++];
-                    job.lowPass->setFrequencies (update.frequencies);
-                    job.highPass->setFreq (update.frequencies[4]);
-                    loadCoefficients (group, l, job);
-                }
-                if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
-                    end = std::min (end, job.updates[lane.nextUpdate].sample);
-                end = std::min (end, job.length);
+                endLane (group, lane, l);
+                continue;
             }
-            if (end == INT_MAX)
-                return;
-            kernel (group, position, end);
-            position = end;
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
+            {
+                setFrequencies (job, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                updated[l] = true;
+            }
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
+                next = std::min (next, job.updates[lane.nextUpdate].sample);
+            next = std::min (next, job.length);
         }
+
+        lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
+        for (int l = 0; l < lanes.count; ++l)
+            if (updated[l])
+                loadCoefficients (group, l, *lanes.lanes[l].job);
+        return next;
+    }
+
+    // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
+    // rest of the group, about ten times as large, stays as it is.
+    void clearUsedParts (K::Group& group) noexcept
+    {
+        std::memset (group.input, 0, sizeof (group.input));
+        std::memset (group.cutoff, 0, sizeof (group.cutoff));
+        std::memset (group.postGain, 0, sizeof (group.postGain));
+        std::memset (group.output, 0, sizeof (group.output));
+        std::memset (group.length, 0, sizeof (group.length));
+        std::memset (group.sampleRate, 0, sizeof (group.sampleRate));
+        std::memset (group.resonanceAmount, 0, sizeof (group.resonanceAmount));
+        std::memset (group.loudnessPower, 0, sizeof (group.loudnessPower));
+        for (int n = 0; n < group.shape.stages; ++n)
+        {
+            if (group.shape.chain == K::Chain::svf)    std::memset (&group.svf[n], 0, sizeof (group.svf[n]));
+            if (group.shape.chain == K::Chain::ladder) std::memset (&group.ladder[n], 0, sizeof (group.ladder[n]));
+            if (group.shape.chain == K::Chain::diode)  std::memset (&group.diode[n], 0, sizeof (group.diode[n]));
+        }
+        std::memset (&group.highPass, 0, sizeof (group.highPass));
     }
 
     void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
     {
         const int width = FilterLanes::laneCount (target);
         const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
+        const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
 
         for (int first = 0; first < count; ++first)
         {
@@ -310,27 +423,28 @@ namespace
                 continue;
             }
 
-            K::Group group {};
+            K::Group group;
             group.shape = shapes[first];
-            Lane lanes[K::maxLanes];
+            clearUsedParts (group);
+            Lanes lanes;
+            lanes.count = size;
+            lanes.svfCoefficients = svfCoefficients;
+            lanes.width = width;
+            group.advance = &advance;
+            group.context = &lanes;
+            int end = 0;
             for (int l = 0; l < size; ++l)
             {
                 const auto& job = *jobs[members[l]];
-                startLane (group, lanes[l], l, job);
-                if (job.length > 0)
-                    loadCoefficients (group, l, job);
+                startLane (group, lanes.lanes[l], l, job);
+                end = std::max (end, job.length);
             }
-            runGroup (group, lanes, size, kernel);
+            kernel (group, end);
         }
     }
 }
 
-FilterLanes::Target FilterLanes::bestTarget() noexcept
-{
-    static const Target best = processorHas (Target::avx2) ? Target::avx2
-                             : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
-    return best;
-}
+FilterLanes::Target FilterLanes::bestTarget() noexcept { return bestAvailable; }
 
 bool FilterLanes::isAvailable (Target target) noexcept
 {
@@ -342,8 +456,7 @@ FilterLanes::Target FilterLanes::activeTarget() noexcept
     const int forced = forcedTarget.load (std::memory_order_relaxed);
     if (forced != noTarget)
         return isAvailable ((Target) forced) ? (Target) forced : bestTarget();
-    const auto fromEnvironment = environmentTarget();
-    return fromEnvironment != Target::numTargets ? fromEnvironment : bestTarget();
+    return environmentTarget != Target::numTargets ? environmentTarget : bestTarget();
 }
 
 void FilterLanes::forceTarget (Target target) noexcept
@@ -358,12 +471,7 @@ int FilterLanes::laneCount (Target target) noexcept
 
 const char* FilterLanes::targetName (Target target) noexcept
 {
-    switch (target)
-    {
-        case Target::sse41: return "sse4.1";
-        case Target::avx2:  return "avx2";
-        default:            return "scalar";
-    }
+    return target == Target::sse41 ? "sse4.1" : (target == Target::avx2 ? "avx2" : "scalar");
 }
 
 void FilterLanes::run (VoiceFilterJob* const* jobs, int count) noexcept

@@ -3,10 +3,15 @@
  #define KELVOR3_LANES 8
  #include "engine/FilterLanesKernelBody.h"
 
-void FilterLanesKernel::runAvx2 (Group& group, int begin, int end) noexcept { runGroup (group, begin, end); }
+void FilterLanesKernel::runAvx2 (Group& group, int end) noexcept { runGroup (group, end); }
 
 long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) noexcept
 {
     return saturateValues (in, out, count);
+}
+
+long FilterLanesKernel::svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept
+{
+    return svfCoefficients (entries, count);
 }
 #endif

@@ -71,25 +71,54 @@ namespace FilterLanesKernel
     struct Group
     {
         Shape shape;
-        // Per lane; a lane without a job (or whose job has ended) has null pointers, computes
-        // on zeros and writes nothing.
+        // Per lane: the job's buffers and length. The kernel reads and writes samples [0, length)
+        // only and runs a lane on zeros beyond them (a lane without a job has length 0).
         const float* input[maxLanes];
         const float* cutoff[maxLanes];
         const float* postGain[maxLanes];
         float* output[maxLanes];
+        int length[maxLanes];
         double sampleRate[maxLanes];
         float resonanceAmount[maxLanes];
         float loudnessPower[maxLanes];
 
-        SvfLanes svf[4];
-        LadderLanes ladder[2];
-        DiodeLanes diode[2];
+        union   // the chain's stages: a group runs one kind
+        {
+            SvfLanes svf[4];
+            LadderLanes ladder[2];
+            DiodeLanes diode[2];
+        };
         SvfLanes highPass;
+
+        // Called by the kernel at sample 0 and then at each sample it returns, with the states
+        // saved in the lanes above; it gives lanes new frequencies due there (their coefficients
+        // reloaded above) and takes back the states of lanes that end there, and returns the
+        // next sample at which it must be called. The kernel reloads everything afterwards.
+        int (*advance) (Group& group, int position) noexcept;
+        void* context;
     };
 
-    // Runs samples [begin, end) of every lane; states stay in the group.
-    void runSse41 (Group& group, int begin, int end) noexcept;
-    void runAvx2 (Group& group, int begin, int end) noexcept;
+    // Runs samples [0, end) of every lane.
+    void runSse41 (Group& group, int end) noexcept;
+    void runAvx2 (Group& group, int end) noexcept;
+
+    // New cutoffs for state-variable filters (not in their one-pole mode), one per entry: the
+    // coefficients Filter's setFreq works out, with the tangent in vector form (entries whose
+    // rounding it cannot decide get filterSvfGain). The adapter fills whole vectors. Returns
+    // how many entries took filterSvfGain.
+    struct SvfCoefficients
+    {
+        static constexpr int capacity = 5 * maxLanes;
+        float cutoff[capacity];
+        double svfSampleRate[capacity];
+        float q[capacity];
+        float g[capacity];
+        float k[capacity];
+        float a1[capacity];
+    };
+
+    long svfCoefficientsSse41 (SvfCoefficients& entries, int count) noexcept;
+    long svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept;
 
     // The kernels' tanh on count values (for the proof that it equals the scalar one). Returns
     // how many values its guard handed to the scalar tanh.
@@ -101,3 +130,7 @@ namespace FilterLanesKernel
 // baseline processor (Filter.cpp); the kernels hand it the values whose rounding their own exp
 // cannot decide.
 float filterSaturate (float v) noexcept;
+
+// The state-variable filter's integrator gain tan(pi cutoff / rate), rounded to float; built for
+// the baseline processor (Filter.cpp), as above.
+float filterSvfGain (float cutoff, double svfSampleRate) noexcept;

@@ -64,6 +64,16 @@ namespace
     inline L operator> (D a, double b) { return { (Lh) (a.lo > b), (Lh) (a.hi > b) }; }
     inline L operator>= (D a, double b) { return { (Lh) (a.lo >= b), (Lh) (a.hi >= b) }; }
     inline L operator& (L a, L b) { return { a.lo & b.lo, a.hi & b.hi }; }
+    inline I narrowMask (L m)
+    {
+        I r;
+        for (int l = 0; l < half; ++l)
+        {
+            r[l] = (int) m.lo[l];
+            r[l + half] = (int) m.hi[l];
+        }
+        return r;
+    }
 
     inline L bitsOf (D a) { return { (Lh) a.lo, (Lh) a.hi }; }
     inline D fromBits (L a) { return { (Dh) a.lo, (Dh) a.hi }; }
@@ -161,10 +171,14 @@ namespace
         const I limit = (I) (floatMagnitude >= 10.0f);
 
         const D x = widen (v);
-        const D x2 = x * x;
-        const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
-                                 + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
-        F result = select (taylor, narrow (series), v);   // NaN stays as it came
+        F result = v;   // NaN stays as it came
+        if (anyLane (taylor))
+        {
+            const D x2 = x * x;
+            const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
+                                     + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
+            result = select (taylor, narrow (series), v);
+        }
 
         if (anyLane (exponential))
         {
@@ -184,6 +198,67 @@ namespace
         }
 
         return select (limit, select ((I) (v < 0.0f), splat (-1.0f), splat (1.0f)), result);
+    }
+
+    // tan of x in (0, pi/4], as sin / cos from their Taylor series (the first terms left out
+    // are below 1e-19): within a few units in the last place of the C library's tan, which is
+    // all svfCoefficients() asks of it.
+    inline D tanQuarter (D x)
+    {
+        const D x2 = x * x;
+        // sin x = x + x^3 P(x^2), cos x = 1 + x^2 Q(x^2)
+        D p = splat (1.0 / 355687428096000.0);
+        p = p * x2 - 1.0 / 1307674368000.0;
+        p = p * x2 + 1.0 / 6227020800.0;
+        p = p * x2 - 1.0 / 39916800.0;
+        p = p * x2 + 1.0 / 362880.0;
+        p = p * x2 - 1.0 / 5040.0;
+        p = p * x2 + 1.0 / 120.0;
+        p = p * x2 - 1.0 / 6.0;
+        D q = splat (-1.0 / 6402373705728000.0);
+        q = q * x2 + 1.0 / 20922789888000.0;
+        q = q * x2 - 1.0 / 87178291200.0;
+        q = q * x2 + 1.0 / 479001600.0;
+        q = q * x2 - 1.0 / 3628800.0;
+        q = q * x2 + 1.0 / 40320.0;
+        q = q * x2 - 1.0 / 720.0;
+        q = q * x2 + 1.0 / 24.0;
+        q = q * x2 - 0.5;
+        return (x + x * x2 * p) / (1.0 + x2 * q);
+    }
+
+    // Filter::setFreq's state-variable coefficients for each entry (see SvfCoefficients): the
+    // tangent as in saturate(), decided here where its float rounding is certain and by the
+    // scalar code elsewhere (and outside (0, pi/4)); k and a1 with the scalar operations.
+    // Returns how many tangents went to the scalar code.
+    long svfCoefficients (SvfCoefficients& entries, int count)
+    {
+        long guarded = 0;
+        for (int first = 0; first < count; first += lanes)
+        {
+            const F cutoff = loadF (entries.cutoff + first);
+            const D rate = loadD (entries.svfSampleRate + first);
+            const D x = 0x1.921fb54442d18p1 * widen (cutoff) / rate;
+            const D t = tanQuarter (x);
+            F g = narrow (t);
+            const D above = t + t * 0x1p-44, below = t - t * 0x1p-44;
+            const L inRange = (x > 0.0) & (x < 0.78539816339744828);
+            const I decided = (I) (narrow (above) == narrow (below)) & narrowMask (inRange);
+            for (int l = 0; l < lanes; ++l)
+                if (! decided[l])
+                {
+                    g[l] = filterSvfGain (cutoff[l], entries.svfSampleRate[first + l]);
+                    ++guarded;
+                }
+            store (entries.g + first, g);
+
+            const F q = loadF (entries.q + first);
+            const F k = 1.0f / select ((I) (q < 0.01f), splat (0.01f), q);   // std::max (q, minimumSvfQ)
+            store (entries.k + first, k);
+            const D gd = widen (g);
+            store (entries.a1 + first, narrow (1.0 / (gd * gd + (widen (k) * gd + 1.0))));
+        }
+        return guarded;
     }
 
     // SynthVoice::softClip.
@@ -254,25 +329,33 @@ namespace
             onePole.save (s.onePole);
         }
 
-        F process (F x, long& guarded)
+        // The filter over a chunk in place (count vectors). The tanh of every sample goes
+        // first: it depends on the input only, so its long computation runs for many samples
+        // at once instead of lengthening the state's per-sample chain.
+        void process (float* signal, int count, long& guarded)
         {
-            const F driven = saturate (x * drive, guarded);
+            for (int i = 0; i < count; ++i)
+                store (signal + i * lanes, saturate (loadF (signal + i * lanes) * drive, guarded));
+
             if (isOnePole)
-                return narrow (onePole.process (widen (driven)));
+            {
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, narrow (onePole.process (widen (loadF (signal + i * lanes)))));
+                return;
+            }
 
-            const F s1 = state1;
-            const F s2 = state2;
-            const F hp = (driven - (k + g) * s1 - s2) * a1;
-            const F bp = s1 + g * hp;
-            state1 = g * hp + bp;
-            const F lp = s2 + g * bp;
-            state2 = g * bp + lp;
-
-            if (output == 2)
-                return hp;
-            if (output == 1)
-                return bp;
-            return lp;
+            for (int i = 0; i < count; ++i)
+            {
+                const F driven = loadF (signal + i * lanes);
+                const F s1 = state1;
+                const F s2 = state2;
+                const F hp = (driven - (k + g) * s1 - s2) * a1;
+                const F bp = s1 + g * hp;
+                state1 = g * hp + bp;
+                const F lp = s2 + g * bp;
+                state2 = g * bp + lp;
+                store (signal + i * lanes, output == 2 ? hp : (output == 1 ? bp : lp));
+            }
         }
     };
 
@@ -382,113 +465,158 @@ namespace
     };
 
     //==============================================================================
-    // Stretches are worked through in chunks, each lane's samples interleaved into vectors first.
-    constexpr int chunkLength = 64;
-
-    void interleave (const float* const* sources, int begin, int count, float* into)
+    // Lane by lane into [i * lanes + l]; zeros past a lane's length.
+    void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
     {
         for (int l = 0; l < lanes; ++l)
         {
-            if (sources[l] != nullptr)
-                for (int i = 0; i < count; ++i)
-                    into[i * lanes + l] = sources[l][begin + i];
-            else
-                for (int i = 0; i < count; ++i)
-                    into[i * lanes + l] = 0.0f;
+            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
+            int i = 0;
+            for (; i < available; ++i)
+                into[i * lanes + l] = sources[l][begin + i];
+            for (; i < count; ++i)
+                into[i * lanes + l] = 0.0f;
         }
     }
 
-    void deinterleave (const float* from, int begin, int count, float* const* destinations)
+    void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
     {
         for (int l = 0; l < lanes; ++l)
-            if (destinations[l] != nullptr)
-                for (int i = 0; i < count; ++i)
-                    destinations[l][begin + i] = from[i * lanes + l];
+        {
+            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
+            for (int i = 0; i < available; ++i)
+                destinations[l][begin + i] = from[i * lanes + l];
+        }
+    }
+
+    template <typename Filter>
+    void processEach (Filter& filter, float* signal, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            store (signal + i * lanes, filter.process (loadF (signal + i * lanes)));
     }
 
     template <Chain chain, int stageCount>
-    void runChain (Group& group, int begin, int end)
+    struct Chained
     {
-        const Shape& shape = group.shape;
-        long guarded = 0;
-
         Svf svf[chain == Chain::svf ? (unsigned) stageCount : 1u];
         Ladder ladder[chain == Chain::ladder ? (unsigned) stageCount : 1u];
         Diode diode[chain == Chain::diode ? (unsigned) stageCount : 1u];
-        for (int n = 0; n < stageCount; ++n)
-        {
-            if constexpr (chain == Chain::svf)    svf[n].load (group.svf[n], shape.onePole[n], shape.svfOutput[n]);
-            if constexpr (chain == Chain::ladder) ladder[n].load (group.ladder[n]);
-            if constexpr (chain == Chain::diode)  diode[n].load (group.diode[n]);
-        }
         Svf highPass;
-        highPass.load (group.highPass, shape.highPassOnePole, shape.highPassOutput);
         Loudness loudness;
-        loudness.load (group);
+        long guarded = 0;
 
-        alignas (64) float input[chunkLength * lanes];
+        void load (const Group& group)
+        {
+            const Shape& shape = group.shape;
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].load (group.svf[n], shape.onePole[n], shape.svfOutput[n]);
+                if constexpr (chain == Chain::ladder) ladder[n].load (group.ladder[n]);
+                if constexpr (chain == Chain::diode)  diode[n].load (group.diode[n]);
+            }
+            highPass.load (group.highPass, shape.highPassOnePole, shape.highPassOutput);
+            loudness.load (group);
+        }
+
+        void save (Group& group) const
+        {
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].save (group.svf[n]);
+                if constexpr (chain == Chain::ladder) ladder[n].save (group.ladder[n]);
+                if constexpr (chain == Chain::diode)  diode[n].save (group.diode[n]);
+            }
+            highPass.save (group.highPass);
+        }
+
+        // Every filter of the chain over `count` interleaved samples in place, one filter after
+        // the other (each has its own state, so each lane's order stays the scalar code's).
+        void process (const Shape& shape, float* signal, const float* cutoff, const float* postGain, int count)
+        {
+            for (int n = 0; n < stageCount; ++n)
+            {
+                if constexpr (chain == Chain::svf)    svf[n].process (signal, count, guarded);
+                if constexpr (chain == Chain::ladder) processEach (ladder[n], signal, count);
+                if constexpr (chain == Chain::diode)  processEach (diode[n], signal, count);
+            }
+            if (chain == Chain::svf && shape.loudness)
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, loadF (signal + i * lanes) * loudness.gain (loadF (cutoff + i * lanes)));
+            if (shape.postGain)
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, softClip (loadF (postGain + i * lanes) * loadF (signal + i * lanes)));
+            highPass.process (signal, count, guarded);
+        }
+    };
+
+    // Stretches are worked through in chunks, each lane's samples interleaved into vectors once
+    // per chunk; within a chunk the kernel stops wherever the adapter asks.
+    constexpr int chunkLength = 64;
+
+    template <Chain chain, int stageCount>
+    void runChain (Group& group, int end)
+    {
+        const Shape& shape = group.shape;
+        Chained<chain, stageCount> filters;
+        int boundary = group.advance (group, 0);
+        filters.load (group);
+
+        alignas (64) float signal[chunkLength * lanes];
         alignas (64) float cutoff[chunkLength * lanes];
         alignas (64) float postGain[chunkLength * lanes];
-        alignas (64) float output[chunkLength * lanes];
 
-        for (int start = begin; start < end; start += chunkLength)
+        for (int start = 0; start < end; start += chunkLength)
         {
             const int count = end - start < chunkLength ? end - start : chunkLength;
-            interleave (group.input, start, count, input);
+            interleave (group.input, group.length, start, count, signal);
             if (chain == Chain::svf && shape.loudness)
-                interleave (group.cutoff, start, count, cutoff);
+                interleave (group.cutoff, group.length, start, count, cutoff);
             if (shape.postGain)
-                interleave (group.postGain, start, count, postGain);
+                interleave (group.postGain, group.length, start, count, postGain);
 
-            for (int i = 0; i < count; ++i)
+            for (int position = start; position < start + count;)
             {
-                F x = loadF (input + i * lanes);
-                for (int n = 0; n < stageCount; ++n)
+                if (position == boundary)
                 {
-                    if constexpr (chain == Chain::svf)    x = svf[n].process (x, guarded);
-                    if constexpr (chain == Chain::ladder) x = ladder[n].process (x);
-                    if constexpr (chain == Chain::diode)  x = diode[n].process (x);
+                    filters.save (group);
+                    boundary = group.advance (group, position);
+                    filters.load (group);
                 }
-                if (chain == Chain::svf && shape.loudness)
-                    x = x * loudness.gain (loadF (cutoff + i * lanes));
-                if (shape.postGain)
-                    x = softClip (loadF (postGain + i * lanes) * x);
-                store (output + i * lanes, highPass.process (x, guarded));
+                const int stop = boundary < start + count ? boundary : start + count;
+                const int offset = (position - start) * lanes;
+                filters.process (shape, signal + offset, cutoff + offset, postGain + offset, stop - position);
+                position = stop;
             }
 
-            deinterleave (output, start, count, group.output);
+            deinterleave (signal, group.length, start, count, group.output);
         }
 
-        for (int n = 0; n < stageCount; ++n)
-        {
-            if constexpr (chain == Chain::svf)    svf[n].save (group.svf[n]);
-            if constexpr (chain == Chain::ladder) ladder[n].save (group.ladder[n]);
-            if constexpr (chain == Chain::diode)  diode[n].save (group.diode[n]);
-        }
-        highPass.save (group.highPass);
+        filters.save (group);
+        group.advance (group, end);
     }
 
-    void runGroup (Group& group, int begin, int end)
+    void runGroup (Group& group, int end)
     {
         const int stages = group.shape.stages;
         switch (group.shape.chain)
         {
             case Chain::svf:
-                if (stages == 1) runChain<Chain::svf, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::svf, 2> (group, begin, end);
-                if (stages == 3) runChain<Chain::svf, 3> (group, begin, end);
-                if (stages == 4) runChain<Chain::svf, 4> (group, begin, end);
+                if (stages == 1) runChain<Chain::svf, 1> (group, end);
+                if (stages == 2) runChain<Chain::svf, 2> (group, end);
+                if (stages == 3) runChain<Chain::svf, 3> (group, end);
+                if (stages == 4) runChain<Chain::svf, 4> (group, end);
                 break;
             case Chain::ladder:
-                if (stages == 1) runChain<Chain::ladder, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::ladder, 2> (group, begin, end);
+                if (stages == 1) runChain<Chain::ladder, 1> (group, end);
+                if (stages == 2) runChain<Chain::ladder, 2> (group, end);
                 break;
             case Chain::diode:
-                if (stages == 1) runChain<Chain::diode, 1> (group, begin, end);
-                if (stages == 2) runChain<Chain::diode, 2> (group, begin, end);
+                if (stages == 1) runChain<Chain::diode, 1> (group, end);
+                if (stages == 2) runChain<Chain::diode, 2> (group, end);
                 break;
             case Chain::passThrough:
-                runChain<Chain::passThrough, 0> (group, begin, end);
+                runChain<Chain::passThrough, 0> (group, end);
                 break;
         }
     }

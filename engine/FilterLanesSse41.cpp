@@ -3,10 +3,15 @@
  #define KELVOR3_LANES 4
  #include "engine/FilterLanesKernelBody.h"
 
-void FilterLanesKernel::runSse41 (Group& group, int begin, int end) noexcept { runGroup (group, begin, end); }
+void FilterLanesKernel::runSse41 (Group& group, int end) noexcept { runGroup (group, end); }
 
 long FilterLanesKernel::saturateSse41 (const float* in, float* out, int count) noexcept
 {
     return saturateValues (in, out, count);
+}
+
+long FilterLanesKernel::svfCoefficientsSse41 (SvfCoefficients& entries, int count) noexcept
+{
+    return svfCoefficients (entries, count);
 }
 #endif

@@ -17,6 +17,7 @@
 #include "engine/FilterSlopes.h"
 #include "parameters/ParameterEnums.h"
 #include "support/FilterVoiceRig.h"
+#include "support/RealtimeCounters.h"
 
 namespace
 {
@@ -124,9 +125,9 @@ namespace
     };
 
     // Voices that have played a little already, so that no state starts at zero.
-    std::unique_ptr<Voice> warmVoice (const ChainSetUp& setUp, unsigned seed)
+    std::unique_ptr<Voice> warmVoice (const ChainSetUp& setUp, double sampleRate, unsigned seed)
     {
-        auto voice = std::make_unique<Voice> (setUp, 48000.0);
+        auto voice = std::make_unique<Voice> (setUp, sampleRate);
         voice->makeTraffic (setUp, 64, Updates::everyFourth, false, seed + 1000u);
         FilterLanes::runScalar (voice->job);
         return voice;
@@ -150,18 +151,21 @@ namespace
     };
 
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
-    // with the target forced. Every output sample and every state must match.
+    // with the target forced, which allocates nothing and locks nothing. Every output sample and
+    // every state must match. The voices of a group differ in length, sample rate and updates.
     void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed)
     {
         const int lengths[] { 256, 131, 200, 3, 64, 255, 97, 1, 180, 0 };
+        const double sampleRates[] { 48000.0, 44100.0, 96000.0, 22050.0 };
         std::vector<std::unique_ptr<Voice>> reference, lanes;
         std::vector<VoiceFilterJob*> jobs;
         for (size_t v = 0; v < voiceSetUps.size(); ++v)
         {
             const auto& setUp = *voiceSetUps[v];
             const auto voiceSeed = seed + (unsigned) v * 7919u;
-            reference.push_back (warmVoice (setUp, voiceSeed));
-            lanes.push_back (warmVoice (setUp, voiceSeed));
+            const auto sampleRate = sampleRates[v % std::size (sampleRates)];
+            reference.push_back (warmVoice (setUp, sampleRate, voiceSeed));
+            lanes.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             for (auto* voice : { reference.back().get(), lanes.back().get() })
                 voice->makeTraffic (setUp, lengths[v % std::size (lengths)], (Updates) (v % 3), hostile, voiceSeed);
             jobs.push_back (&lanes.back()->job);
@@ -171,7 +175,10 @@ namespace
             FilterLanes::runScalar (voice->job);
         {
             ForcedTarget forced (target);
+            testsupport::RealtimeCounter counter;
             FilterLanes::run (jobs.data(), (int) jobs.size());
+            EXPECT_EQ (counter.counts().allocations, 0);
+            EXPECT_EQ (counter.counts().locks, 0);
         }
 
         for (size_t v = 0; v < reference.size(); ++v)
@@ -241,11 +248,11 @@ TEST (FilterLanes, TargetChoice)
 
 // The kernels' tanh against filterSaturate on every float bit pattern (both signs, subnormals,
 // infinities, NaNs), bit for bit, in as many threads as the machine has. The instrumented build
-// checks every 97th pattern.
+// checks every 7th pattern.
 TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr std::uint64_t stride = 97;
+    constexpr std::uint64_t stride = 7;
 #else
     constexpr std::uint64_t stride = 1;
 #endif
@@ -312,5 +319,85 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
         std::printf ("[          ] %s: %llu inputs, %llu through exp, %ld of those decided by the scalar tanh\n",
                      FilterLanes::targetName (kernels[k].target), (unsigned long long) total.checked,
                      (unsigned long long) total.exponential, guarded);
+    }
+}
+
+// The kernels' state-variable gain tan(pi cutoff / rate) against filterSvfGain for every float
+// cutoff a filter can take (30 Hz to 0.245 x the rate) at common rates, bit for bit. The
+// instrumented build checks every 7th cutoff.
+TEST (FilterLanes, SvfGainEqualsTheScalarOneForEveryCutoff)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::uint32_t stride = 7;
+#else
+    constexpr std::uint32_t stride = 1;
+#endif
+    using Coefficients = long (*) (FilterLanesKernel::SvfCoefficients&, int) noexcept;
+    struct Kernel { Target target; Coefficients coefficients; };
+    std::vector<Kernel> kernels;
+    for (const auto& kernel : { Kernel { Target::sse41, &FilterLanesKernel::svfCoefficientsSse41 },
+                                Kernel { Target::avx2,  &FilterLanesKernel::svfCoefficientsAvx2 } })
+        if (FilterLanes::isAvailable (kernel.target))
+            kernels.push_back (kernel);
+
+    const double rates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
+    for (const auto rate : rates)
+    {
+        float lowest = 30.0f, highest = (float) (0.245 * rate);
+        std::uint32_t first, last;
+        std::memcpy (&first, &lowest, sizeof first);
+        std::memcpy (&last, &highest, sizeof last);
+
+        // Thread `part` of `parts` takes every parts-th batch; counts differing and guarded
+        // gains per kernel.
+        struct Tally { std::vector<long> differing, guarded; };
+        auto check = [&] (unsigned part, unsigned parts, Tally& tally)
+        {
+            tally.differing.assign (kernels.size(), 0);
+            tally.guarded.assign (kernels.size(), 0);
+            constexpr int batch = FilterLanesKernel::SvfCoefficients::capacity;
+            auto entries = std::make_unique<FilterLanesKernel::SvfCoefficients>();
+            for (std::uint64_t start = first + (std::uint64_t) part * batch * stride; start <= last;
+                 start += (std::uint64_t) parts * batch * stride)
+            {
+                for (int n = 0; n < batch; ++n)
+                {
+                    const auto bits = (std::uint32_t) std::min<std::uint64_t> (start + (std::uint64_t) n * stride, last);
+                    std::memcpy (&entries->cutoff[n], &bits, sizeof bits);
+                    entries->svfSampleRate[n] = rate;
+                    entries->q[n] = 0.7f;
+                }
+                for (size_t k = 0; k < kernels.size(); ++k)
+                {
+                    tally.guarded[k] += kernels[k].coefficients (*entries, batch);
+                    for (int n = 0; n < batch; ++n)
+                    {
+                        const float expected = filterSvfGain (entries->cutoff[n], rate);
+                        tally.differing[k] += std::memcmp (&expected, &entries->g[n], sizeof expected) != 0;
+                    }
+                }
+            }
+        };
+
+        const unsigned parts = std::max (1u, std::thread::hardware_concurrency());
+        std::vector<Tally> tallies (parts);
+        std::vector<std::thread> threads;
+        for (unsigned part = 0; part < parts; ++part)
+            threads.emplace_back (check, part, parts, std::ref (tallies[part]));
+        for (auto& thread : threads)
+            thread.join();
+
+        for (size_t k = 0; k < kernels.size(); ++k)
+        {
+            long differing = 0, guarded = 0;
+            for (const auto& tally : tallies)
+            {
+                differing += tally.differing[k];
+                guarded += tally.guarded[k];
+            }
+            EXPECT_EQ (differing, 0) << FilterLanes::targetName (kernels[k].target) << " at " << rate << " Hz";
+            std::printf ("[          ] %s, %.0f Hz: %u cutoffs, %ld decided by the scalar tangent\n",
+                         FilterLanes::targetName (kernels[k].target), rate, (last - first) / stride + 1, guarded);
+        }
     }
 }
