@@ -88,13 +88,14 @@ static void BM_FilterPass (benchmark::State& state)
 
     juce::ScopedNoDenormals noDenormals;
     Voices voices (chain, moving);
-    FilterLanes::forceTarget (target);
-    for (auto _ : state)
     {
-        FilterLanes::run (voices.jobs.data(), voiceCount);
-        benchmark::DoNotOptimize (voices.output.data());
+        const FilterLanes::ScopedTarget forced (target);
+        for (auto _ : state)
+        {
+            FilterLanes::run (voices.jobs.data(), voiceCount);
+            benchmark::DoNotOptimize (voices.output.data());
+        }
     }
-    FilterLanes::forceTarget (FilterLanes::Target::numTargets);
     state.counters["per voice-sample"] = benchmark::Counter ((double) state.iterations() * voiceCount * stretch,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -73,14 +73,6 @@ namespace
         const juce::ScopedLock lock { synth.getLock() };
         const juce::ScopedNoDenormals noDenormals;
     };
-
-    // Runs the filter pass in one target for a scope, then in the one that ran before.
-    struct ForcedTarget
-    {
-        explicit ForcedTarget (FilterLanes::Target target) { FilterLanes::forceTarget (target); }
-        ~ForcedTarget() { FilterLanes::forceTarget (previous); }
-        const FilterLanes::Target previous = FilterLanes::activeTarget();
-    };
 }
 
 // Per-block cost of the synthesiser's renderer with all 16 voices sounding, the melt section
@@ -127,7 +119,7 @@ static void BM_SynthVoiceSampleCost (benchmark::State& state)
         patches::applyPolyDefault (*rig.processor);
     rig.holdNotes (36, 3, 100.0f / 127.0f);
 
-    const ForcedTarget forced (target);
+    const FilterLanes::ScopedTarget forced (target);
     rig.renderBlocks (state);
     state.counters["voice-sample"] = benchmark::Counter ((double) state.iterations() * rig.blockSize * heldNotes,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -25,6 +25,15 @@ namespace FilterLanes
     Target activeTarget() noexcept;
     void forceTarget (Target target) noexcept;
 
+    // Forces a target for as long as it lives (tests, benchmarks), then ends the override.
+    struct ScopedTarget
+    {
+        explicit ScopedTarget (Target target) noexcept { forceTarget (target); }
+        ~ScopedTarget() { forceTarget (Target::numTargets); }
+        ScopedTarget (const ScopedTarget&) = delete;
+        ScopedTarget& operator= (const ScopedTarget&) = delete;
+    };
+
     int laneCount (Target target) noexcept;
     const char* targetName (Target target) noexcept;
 

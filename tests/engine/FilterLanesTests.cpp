@@ -32,13 +32,6 @@ namespace
         return targets;
     }
 
-    // Restores the default choice when a test ends.
-    struct ForcedTarget
-    {
-        explicit ForcedTarget (Target target) { FilterLanes::forceTarget (target); }
-        ~ForcedTarget() { FilterLanes::forceTarget (Target::numTargets); }
-    };
-
     // Equal bits, or both NaN: a NaN's sign and payload follow the order in which the compiler
     // happens to place the operands, in the scalar code as much as in the vector code.
     bool sameValue (double a, double b)
@@ -174,7 +167,7 @@ namespace
         for (auto& voice : reference)
             FilterLanes::runScalar (voice->job);
         {
-            ForcedTarget forced (target);
+            FilterLanes::ScopedTarget forced (target);
             testsupport::RealtimeCounter counter;
             FilterLanes::run (jobs.data(), (int) jobs.size());
             EXPECT_EQ (counter.counts().allocations, 0);
@@ -241,7 +234,7 @@ TEST (FilterLanes, TargetChoice)
     for (int t = 0; t < (int) Target::numTargets; ++t)
     {
         SCOPED_TRACE (FilterLanes::targetName ((Target) t));
-        ForcedTarget forced ((Target) t);
+        FilterLanes::ScopedTarget forced ((Target) t);
         EXPECT_EQ (FilterLanes::activeTarget(), FilterLanes::isAvailable ((Target) t) ? (Target) t : best);
     }
 }

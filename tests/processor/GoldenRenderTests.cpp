@@ -288,20 +288,13 @@ namespace
         std::snprintf (text, sizeof (text), "%016llx", (unsigned long long) value);
         return text;
     }
-
-    // Forgets a forced target when the test ends, failed or not.
-    struct ForcedTarget
-    {
-        explicit ForcedTarget (FilterLanes::Target target) { FilterLanes::forceTarget (target); }
-        ~ForcedTarget() { FilterLanes::forceTarget (FilterLanes::Target::numTargets); }
-    };
 }
 
 TEST (GoldenRender, EveryRowMatchesTheStoredHashOnEveryTarget)
 {
     if (const char* path = std::getenv ("KELVOR3_WRITE_GOLDEN"))
     {
-        const ForcedTarget scalar (FilterLanes::Target::scalar);
+        const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
         std::ofstream file (path);
         for (const auto& row : rows)
             file << keyOf (row) << " " << hex (renderRow (row).hash) << "\n";
@@ -317,7 +310,7 @@ TEST (GoldenRender, EveryRowMatchesTheStoredHashOnEveryTarget)
         if (! FilterLanes::isAvailable (target))
             continue;
 
-        const ForcedTarget forced (target);
+        const FilterLanes::ScopedTarget forced (target);
         for (const auto& row : rows)
         {
             const auto found = stored.find (keyOf (row));

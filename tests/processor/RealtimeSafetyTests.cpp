@@ -138,7 +138,7 @@ TEST (RealtimeSafety, BlockFunctionNeitherAllocatesNorLocksAndStaysFinite)
             if (! FilterLanes::isAvailable (target)
                 || (target != best && ! ((rate == 44100.0 || rate == 192000.0) && (schedule.size() > 1 || schedule.front() == 1))))
                 continue;
-            FilterLanes::forceTarget (target);
+            const FilterLanes::ScopedTarget forced (target);
             SCOPED_TRACE (testing::Message() << FilterLanes::targetName (target) << ", " << rate
                                              << " Hz, first block size " << schedule.front()
                                              << (schedule.size() > 1 ? " (varying)" : ""));
@@ -205,7 +205,6 @@ TEST (RealtimeSafety, BlockFunctionNeitherAllocatesNorLocksAndStaysFinite)
             EXPECT_EQ (run.counts.locks, 0) << run.counts.lockedMutexes.size() << " different mutexes";
             EXPECT_EQ (run.nonFiniteSamples, 0);
         }
-    FilterLanes::forceTarget (FilterLanes::Target::numTargets);
 }
 
 // The release tail of the heavy patch (echo and chorus feeding back) decays through the range
