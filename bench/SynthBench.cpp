@@ -2,22 +2,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/FilterLanes.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/Patches.h"
 
 namespace
 {
-    // The synthesiser of a prepared processor with the melt section on and both sequencers
-    // free-running at 128 bpm, so that the voice renders split at their steps.
+    constexpr int heldNotes = 16;
+
+    // The synthesiser of a prepared processor, rendered the way the block function renders it
+    // (under its lock, denormals flushed). Both sequencers free-run at 128 bpm when switched on.
     struct SynthRig
     {
         explicit SynthRig (int samplesPerBlock) : blockSize (samplesPerBlock)
         {
             processor->prepareToPlay (48000.0, blockSize);
-            auto& params = processor->pluginParameters;
-            params.meltDepth.set (0.6f);
-            params.meltStereo.set (0.5f);
-            params.noteSeqPower.set (true);
-            params.modSeqPower.set (true);
             for (auto* seq : { &synth.noteSeq, &synth.modSeq })
             {
                 seq->bpm = 128.0;
@@ -26,15 +25,45 @@ namespace
             synth.arpRestart = -1;
         }
 
+        // The melt section on and both sequencers stepping, so that the voice renders split at
+        // their steps.
+        void meltAndSequencers()
+        {
+            auto& params = processor->pluginParameters;
+            params.meltDepth.set (0.6f);
+            params.meltStereo.set (0.5f);
+            params.noteSeqPower.set (true);
+            params.modSeqPower.set (true);
+        }
+
+        // The first render takes the play mode over (a change stops every voice), then the notes.
+        void holdNotes (int firstNote, int step, float velocity)
+        {
+            renderOnce();
+            for (int n = 0; n < heldNotes; ++n)
+                synth.noteOn (1, firstNote + step * n, velocity);
+        }
+
+        void renderOnce()
+        {
+            buffer.clear();
+            synth.renderVoices (buffer, 0, blockSize);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
         void renderBlocks (benchmark::State& state)
         {
             for (auto _ : state)
-            {
-                buffer.clear();
-                synth.renderVoices (buffer, 0, blockSize);
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            }
+                renderOnce();
             state.SetItemsProcessed (state.iterations() * blockSize);
+        }
+
+        int soundingVoices() const
+        {
+            int sounding = 0;
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+                sounding += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+            return sounding;
         }
 
         const int blockSize;
@@ -42,6 +71,7 @@ namespace
         Synth& synth = processor->synth;
         juce::AudioBuffer<float> buffer { 2, blockSize };
         const juce::ScopedLock lock { synth.getLock() };
+        const juce::ScopedNoDenormals noDenormals;
     };
 }
 
@@ -50,13 +80,9 @@ namespace
 static void BM_SynthRenderSixteenVoices (benchmark::State& state)
 {
     SynthRig rig ((int) state.range (0));
+    rig.meltAndSequencers();
     rig.processor->pluginParameters.playMode.set (Synth::poly);
-
-    // The first render takes the play mode over (a change stops every voice), then the notes.
-    rig.synth.renderVoices (rig.buffer, 0, rig.blockSize);
-    for (int note = 40; note < 40 + 16; ++note)
-        rig.synth.noteOn (1, note, 0.8f);
-
+    rig.holdNotes (40, 1, 0.8f);
     rig.renderBlocks (state);
 }
 BENCHMARK (BM_SynthRenderSixteenVoices)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
@@ -66,6 +92,38 @@ BENCHMARK (BM_SynthRenderSixteenVoices)->Arg (64)->Arg (512)->Unit (benchmark::k
 static void BM_SynthRenderNoVoiceSounding (benchmark::State& state)
 {
     SynthRig rig ((int) state.range (0));
+    rig.meltAndSequencers();
     rig.renderBlocks (state);
 }
 BENCHMARK (BM_SynthRenderNoVoiceSounding)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+
+// Voice-sample cost: the notes of the side-by-side comparison (16 held notes 36, 39, ... 81,
+// velocity 100) through the renderer in 256-sample blocks, per filter-pass target. Arguments:
+// 0 the default patch in poly play or 1 the heavy patch; the target (0 scalar, 1 SSE4.1, 2 AVX2).
+// "voice-sample" is the time per sample of one voice; "sounding" the voices still sounding at
+// the end (16, or the figure is not per voice).
+static void BM_SynthVoiceSampleCost (benchmark::State& state)
+{
+    const auto target = (FilterLanes::Target) state.range (1);
+    state.SetLabel (FilterLanes::targetName (target));
+    if (! FilterLanes::isAvailable (target))
+    {
+        state.SkipWithError ("target not available here");
+        return;
+    }
+
+    SynthRig rig (256);
+    if (state.range (0) == 1)
+        patches::applyHeavy (*rig.processor);
+    else
+        patches::applyPolyDefault (*rig.processor);
+    rig.holdNotes (36, 3, 100.0f / 127.0f);
+
+    const FilterLanes::ScopedTarget forced (target);
+    rig.renderBlocks (state);
+    state.counters["voice-sample"] = benchmark::Counter ((double) state.iterations() * rig.blockSize * heldNotes,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["sounding"] = rig.soundingVoices();
+}
+BENCHMARK (BM_SynthVoiceSampleCost)->ArgNames ({ "heavy", "target" })->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMicrosecond);

@@ -7,8 +7,8 @@
 #include "processor/PluginProcessor.h"
 #include "tests/support/Patches.h"
 
-// Per-sample cost of one sounding voice: each iteration renders one 512-sample block, and the
-// items counted are samples.
+// Per-sample cost of one sounding voice: each iteration renders one block (the argument is its
+// length), the items counted are samples and "voice-sample" is the time per sample.
 
 namespace
 {
@@ -77,24 +77,28 @@ namespace
 
     void renderVoice (benchmark::State& state)
     {
+        const int blockSize = (int) state.range (0);
         SynthVoice voice (&benchProcessor().pluginParameters);
         SynthSound sound;
         voice.setCurrentPlaybackSampleRate (48000.0);
-        voice.prepare (48000.0, 512);
+        voice.prepare (48000.0, blockSize);
         voice.controllerMoved (1, 100);
-        juce::AudioBuffer<float> buffer (2, 512);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
 
         int blocks = 0;
         for (auto _ : state)
         {
-            // A fresh note now and then so the envelopes never go quiet.
-            if (blocks++ % 200 == 0)
+            // A fresh note every 102,400 samples (about two seconds) so the envelopes never go quiet.
+            if (blocks++ % (102400 / blockSize) == 0)
                 voice.startNote (60 + blocks % 12, 0.8f, &sound, 8192);
             buffer.clear();
-            voice.renderNextBlock (buffer, 0, 512);
+            voice.renderNextBlock (buffer, 0, blockSize);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        state.SetItemsProcessed (state.iterations() * 512);
+        state.SetItemsProcessed (state.iterations() * blockSize);
+        state.counters["voice-sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         currentProcessor.reset();
     }
 }
@@ -104,11 +108,11 @@ static void BM_VoiceDefaultPatch (benchmark::State& state)
     defaultPatch();
     renderVoice (state);
 }
-BENCHMARK (BM_VoiceDefaultPatch);
+BENCHMARK (BM_VoiceDefaultPatch)->ArgName ("block")->Arg (256)->Arg (512);
 
 static void BM_VoiceEverythingOn (benchmark::State& state)
 {
     everythingOn();
     renderVoice (state);
 }
-BENCHMARK (BM_VoiceEverythingOn);
+BENCHMARK (BM_VoiceEverythingOn)->ArgName ("block")->Arg (256)->Arg (512);

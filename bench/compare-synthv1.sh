@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Side by side: renders the same MIDI through Kelvor3's LV2 and through Debian's synthv1 LV2
-# (both hosted by kelvor3-render, 48 kHz, 256-sample blocks) and prints the CPU each took and
-# the ratio. Installs synthv1-lv2 and lilv-utils when missing.
+# Side by side: renders the same MIDI through Kelvor3's LV2 and through two peers, Debian's
+# synthv1 and zynaddsubfx LV2s (all hosted by kelvor3-render, 48 kHz, 256-sample blocks), and
+# prints the CPU each took, the ratios against both peers, the cost per voice-sample and how a
+# second instance prepares. Kelvor3 plays once per filter-pass target, forced through
+# KELVOR3_SIMD. Installs synthv1-lv2, zynaddsubfx-lv2 and lilv-utils when missing.
 #
 #   bench/compare-synthv1.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR defaults to build/ (made by scripts/build.sh build); each render runs RUNS times
-# (default 3) and the smallest CPU time counts, since the machine may be busy.
+# BUILD_DIR defaults to build/ (made by scripts/build.sh build). The cases run interleaved: RUNS
+# rounds (default 3), each running every case once in the same order, so that a busy spell on
+# the machine hits all cases alike; the smallest CPU time of each case counts.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -20,7 +23,7 @@ for needed in "$render" "$kelvor_lv2" "$bench"; do
 done
 
 missing=()
-for p in synthv1-lv2 lilv-utils; do
+for p in synthv1-lv2 zynaddsubfx-lv2 lilv-utils; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -30,11 +33,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The peers' URIs; zynaddsubfx's bundle also holds its effects, whose URIs carry a '/fx#'.
 synthv1="$(lv2ls 2>/dev/null | grep -m1 -i 'synthv1' || true)"
-if [ -z "$synthv1" ]; then
-    synthv1="$(ls -d /usr/lib/lv2/synthv1.lv2 /usr/lib/*/lv2/synthv1.lv2 2>/dev/null | head -n1 || true)"
-fi
+zynaddsubfx="$(lv2ls 2>/dev/null | grep -i 'zynaddsubfx' | grep -v -m1 '/fx#' || true)"
 [ -n "$synthv1" ] || { echo "synthv1's LV2 plug-in was not found" >&2; exit 2; }
+[ -n "$zynaddsubfx" ] || { echo "zynaddsubfx's LV2 plug-in was not found" >&2; exit 2; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -42,8 +45,10 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
 # synthv1 links Qt even without its editor: no display is needed.
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_DATA_HOME"
+# Each case sets the target itself; an inherited choice would skew the others.
+unset KELVOR3_SIMD
 
 # Standard MIDI files, format 0, 480 ticks per quarter at 120 bpm (960 ticks a second).
 # held.mid: sixteen notes (36, 39, ... 81, velocity 100) from 0.1 s, held for 8 s (a play mode
@@ -60,42 +65,178 @@ done
 smf "$work/held.mid" "${ons}${offs}\\x00\\xff\\x2f\\x00" 133
 smf "$work/idle.mid" "\\x00\\xff\\x2f\\x00" 4
 
-# Kelvor3's default patch plays mono: it is played in poly, like synthv1, so 16 voices sound.
+# Kelvor3's default patch plays mono: it is played in poly, like the peers, so 16 voices sound.
 "$bench" --write-default-state="$work/default.kvl"
 "$bench" --write-heavy-state="$work/heavy.kvl"
 
-# Smallest CPU seconds of RUNS renders: cpu PLUGIN MIDI TAIL [extra options...]
-cpu() {
-    local plugin="$1" midi="$2" tail="$3" best=""
-    shift 3
-    for _ in $(seq "$runs"); do
-        local line
-        line="$("$render" --plugin "$plugin" --midi "$midi" --tail "$tail" --bits 32 -o "$work/out.wav" "$@" | grep '^CPU:')"
-        local seconds
-        seconds="$(echo "$line" | awk '{print $2}')"
-        if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$seconds"; fi
-    done
-    echo "$best"
+# The filter-pass targets, and which of them this processor runs.
+targets=(scalar sse4.1 avx2)
+declare -A available=([scalar]=1 [sse4.1]=0 [avx2]=0)
+grep -qw sse4_1 /proc/cpuinfo && available[sse4.1]=1
+grep -qw avx2 /proc/cpuinfo && available[avx2]=1
+
+# The cases, in the order every round runs them:
+#   case  plug-in (synthv1, zynaddsubfx, kelvor3 or prepare)  notes (held or idle)  state  target
+# "prepare" is the benchmark program's second-instance prepare and resident growth.
+cases=(
+    "synthv1          synthv1      held  -        -"
+    "synthv1-idle     synthv1      idle  -        -"
+    "zynaddsubfx      zynaddsubfx  held  -        -"
+    "zynaddsubfx-idle zynaddsubfx  idle  -        -"
+    "default/scalar   kelvor3      held  default  scalar"
+    "default/sse4.1   kelvor3      held  default  sse4.1"
+    "default/avx2     kelvor3      held  default  avx2"
+    "heavy/scalar     kelvor3      held  heavy    scalar"
+    "heavy/sse4.1     kelvor3      held  heavy    sse4.1"
+    "heavy/avx2       kelvor3      held  heavy    avx2"
+    "idle/scalar      kelvor3      idle  default  scalar"
+    "idle/sse4.1      kelvor3      idle  default  sse4.1"
+    "idle/avx2        kelvor3      idle  default  avx2"
+    "prepare          prepare      -     -        -"
+)
+
+declare -A cpu peak
+prepare_ms="" prepare_mb="" idle_mb="" echo_mb=""
+
+# Smaller of two numbers, the first possibly empty.
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
+
+# One render; keeps the case's smallest CPU seconds and its peak. The render's own log (peers
+# print a lot to the terminal) stays in the work folder unless the render fails.
+render_case() {  # case plug-in notes state target
+    local name="$1" plugin notes="$3" state="$4" target="$5" tail=2 options=()
+    case "$2" in
+        synthv1) plugin="$synthv1" ;;
+        zynaddsubfx) plugin="$zynaddsubfx" ;;
+        kelvor3) plugin="$kelvor_lv2"; options=(--state "$work/$state.kvl") ;;
+    esac
+    [ "$notes" = idle ] && tail=10
+    local log="$work/render.log"
+    local environment=()
+    [ "$target" != - ] && environment=("KELVOR3_SIMD=$target")
+    if ! env "${environment[@]}" "$render" --plugin "$plugin" --midi "$work/$notes.mid" --tail "$tail" --bits 32 \
+             -o "$work/out.wav" "${options[@]}" > "$log" 2>&1; then
+        echo "render of $name failed:" >&2
+        tail -n 5 "$log" >&2
+        exit 1
+    fi
+    cpu[$name]="$(smaller "${cpu[$name]:-}" "$(awk '/^CPU:/ { print $2 }' "$log")")"
+    peak[$name]="$(awk '/^length:/ { sub(/,$/, "", $5); print $5 }' "$log")"
+}
+
+# One value of a benchmark from Google Benchmark's JSON: file, benchmark name prefix, field.
+bench_value() {
+    local value
+    value="$(awk -v prefix="\"$2" -v field="\"$3\":" '
+        /"name":/ { name = $2 }
+        index(name, prefix) == 1 && index($0, field) > 0 { value = $NF; sub(/,$/, "", value); gsub(/"/, "", value); print value; exit }
+    ' FS=': ' "$1")"
+    [ -n "$value" ] || { echo "kelvor3_bench gave no \"$3\" for $2" >&2; exit 1; }
+    echo "$value"
+}
+
+# The second instance's prepare time (CPU ms, the smallest) and resident growth (MB, the largest)
+# across prepare, a first idle second and a second with the echo on.
+prepare_case() {
+    local json="$work/prepare.json"
+    "$bench" --benchmark_filter='^BM_(PrepareSecondInstance|ResidentGrowthIdle)/' --benchmark_format=json \
+        > "$json" 2> "$work/bench.log"
+    local unit ms
+    unit="$(bench_value "$json" BM_PrepareSecondInstance time_unit)"
+    ms="$(awk -v t="$(bench_value "$json" BM_PrepareSecondInstance cpu_time)" -v u="$unit" \
+          'BEGIN { f["ns"] = 1e-6; f["us"] = 1e-3; f["ms"] = 1; f["s"] = 1e3; printf "%.3f", t * f[u] }')"
+    prepare_ms="$(smaller "$prepare_ms" "$ms")"
+    prepare_mb="$(larger "$prepare_mb" "$(bench_value "$json" BM_PrepareSecondInstance "resident MB")")"
+    idle_mb="$(larger "$idle_mb" "$(bench_value "$json" BM_ResidentGrowthIdle "idle MB")")"
+    echo_mb="$(larger "$echo_mb" "$(bench_value "$json" BM_ResidentGrowthIdle "echo on MB")")"
 }
 
 echo "synthv1: $synthv1"
+echo "zynaddsubfx: $zynaddsubfx"
 echo "Kelvor3: $kelvor_lv2"
-echo "10 s of audio at 48 kHz, 256-sample blocks; CPU seconds, best of $runs"
+echo "10 s of audio at 48 kHz, 256-sample blocks, 16 held notes; CPU seconds, best of $runs interleaved rounds"
+# CPU time grows when the other cores are busy (shared caches, clock): the load tells how much to trust it.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "load average before: $(load) on $(nproc) cores"
 
-k_default=$(cpu "$kelvor_lv2" "$work/held.mid" 2 --state "$work/default.kvl")
-k_heavy=$(cpu "$kelvor_lv2" "$work/held.mid" 2 --state "$work/heavy.kvl")
-k_idle=$(cpu "$kelvor_lv2" "$work/idle.mid" 10 --state "$work/default.kvl")
-s_default=$(cpu "$synthv1" "$work/held.mid" 2)
-s_idle=$(cpu "$synthv1" "$work/idle.mid" 10)
+for round in $(seq "$runs"); do
+    for row in "${cases[@]}"; do
+        read -r name plugin notes state target <<< "$row"
+        if [ "$plugin" = prepare ]; then
+            prepare_case
+        elif [ "$target" = - ] || [ "${available[$target]}" = 1 ]; then
+            render_case "$name" "$plugin" "$notes" "$state" "$target"
+        fi
+    done
+    echo "round $round of $runs done" >&2
+done
+echo "load average after: $(load)"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 percent() { awk -v a="$1" 'BEGIN { printf "%.3f %%", a / 10 * 100 }'; }
+# Nanoseconds per voice-sample: 16 voices over 480,000 samples.
+per_voice_sample() { awk -v a="$1" 'BEGIN { printf "%.1f", a / (16 * 480000) * 1e9 }'; }
 
-printf '%-34s %10s %12s %8s\n' "case" "CPU s" "core" "ratio"
-printf '%-34s %10s %12s %8s\n' "synthv1, default patch, 16 notes" "$s_default" "$(percent "$s_default")" "1.00"
-printf '%-34s %10s %12s %8s\n' "Kelvor3, default patch, 16 notes" "$k_default" "$(percent "$k_default")" "$(ratio "$k_default" "$s_default")"
-printf '%-34s %10s %12s %8s\n' "Kelvor3, heavy patch, 16 notes" "$k_heavy" "$(percent "$k_heavy")" "$(ratio "$k_heavy" "$s_default")"
-printf '%-34s %10s %12s %8s\n' "synthv1, idle" "$s_idle" "$(percent "$s_idle")" ""
-printf '%-34s %10s %12s %8s\n' "Kelvor3, idle" "$k_idle" "$(percent "$k_idle")" "$(ratio "$k_idle" "$s_idle")"
-echo "ratio: CPU against synthv1 with the same notes (idle: against synthv1 idle)."
-echo "Goals: default <= 1, heavy <= 3, Kelvor3 idle under 0.2 % of a core."
+echo
+printf '%-22s %8s %10s %10s %14s %10s\n' "case" "CPU s" "core" "x synthv1" "x zynaddsubfx" "peak dBFS"
+for row in "${cases[@]}"; do
+    read -r name plugin notes state target <<< "$row"
+    [ "$plugin" = prepare ] && continue
+    label="$name"
+    [ "$plugin" = kelvor3 ] && label="Kelvor3 $name"
+    [ "$plugin" != kelvor3 ] && [ "$notes" = held ] && label="$name default"
+    if [ -z "${cpu[$name]:-}" ]; then
+        printf '%-22s %8s %10s %10s %14s %10s\n' "$label" "n/a" "" "" "" "(no $target)"
+        continue
+    fi
+    suffix=""
+    [ "$notes" = idle ] && suffix="-idle"
+    level="${peak[$name]}"
+    [ "$notes" = held ] && [ "$level" = -inf ] && level="-inf SILENT"
+    printf '%-22s %8s %10s %10s %14s %10s\n' "$label" "${cpu[$name]}" "$(percent "${cpu[$name]}")" \
+        "$(ratio "${cpu[$name]}" "${cpu[synthv1$suffix]}")" "$(ratio "${cpu[$name]}" "${cpu[zynaddsubfx$suffix]}")" \
+        "$level"
+done
+echo "ratio: CPU against the peer with the same notes (idle rows: against the peer's idle);"
+echo "peak: the held rows must sound, or their CPU means nothing."
+
+echo
+echo "Kelvor3 voice-sample cost, ns (CPU s / (16 voices x 480,000 samples)):"
+printf '%-10s %10s %10s %10s\n' "patch" "${targets[@]}"
+for patch in default heavy; do
+    figures=()
+    for target in "${targets[@]}"; do
+        figures+=("$([ -n "${cpu[$patch/$target]:-}" ] && per_voice_sample "${cpu[$patch/$target]}" || echo "n/a")")
+    done
+    printf '%-10s %10s %10s %10s\n' "$patch" "${figures[@]}"
+done
+
+kilobytes() { awk -v mb="$1" 'BEGIN { printf "%.1f kB", mb * 1000 }'; }
+echo
+echo "Second instance (kelvor3_bench, another instance alive): prepareToPlay $prepare_ms ms CPU (best of $runs);"
+echo "resident growth (largest of $runs): prepare $(kilobytes "$prepare_mb"), first idle second" \
+     "$(kilobytes "$idle_mb"), then a second with the echo on $(kilobytes "$echo_mb")"
+
+# Goals: case prefix, peer case, limit, what it says.
+echo
+echo "Goals:"
+goals=(
+    "default synthv1      1.0 default <= 1.0 x synthv1"
+    "heavy   synthv1      2.0 heavy <= 2.0 x synthv1"
+    "idle    synthv1-idle 2.0 idle <= 2 x synthv1's idle"
+)
+for goal in "${goals[@]}"; do
+    read -r prefix peer limit text <<< "$goal"
+    line="  $text:"
+    for target in "${targets[@]}"; do
+        r="$(ratio "${cpu[$prefix/$target]:-}" "${cpu[$peer]}")"
+        verdict="$(awk -v r="$r" -v l="$limit" 'BEGIN { print (r == "n/a") ? "" : (r + 0 <= l + 0 ? " met" : " not met") }')"
+        line+=" $target $r$verdict;"
+    done
+    echo "${line%;}"
+done
+awk -v ms="$prepare_ms" -v p="$prepare_mb" -v i="$idle_mb" 'BEGIN {
+    printf "  prepareToPlay of a second instance < 2 ms: %s ms %s\n", ms, (ms + 0 < 2 ? "met" : "not met")
+    printf "  no resident growth until the effects are used: %.1f kB %s\n", (p + i) * 1000, (p + i == 0 ? "met" : "not met")
+}'

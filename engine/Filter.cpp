@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/FilterLanesKernel.h"
+
 namespace
 {
     // tanh of a float, worked out in double precision and rounded once: within 2 ulp of the C
@@ -29,6 +31,13 @@ namespace
     }
 }
 
+float filterSaturate (float v) noexcept { return saturate (v); }
+
+float filterSvfGain (float cutoff, double svfSampleRate) noexcept
+{
+    return (float) std::tan (juce::MathConstants<double>::pi * cutoff / svfSampleRate);
+}
+
 void Filter::prepareFilter (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
@@ -44,14 +53,19 @@ void Filter::prepareFilter (double newSampleRate, int)
     diode.prepare (newSampleRate);
 }
 
-void Filter::setFreq (float frequency)
+float Filter::limitedFrequency (float frequency) const noexcept
 {
     // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
     // from its tangent's pole. A NaN request lands on the limit.
     const auto limit = 0.49 * (sampleRate / 2.0);
-    const auto limited = frequency < (float) FilterOnePoleStage::minimumCutoff
-                             ? (float) FilterOnePoleStage::minimumCutoff
-                             : (float) std::min (limit, (double) frequency);
+    return frequency < (float) FilterOnePoleStage::minimumCutoff
+               ? (float) FilterOnePoleStage::minimumCutoff
+               : (float) std::min (limit, (double) frequency);
+}
+
+void Filter::setFreq (float frequency)
+{
+    const auto limited = limitedFrequency (frequency);
 
     switch (style)
     {
@@ -99,7 +113,7 @@ void Filter::clear()
 
 void Filter::updateSvfCoefficients()
 {
-    g = (float) std::tan (juce::MathConstants<double>::pi * cutoff / svfSampleRate);
+    g = filterSvfGain (cutoff, svfSampleRate);
     k = 1.0f / std::max (q, minimumSvfQ);
     a1 = (float) (1.0 / ((double) g * g + ((double) k * g + 1.0)));
 }

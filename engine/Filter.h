@@ -25,6 +25,9 @@ public:
     // current style only.
     void setFreq (float frequency);
 
+    // The frequency setFreq gives the designs.
+    float limitedFrequency (float frequency) const noexcept;
+
     // Q of the state-variable filter and k of both ladders; updates all three designs.
     void setResonance (float resonanceValue);
 

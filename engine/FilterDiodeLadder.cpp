@@ -48,19 +48,24 @@ void FilterDiodeLadder::clear()
         stage.state = 0.0;
 }
 
-float FilterDiodeLadder::process (float x)
+double FilterDiodeLadder::currentCompensation()
 {
-    auto& [s1, s2, s3, s4] = stages;
-
-    const auto sigma = sg[0] * s1.state + sg[1] * s2.state + sg[2] * s3.state + sg[3] * s4.state;
-    // Checked per sample so that a cutoff or sample rate written directly takes effect at once.
     if (! (cutoff == compensationCutoff && sampleRate == compensationRate))
     {
         compensationCutoff = cutoff;
         compensationRate = sampleRate;
         compensation = FilterLadder::resonanceCompensation (cutoff, sampleRate);
     }
-    const auto feedback = resonance * compensation;
+    return compensation;
+}
+
+float FilterDiodeLadder::process (float x)
+{
+    auto& [s1, s2, s3, s4] = stages;
+
+    const auto sigma = sg[0] * s1.state + sg[1] * s2.state + sg[2] * s3.state + sg[3] * s4.state;
+    // Checked per sample so that a cutoff or sample rate written directly takes effect at once.
+    const auto feedback = resonance * currentCompensation();
     auto u = ((double) x - feedback * sigma) / (1.0 + feedback * gamma) * gain;
     u = FilterLadder::softClip (u);
 

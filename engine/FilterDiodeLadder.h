@@ -20,6 +20,10 @@ public:
 
     float process (float x);
 
+    // The resonance compensation for the present cutoff and sample rate, worked out again only
+    // when they changed since the last call.
+    double currentCompensation();
+
     static constexpr float maximumCutoff = 18000.0f;
 
     std::array<FilterOnePoleStage, 4> stages;

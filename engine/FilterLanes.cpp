@@ -1,24 +1,468 @@
 #include "engine/FilterLanes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/Filter.h"
+#include "engine/FilterLanesKernel.h"
 #include "engine/FilterSlopes.h"
 #include "engine/SynthVoice.h"
+#include "parameters/ParameterEnums.h"
+
+// The adapter between the voices' filter objects and the SIMD kernels: it groups jobs whose
+// chains are set up alike, gathers each lane's coefficients and states into the kernels' plain
+// lane structs, splits the stretch where a lane takes new frequencies (set on its own objects,
+// exactly as the scalar pass does) or ends, and gives the states back. Built for every x86-64;
+// the kernels it calls are built for their own instruction sets and called only where the
+// processor has them.
 
 namespace
 {
-    FilterLanes::Target forcedTarget = FilterLanes::Target::numTargets;  // none
+    using FilterLanes::Target;
+    namespace K = FilterLanesKernel;
+
+    constexpr int noTarget = -1;
+    std::atomic<int> forcedTarget { noTarget };
+
+    // What the processor runs, asked once when the program (or plug-in) loads, so that the
+    // audio thread never initialises anything.
+    struct Features
+    {
+        bool sse41 = false, avx2 = false;
+
+        Features() noexcept
+        {
+#if defined(__x86_64__)
+            __builtin_cpu_init();
+            sse41 = __builtin_cpu_supports ("sse4.1") != 0;
+            avx2 = __builtin_cpu_supports ("avx2") != 0;
+#endif
+        }
+    };
+    const Features features;
+
+    bool processorHas (Target target) noexcept
+    {
+        if (target == Target::sse41)
+            return features.sse41;
+        if (target == Target::avx2)
+            return features.avx2;
+        return target == Target::scalar;
+    }
+
+    Target namedTarget (const char* name) noexcept
+    {
+        for (int t = 0; t < (int) Target::numTargets; ++t)
+            if (std::strcmp (name, FilterLanes::targetName ((Target) t)) == 0)
+                return (Target) t;
+        return Target::numTargets;
+    }
+
+    // KELVOR3_SIMD, read once at load; numTargets when unset or not a target this processor runs.
+    Target readEnvironment() noexcept
+    {
+        const char* name = std::getenv ("KELVOR3_SIMD");
+        const auto named = name != nullptr ? namedTarget (name) : Target::numTargets;
+        return named != Target::numTargets && processorHas (named) ? named : Target::numTargets;
+    }
+    const Target environmentTarget = readEnvironment();
+    const Target bestAvailable = processorHas (Target::avx2) ? Target::avx2
+                               : (processorHas (Target::sse41) ? Target::sse41 : Target::scalar);
+
+    //==============================================================================
+    int outputCode (int svfOutput) noexcept
+    {
+        return svfOutput == Filter::highPassOutput ? 2 : (svfOutput == Filter::bandPassOutput ? 1 : 0);
+    }
+
+    // The job's chain as the kernels know it; false for a set-up they do not run (a stage or the
+    // high-pass filter whose own style is not the one the chain runs it in).
+    bool shapeOf (const VoiceFilterJob& job, K::Shape& shape) noexcept
+    {
+        const auto& slopes = *job.lowPass;
+        const auto& highPass = *job.highPass;
+        if (highPass.style != Filter::svfStyle)
+            return false;
+
+        shape.highPassOnePole = highPass.onePole;
+        shape.highPassOutput = highPass.onePole ? 0 : outputCode (highPass.svfOutput);
+        shape.postGain = job.postGain != nullptr;
+
+        const unsigned running = slopes.runningStages();
+        shape.stages = running == 15u ? 4 : (running == 7u ? 3 : (running == 3u ? 2 : (running == 1u ? 1 : 0)));
+        switch (slopes.style)
+        {
+            case FilterEnums::svf:  shape.chain = K::Chain::svf; break;
+            case FilterEnums::milk: shape.chain = K::Chain::ladder; break;
+            case FilterEnums::acid: shape.chain = K::Chain::diode; break;
+            default:                shape.chain = K::Chain::passThrough; break;
+        }
+        if (shape.stages == 0)
+            shape.chain = K::Chain::passThrough;
+        shape.loudness = shape.chain == K::Chain::svf && ! (slopes.resonanceAmount < 0.01f);
+
+        const int stageStyle = shape.chain == K::Chain::svf      ? Filter::svfStyle
+                             : shape.chain == K::Chain::ladder   ? Filter::ladderStyle
+                                                                 : Filter::diodeStyle;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            const auto& stage = slopes.stage (n);
+            if (stage.style != stageStyle)
+                return false;
+            shape.onePole[n] = shape.chain == K::Chain::svf && stage.onePole;
+            shape.svfOutput[n] = shape.onePole[n] ? 0 : outputCode (stage.svfOutput);
+        }
+        return true;
+    }
+
+    bool sameShape (const K::Shape& a, const K::Shape& b) noexcept
+    {
+        if (! (a.chain == b.chain && a.stages == b.stages && a.loudness == b.loudness && a.postGain == b.postGain
+               && a.highPassOnePole == b.highPassOnePole && a.highPassOutput == b.highPassOutput))
+            return false;
+        for (int n = 0; n < a.stages; ++n)
+            if (a.onePole[n] != b.onePole[n] || a.svfOutput[n] != b.svfOutput[n])
+                return false;
+        return true;
+    }
+
+    //==============================================================================
+    // Coefficients: what the filters' process() reads but does not change.
+    void loadCoefficients (K::OnePoleLanes& lanes, int l, const FilterOnePoleStage& stage) noexcept
+    {
+        lanes.alpha[l] = stage.alpha;
+        lanes.gamma[l] = stage.gamma;
+        lanes.epsilon[l] = stage.epsilon;
+        lanes.a0[l] = stage.a0;
+    }
+
+    void loadCoefficients (K::SvfLanes& lanes, int l, const Filter& filter) noexcept
+    {
+        lanes.g[l] = filter.g;
+        lanes.k[l] = filter.k;
+        lanes.a1[l] = filter.a1;
+        lanes.drive[l] = filter.drive;
+        loadCoefficients (lanes.onePole, l, filter.onePoleStage);
+    }
+
+    void loadCoefficients (K::LadderLanes& lanes, int l, const FilterLadder& ladder) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            loadCoefficients (lanes.stages[n], l, ladder.stages[(size_t) n]);
+            lanes.beta[n][l] = ladder.beta[(size_t) n];
+        }
+        lanes.alpha0[l] = ladder.alpha0;
+        lanes.compensatedResonance[l] = ladder.compensatedResonance;
+        lanes.inputGain[l] = ladder.inputGain;
+    }
+
+    void loadCoefficients (K::DiodeLanes& lanes, int l, FilterDiodeLadder& diode) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            loadCoefficients (lanes.stages[n], l, diode.stages[(size_t) n]);
+            lanes.sg[n][l] = diode.sg[(size_t) n];
+        }
+        lanes.gamma[l] = diode.gamma;
+        lanes.resonance[l] = diode.resonance;
+        lanes.gain[l] = diode.gain;
+        // Leaves the ladder's own cache as its first process() would.
+        lanes.compensation[l] = diode.currentCompensation();
+    }
+
+    void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
+    {
+        const auto& shape = group.shape;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            switch (shape.chain)
+            {
+                case K::Chain::svf:    loadCoefficients (group.svf[n], l, stage); break;
+                case K::Chain::ladder: loadCoefficients (group.ladder[n], l, stage.ladder); break;
+                case K::Chain::diode:  loadCoefficients (group.diode[n], l, stage.diode); break;
+                case K::Chain::passThrough: break;
+            }
+        }
+        loadCoefficients (group.highPass, l, *job.highPass);
+    }
+
+    // States: what process() changes. move (laneValue, objectValue) is called for each.
+    template <typename Move>
+    void forEachState (K::OnePoleLanes& lanes, int l, FilterOnePoleStage& stage, Move&& move)
+    {
+        move (lanes.state[l], stage.state);
+    }
+
+    template <typename Move>
+    void forEachState (K::SvfLanes& lanes, int l, Filter& filter, Move&& move)
+    {
+        move (lanes.state1[l], filter.state1[0]);
+        move (lanes.state2[l], filter.state2[0]);
+        forEachState (lanes.onePole, l, filter.onePoleStage, move);
+    }
+
+    template <typename Move>
+    void forEachState (K::Group& group, int l, const VoiceFilterJob& job, Move&& move)
+    {
+        const auto& shape = group.shape;
+        for (int n = 0; n < shape.stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            for (int s = 0; s < 4; ++s)
+            {
+                if (shape.chain == K::Chain::ladder)
+                    forEachState (group.ladder[n].stages[s], l, stage.ladder.stages[(size_t) s], move);
+                if (shape.chain == K::Chain::diode)
+                    forEachState (group.diode[n].stages[s], l, stage.diode.stages[(size_t) s], move);
+            }
+            if (shape.chain == K::Chain::svf)
+                forEachState (group.svf[n], l, stage, move);
+        }
+        forEachState (group.highPass, l, *job.highPass, move);
+    }
+
+    //==============================================================================
+    struct Lane
+    {
+        const VoiceFilterJob* job = nullptr;
+        int nextUpdate = 0;
+    };
+
+    // State-variable filters waiting for their coefficients at one sample.
+    struct SvfUpdates
+    {
+        K::SvfCoefficients entries;
+        Filter* filters[K::SvfCoefficients::capacity];
+        int count = 0;
+
+        // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
+        // coefficients, which compute() works out for all at once.
+        void add (Filter& filter, float frequency) noexcept
+        {
+            filter.cutoff = filter.limitedFrequency (frequency);
+            entries.cutoff[count] = filter.cutoff;
+            entries.svfSampleRate[count] = filter.svfSampleRate;
+            entries.q[count] = filter.q;
+            filters[count++] = &filter;
+        }
+
+        void compute (long (*kernel) (K::SvfCoefficients&, int) noexcept, int width) noexcept
+        {
+            if (count == 0)
+                return;
+            // Whole vectors: the last one is filled up with copies of the first entry.
+            const int filled = (count + width - 1) / width * width;
+            for (int n = count; n < filled; ++n)
+            {
+                entries.cutoff[n] = entries.cutoff[0];
+                entries.svfSampleRate[n] = entries.svfSampleRate[0];
+                entries.q[n] = entries.q[0];
+            }
+            kernel (entries, filled);
+            for (int n = 0; n < count; ++n)
+            {
+                filters[n]->g = entries.g[n];
+                filters[n]->k = entries.k[n];
+                filters[n]->a1 = entries.a1[n];
+            }
+            count = 0;
+        }
+    };
+
+    struct Lanes
+    {
+        Lane lanes[K::maxLanes];
+        int count = 0;
+        long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
+        int width = 1;
+        SvfUpdates svfUpdates;
+    };
+
+    bool takesSvfUpdate (const Filter& filter) noexcept
+    {
+        return filter.style == Filter::svfStyle && ! filter.onePole;
+    }
+
+    // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
+    // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch.
+    void setFrequencies (const VoiceFilterJob& job, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    {
+        if (shape.chain == K::Chain::svf)
+        {
+            for (int n = 0; n < shape.stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                if (takesSvfUpdate (stage))
+                    batch.add (stage, frequencies[n]);
+                else
+                    stage.setFreq (frequencies[n]);
+            }
+        }
+        else
+        {
+            job.lowPass->setFrequencies (frequencies);
+        }
+
+        if (takesSvfUpdate (*job.highPass))
+            batch.add (*job.highPass, frequencies[4]);
+        else
+            job.highPass->setFreq (frequencies[4]);
+    }
+
+    void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
+    {
+        lane.job = &job;
+        group.input[l] = job.input;
+        group.cutoff[l] = job.cutoff;
+        group.postGain[l] = job.postGain;
+        group.output[l] = job.output;
+        group.length[l] = job.length;
+        group.sampleRate[l] = job.sampleRate;
+        group.resonanceAmount[l] = job.lowPass->resonanceAmount;
+        group.loudnessPower[l] = job.lowPass->loudnessPower();
+        forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
+        loadCoefficients (group, l, job);
+    }
+
+    // Gives the states back; the lane then runs on zeros.
+    void endLane (K::Group& group, Lane& lane, int l) noexcept
+    {
+        forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
+        {
+            objectValue = laneValue;
+            laneValue = 0;
+        });
+        lane.job = nullptr;
+    }
+
+    // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
+    // at the sample the scalar pass takes it: an update whose sample is not after its
+    // predecessor's is never reached, and neither is any later one.
+    int advance (K::Group& group, int position) noexcept
+    {
+        auto& lanes = *static_cast<Lanes*> (group.context);
+        int next = INT_MAX;
+        bool updated[K::maxLanes] {};
+        for (int l = 0; l < lanes.count; ++l)
+        {
+            auto& lane = lanes.lanes[l];
+            if (lane.job == nullptr)
+                continue;
+            const auto& job = *lane.job;
+            if (position >= job.length)
+            {
+                endLane (group, lane, l);
+                continue;
+            }
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
+            {
+                setFrequencies (job, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                updated[l] = true;
+            }
+            if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
+                next = std::min (next, job.updates[lane.nextUpdate].sample);
+            next = std::min (next, job.length);
+        }
+
+        lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
+        for (int l = 0; l < lanes.count; ++l)
+            if (updated[l])
+                loadCoefficients (group, l, *lanes.lanes[l].job);
+        return next;
+    }
+
+    // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
+    // rest of the group, about ten times as large, stays as it is.
+    void clearUsedParts (K::Group& group) noexcept
+    {
+        std::memset (group.input, 0, sizeof (group.input));
+        std::memset (group.cutoff, 0, sizeof (group.cutoff));
+        std::memset (group.postGain, 0, sizeof (group.postGain));
+        std::memset (group.output, 0, sizeof (group.output));
+        std::memset (group.length, 0, sizeof (group.length));
+        std::memset (group.sampleRate, 0, sizeof (group.sampleRate));
+        std::memset (group.resonanceAmount, 0, sizeof (group.resonanceAmount));
+        std::memset (group.loudnessPower, 0, sizeof (group.loudnessPower));
+        for (int n = 0; n < group.shape.stages; ++n)
+        {
+            if (group.shape.chain == K::Chain::svf)    std::memset (&group.svf[n], 0, sizeof (group.svf[n]));
+            if (group.shape.chain == K::Chain::ladder) std::memset (&group.ladder[n], 0, sizeof (group.ladder[n]));
+            if (group.shape.chain == K::Chain::diode)  std::memset (&group.diode[n], 0, sizeof (group.diode[n]));
+        }
+        std::memset (&group.highPass, 0, sizeof (group.highPass));
+    }
+
+    void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
+    {
+        const int width = FilterLanes::laneCount (target);
+        const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
+        const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
+
+        for (int first = 0; first < count; ++first)
+        {
+            if (done[first])
+                continue;
+
+            int members[K::maxLanes];
+            int size = 0;
+            for (int n = first; n < count && size < width; ++n)
+                if (! done[n] && sameShape (shapes[n], shapes[first]))
+                {
+                    members[size++] = n;
+                    done[n] = true;
+                }
+
+            if (size == 1)
+            {
+                FilterLanes::runScalar (*jobs[first]);
+                continue;
+            }
+
+            K::Group group;
+            group.shape = shapes[first];
+            clearUsedParts (group);
+            Lanes lanes;
+            lanes.count = size;
+            lanes.svfCoefficients = svfCoefficients;
+            lanes.width = width;
+            group.advance = &advance;
+            group.context = &lanes;
+            int end = 0;
+            for (int l = 0; l < size; ++l)
+            {
+                const auto& job = *jobs[members[l]];
+                startLane (group, lanes.lanes[l], l, job);
+                end = std::max (end, job.length);
+            }
+            kernel (group, end);
+        }
+    }
 }
 
-FilterLanes::Target FilterLanes::bestTarget() noexcept { return Target::scalar; }
+FilterLanes::Target FilterLanes::bestTarget() noexcept { return bestAvailable; }
 
-bool FilterLanes::isAvailable (Target target) noexcept { return target == Target::scalar; }
+bool FilterLanes::isAvailable (Target target) noexcept
+{
+    return target >= Target::scalar && target < Target::numTargets && processorHas (target);
+}
 
 FilterLanes::Target FilterLanes::activeTarget() noexcept
 {
-    return forcedTarget != Target::numTargets && isAvailable (forcedTarget) ? forcedTarget : bestTarget();
+    const int forced = forcedTarget.load (std::memory_order_relaxed);
+    if (forced != noTarget)
+        return isAvailable ((Target) forced) ? (Target) forced : bestTarget();
+    return environmentTarget != Target::numTargets ? environmentTarget : bestTarget();
 }
 
-void FilterLanes::forceTarget (Target target) noexcept { forcedTarget = target; }
+void FilterLanes::forceTarget (Target target) noexcept
+{
+    forcedTarget.store (target == Target::numTargets ? noTarget : (int) target, std::memory_order_relaxed);
+}
 
 int FilterLanes::laneCount (Target target) noexcept
 {
@@ -27,18 +471,37 @@ int FilterLanes::laneCount (Target target) noexcept
 
 const char* FilterLanes::targetName (Target target) noexcept
 {
-    switch (target)
-    {
-        case Target::sse41: return "sse4.1";
-        case Target::avx2:  return "avx2";
-        default:            return "scalar";
-    }
+    return target == Target::sse41 ? "sse4.1" : (target == Target::avx2 ? "avx2" : "scalar");
 }
 
 void FilterLanes::run (VoiceFilterJob* const* jobs, int count) noexcept
 {
-    for (int n = 0; n < count; ++n)
-        runScalar (*jobs[n]);
+    const auto target = activeTarget();
+    if (target == Target::scalar)
+    {
+        for (int n = 0; n < count; ++n)
+            runScalar (*jobs[n]);
+        return;
+    }
+
+    // Grouped within batches, so that the bookkeeping stays on the stack.
+    constexpr int batch = 64;
+    for (int first = 0; first < count; first += batch)
+    {
+        const int size = std::min (batch, count - first);
+        K::Shape shapes[batch] {};
+        bool done[batch] {};
+        for (int n = 0; n < size; ++n)
+        {
+            const auto& job = *jobs[first + n];
+            if (job.length <= 0 || ! shapeOf (job, shapes[n]))
+            {
+                runScalar (job);
+                done[n] = true;
+            }
+        }
+        runAlike (jobs + first, shapes, done, size, target);
+    }
 }
 
 void FilterLanes::runScalar (const VoiceFilterJob& job) noexcept

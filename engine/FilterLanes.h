@@ -21,9 +21,18 @@ namespace FilterLanes
 
     // The target run() uses: the environment variable KELVOR3_SIMD ("scalar", "sse4.1", "avx2")
     // when set and available, else the best. forceTarget overrides it (tests, benchmarks); a
-    // target the processor lacks falls back to the best.
+    // target the processor lacks falls back to the best, and numTargets ends the override.
     Target activeTarget() noexcept;
     void forceTarget (Target target) noexcept;
+
+    // Forces a target for as long as it lives (tests, benchmarks), then ends the override.
+    struct ScopedTarget
+    {
+        explicit ScopedTarget (Target target) noexcept { forceTarget (target); }
+        ~ScopedTarget() { forceTarget (Target::numTargets); }
+        ScopedTarget (const ScopedTarget&) = delete;
+        ScopedTarget& operator= (const ScopedTarget&) = delete;
+    };
 
     int laneCount (Target target) noexcept;
     const char* targetName (Target target) noexcept;

@@ -19,6 +19,7 @@ namespace
 void FilterSlopes::reset() noexcept
 {
     lastStyle = lastSvSlope = -1;
+    lastRunning = ~0u;
     std::fill (std::begin (appliedResonance), std::end (appliedResonance), std::numeric_limits<float>::quiet_NaN());
     compensationFor = -1;
 }
@@ -39,6 +40,13 @@ bool FilterSlopes::select (int newStyle, int newSvSlope, int newMilkSlope, int n
     if (style != lastStyle)
     {
         lastStyle = style;
+        changed = true;
+    }
+    // A ladder slope that adds a stage: that stage has no frequency of its own yet.
+    const unsigned running = runningStages();
+    if (running != lastRunning)
+    {
+        lastRunning = running;
         changed = true;
     }
     if (svSlope != compensationFor)

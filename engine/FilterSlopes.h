@@ -20,8 +20,8 @@ public:
     void reset() noexcept;
 
     // Takes the block's style and slopes. True when the stages' frequencies must be set again:
-    // another style, or another state-variable slope (slope 0 runs the first stage in its
-    // one-pole mode, which keeps its own cutoff).
+    // another style, another state-variable slope (slope 0 runs the first stage in its one-pole
+    // mode, which keeps its own cutoff), or another set of running stages.
     bool select (int newStyle, int newSvSlope, int newMilkSlope, int newAcidSlope) noexcept;
 
     // Modes, resonances and drive of the stages from the resonance, separation and drive
@@ -39,6 +39,10 @@ public:
     // which always starts with new frequencies (select() asks for them).
     void setFrequencies (const float frequencies[4]) noexcept;
 
+    // Stage n (0 to 3) and the power in the loudness compensation, for the SIMD filter pass.
+    Filter& stage (int n) const noexcept { return *stages[(size_t) n]; }
+    float loudnessPower() const noexcept { return compensationPower; }
+
     int style = 0, svSlope = 0, milkSlope = 0, acidSlope = 0;
     float resonanceAmount = 0.1f;  // the style's resonance on a 0.1..1 scale (SVF: tamed per slope)
 
@@ -48,6 +52,7 @@ private:
 
     std::array<Filter*, 4> stages;
     int lastStyle = -1, lastSvSlope = -1;
+    unsigned lastRunning = ~0u;
     // The resonance each stage was last given; NaN after a reset, a mark for a fresh filter's.
     float appliedResonance[4] {};
     int compensationFor = -1;

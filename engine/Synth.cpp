@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FilterLanes.h"
 #include "engine/ModEnv.h"
 #include "engine/SeedXor.h"
 #include "engine/SynthVoice.h"
@@ -661,6 +662,15 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
         meltVoiceOutputsStale = false;
     }
 
+    // The filters run between the voices' two halves only when every voice's stretch buffers
+    // hold the slice; otherwise each voice renders whole, one after the other.
+    const int length = end - start;
+    bool staged = voices.size() <= maxFilteredVoices;
+    for (auto* v : voices)
+        if (auto* voice = dynamic_cast<SynthVoice*> (v))
+            staged = staged && length <= voice->stretchCapacity();
+
+    int count = 0;
     for (auto* v : voices)
     {
         auto* voice = dynamic_cast<SynthVoice*> (v);
@@ -673,8 +683,20 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
         voice->meltSlow = meltOutputs[meltSlow];
         voice->meltFast = meltOutputs[meltFast];
         voice->meltAmount = meltDepthCopy;
-        voice->renderNextBlock (buffer, start, end - start);
+        if (! staged)
+        {
+            voice->renderNextBlock (buffer, start, length);
+        }
+        else if (auto* job = voice->renderSources (buffer, start, length))
+        {
+            filteredVoices[(size_t) count] = voice;
+            filterJobs[(size_t) count++] = job;
+        }
     }
+
+    FilterLanes::run (filterJobs.data(), count);
+    for (int n = 0; n < count; ++n)
+        filteredVoices[(size_t) n]->mixFiltered (buffer, start);
 
     arpRestart = 0;
 }

@@ -12,6 +12,7 @@
 
 class PluginParameters;
 class SynthVoice;
+struct VoiceFilterJob;
 
 // The voice manager. Mono and Legato play one voice from a stack of held keys with glide and
 // envelope restarts; Poly leaves voice allocation and stealing to the framework. It also owns the
@@ -142,8 +143,13 @@ private:
     // renders the voices step by step, then applies the melt and sequencer gains.
     void renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
                                 float defect, float jitter);
-    // A slice inside one sequencer step: every voice renders it with that step's values.
+    // A slice inside one sequencer step: every voice renders it with that step's values, the
+    // sources of all voices first, then their filters together, then each voice's mix.
     void renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end);
+    // The voices of a slice that have samples for the filter pass, and their jobs, in voice order.
+    static constexpr int maxFilteredVoices = 64;
+    std::array<SynthVoice*, maxFilteredVoices> filteredVoices {};
+    std::array<VoiceFilterJob*, maxFilteredVoices> filterJobs {};
     // The melt outputs are read, sine and all, only where something uses them: the gains while
     // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
     void readMeltOutput (int output) noexcept;

@@ -16,6 +16,7 @@ namespace
     constexpr double cutoffRamp = 0.05;
     constexpr double hfoDepthRamp = 0.03;
     constexpr double bendRamp = 0.02;
+    constexpr int defaultStretchCapacity = 1024;   // until prepare tells the block size
 }
 
 SynthVoice::SynthVoice (PluginParameters* parameters)
@@ -25,6 +26,7 @@ SynthVoice::SynthVoice (PluginParameters* parameters)
     cutoffSmooth.setCurrentAndTargetValue (20000.0f);
     hpCutoffSmooth.setCurrentAndTargetValue (30.0f);
     glide.setCurrentAndTargetValue (60.0f);
+    allocateStretch (defaultStretchCapacity);
 }
 
 bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
@@ -37,6 +39,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     inverseSampleRate = 1.0 / newSampleRate;
+    allocateStretch (maximumBlockSize > 0 ? maximumBlockSize : defaultStretchCapacity);
 
     ModEnv* envelopes[] { &ampEnv, &filterEnv, &modEnv1, &modEnv2, &modEnv3, &hfoEnv };
     for (auto* envelope : envelopes)

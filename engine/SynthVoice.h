@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/Filter.h"
@@ -7,6 +9,7 @@
 #include "engine/HFO.h"
 #include "engine/LFO.h"
 #include "engine/ModEnv.h"
+#include "engine/VoiceFilterJob.h"
 #include "engine/Waveform.h"
 
 class PluginParameters;
@@ -31,8 +34,18 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
-    // What the processor's prepare does to every voice: rates, silence, filter and cache reset.
+    // What the processor's prepare does to every voice: rates, silence, filter and cache reset,
+    // and stretch buffers for blocks of up to maximumBlockSize samples.
     void prepare (double newSampleRate, int maximumBlockSize);
+
+    // A stretch in two halves, so that the synthesiser can filter every voice together in
+    // between. renderSources reads the block's controls and renders the stretch (at most
+    // stretchCapacity() samples) up to the filters; it returns the filter pass's job, or null
+    // when nothing is left to filter and mix. Once the job is filtered, mixFiltered adds the
+    // voice's samples into the buffer. renderNextBlock does all three for one voice.
+    virtual VoiceFilterJob* renderSources (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
+    void mixFiltered (juce::AudioBuffer<float>& outputBuffer, int startSample) noexcept;
+    int stretchCapacity() const noexcept { return stretch.capacity; }
 
     // The sound half's fixed tables.
     static constexpr float octaveTable[7] { 36.0f, 24.0f, 12.0f, 0.0f, -12.0f, -24.0f, -36.0f };
@@ -201,7 +214,14 @@ private:
     // The block-start copy of the controls into the sources, smoothers, envelopes and filters.
     void readBlockControls();
     void configureFilters();
-    void updateFilterFrequencies (const float separation[3]);
+    // Logs the frequencies of the four low-pass stages and the high-pass for the filter pass,
+    // from before sample `sample` of the stretch.
+    void logFilterFrequencies (int sample, const float separation[3]) noexcept;
+    // The first pass over numSamples samples into the stretch buffers; controlPhase is how many
+    // samples of the block came before (the control rate counts from the block start). False
+    // when the note ended on the way (the job then holds the samples before the end).
+    bool renderSourceSamples (int controlPhase, int numSamples) noexcept;
+    void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.
     void updateSourceFrequencies (float basePitch) noexcept;
     float nextNoise (float frequency) noexcept;
@@ -231,6 +251,17 @@ private:
 
     BlockSettings block;
     RoutePlan routes;
+
+    // What the first pass leaves for the filters and the mix, per sample of a stretch.
+    struct StretchBuffers
+    {
+        int capacity = 0;
+        std::vector<float> input, cutoff, postGain, output;
+        std::vector<float> amp, gain, pan;   // y = amp * (gain * filtered), pan as the mix takes it
+        std::vector<VoiceFilterJob::FrequencyUpdate> updates;
+    };
+    StretchBuffers stretch;
+    VoiceFilterJob filterJob;
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
     // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
     // recompute the coefficients it already holds, so that is skipped; NaN after prepare.

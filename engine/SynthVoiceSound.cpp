@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FilterLanes.h"
 #include "engine/WaveTables.h"
 #include "parameters/PluginParameters.h"
 
 // The voice's sound path: the block's controls, the sources, the combine, the distortion and
-// the filters, per sample.
+// the filters, per sample. A stretch runs in three passes: everything up to the filters, the
+// filters (for all voices together when the synthesiser renders), then the mix into the output.
 
 namespace
 {
@@ -42,14 +44,33 @@ float SynthVoice::combine (int mode, float s1, float s2, float o1, float o2, flo
     }
 }
 
-void SynthVoice::updateFilterFrequencies (const float separation[3])
+void SynthVoice::logFilterFrequencies (int sample, const float separation[3]) noexcept
 {
     filterUpdate = 0;
-    filter1.setFreq (cutoff);
-    filter2.setFreq (separation[0] + cutoff);
-    filter3.setFreq (separation[1] + cutoff);
-    filter4.setFreq (cutoff + separation[2]);
-    hpFilter.setFreq (hpCutoff);
+    auto& update = stretch.updates[(size_t) filterJob.numUpdates++];
+    update.sample = sample;
+    update.frequencies[0] = cutoff;
+    update.frequencies[1] = separation[0] + cutoff;
+    update.frequencies[2] = separation[1] + cutoff;
+    update.frequencies[3] = cutoff + separation[2];
+    update.frequencies[4] = hpCutoff;
+}
+
+void SynthVoice::allocateStretch (int capacity)
+{
+    stretch.capacity = capacity;
+    for (auto* samples : { &stretch.input, &stretch.cutoff, &stretch.postGain, &stretch.output,
+                           &stretch.amp, &stretch.gain, &stretch.pan })
+        samples->assign ((size_t) capacity, 0.0f);
+    // One update per control sample at most.
+    stretch.updates.resize ((size_t) (capacity / controlInterval + 1));
+
+    filterJob.lowPass = &lowPassSlopes;
+    filterJob.highPass = &hpFilter;
+    filterJob.input = stretch.input.data();
+    filterJob.cutoff = stretch.cutoff.data();
+    filterJob.output = stretch.output.data();
+    filterJob.updates = stretch.updates.data();
 }
 
 float SynthVoice::nextNoise (float frequency) noexcept
@@ -219,26 +240,90 @@ void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
 
 void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
+    if (numSamples <= stretchCapacity())
+    {
+        if (auto* job = renderSources (outputBuffer, startSample, numSamples))
+        {
+            FilterLanes::runScalar (*job);
+            mixFiltered (outputBuffer, startSample);
+        }
+        return;
+    }
+
+    // Longer than the stretch buffers: in pieces, under one reading of the block's controls.
     if (outputBuffer.getNumChannels() < 2)
         return;
 
     readBlockControls();
-    if (numSamples < 1)
-        return;
+    for (int done = 0; done < numSamples;)
+    {
+        const int count = std::min (stretchCapacity(), numSamples - done);
+        const bool sounding = renderSourceSamples (done, count);
+        if (filterJob.length > 0)
+        {
+            FilterLanes::runScalar (filterJob);
+            mixFiltered (outputBuffer, startSample + done);
+        }
+        if (! sounding)
+            return;
+        done += count;
+    }
+}
 
-    const auto& p = *params;
+VoiceFilterJob* SynthVoice::renderSources (juce::AudioBuffer<float>& outputBuffer, int, int numSamples)
+{
+    filterJob.length = 0;
+    if (outputBuffer.getNumChannels() < 2)
+        return nullptr;
+
+    readBlockControls();
+    if (numSamples < 1)
+        return nullptr;
+
+    jassert (numSamples <= stretchCapacity());
+    renderSourceSamples (0, std::min (numSamples, stretchCapacity()));
+    return filterJob.length > 0 ? &filterJob : nullptr;
+}
+
+void SynthVoice::mixFiltered (juce::AudioBuffer<float>& outputBuffer, int startSample) noexcept
+{
     float* left = outputBuffer.getWritePointer (0, startSample);
     float* right = outputBuffer.getWritePointer (1, startSample);
+    const float* x = stretch.output.data();
+    const float* amp = stretch.amp.data();
+    const float* gain = stretch.gain.data();
+    const float* pan = stretch.pan.data();
+
+    for (int i = 0; i < filterJob.length; ++i)
+    {
+        const float y = amp[i] * (gain[i] * x[i]);
+        left[i] += (1.0f - pan[i]) * y;
+        right[i] += y * pan[i];
+    }
+}
+
+bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
+{
+    const auto& p = *params;
+
+    // The distortion's place is read once per stretch: after the low-pass it is applied by the
+    // filter pass.
+    const int distortionMode = p.filterDistMode;
+    filterJob.sampleRate = sampleRate;
+    filterJob.postGain = distortionMode == 1 ? stretch.postGain.data() : nullptr;
+    filterJob.numUpdates = 0;
+    filterJob.length = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
         if (ampEnv.isIdle())
         {
             endNote();
-            return;
+            filterJob.length = i;
+            return false;
         }
 
-        const bool updateSample = (i % controlInterval) == 0;
+        const bool updateSample = ((controlPhase + i) % controlInterval) == 0;
 
         float a, filterEnvValue, keyPitch, mainPitch;
         modulateSample (updateSample, keyPitch, mainPitch, a, filterEnvValue);
@@ -333,30 +418,30 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int st
         }
 
         if (updateSample && filterUpdate != 0)
-            updateFilterFrequencies (block.separation);
+            logFilterFrequencies (i, block.separation);
 
         const float distortion = distortionSmooth.getNextValue();
         float x = n * level4 + (o3 * level3 + m);
         const float gain = distortion * 7.0f / 100.0f + 1.0f;
-        const int distortionMode = p.filterDistMode;
         if (distortionMode == 0)
             x = softClip (gain * x);
+        else if (distortionMode == 1)
+            stretch.postGain[(size_t) i] = gain;
 
-        x = lowPassSlopes.process (x, cutoff, sampleRate);
-
-        if (distortionMode == 1)
-            x = softClip (gain * x);
-
-        x = hpFilter.process (x);
+        stretch.input[(size_t) i] = x;
+        stretch.cutoff[(size_t) i] = cutoff;
 
         if (oscRetrigOn && ampEnv.takeRestarted())
             retriggerPhases();
 
-        const float y = a * (volume * volumeFactor * block.ampVelocityFactor * x);
-        left[i] += (1.0f - pan) * y;
-        right[i] += y * pan;
+        stretch.amp[(size_t) i] = a;
+        stretch.gain[(size_t) i] = volume * volumeFactor * block.ampVelocityFactor;
+        stretch.pan[(size_t) i] = pan;
 
         for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
             lfo->songPosition += lfo->beatsPerSample;
     }
+
+    filterJob.length = numSamples;
+    return true;
 }

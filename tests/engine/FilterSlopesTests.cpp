@@ -23,7 +23,8 @@ namespace
 }
 
 // A new style or state-variable slope asks for the frequencies again (the one-pole mode keeps its
-// own cutoff); the ladder slopes and a repeat of the same choice do not.
+// own cutoff), and so does a ladder slope that adds a stage (only running stages get them); the
+// slopes of a style that is not running and a repeat of the same choice do not.
 TEST (FilterSlopes, SelectAsksForNewFrequenciesOnAStyleOrStateVariableSlopeChange)
 {
     struct Row { const char* what; int style, svSlope, milkSlope, acidSlope; bool changed; };
@@ -35,6 +36,11 @@ TEST (FilterSlopes, SelectAsksForNewFrequenciesOnAStyleOrStateVariableSlopeChang
         { "another ACID slope",          FilterEnums::svf,  0, 1, 1, false },
         { "another style",               FilterEnums::acid, 0, 1, 1, true },
         { "back to the first",           FilterEnums::svf,  1, 0, 0, true },
+        { "MILK",                        FilterEnums::milk, 1, 0, 0, true },
+        { "a MILK slope with two stages", FilterEnums::milk, 1, 1, 0, true },
+        { "an ACID slope under MILK",    FilterEnums::milk, 1, 1, 1, false },
+        { "ACID with two stages",        FilterEnums::acid, 1, 1, 1, true },
+        { "an ACID slope with one stage", FilterEnums::acid, 1, 1, 0, true },
     };
 
     SlopeRig rig;

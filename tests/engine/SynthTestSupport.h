@@ -41,21 +41,19 @@ namespace synthtest
             SynthVoice::stopNote (releaseVelocity, allowTailOff);
         }
 
-        using SynthVoice::renderNextBlock;
-
-        void renderNextBlock (juce::AudioBuffer<float>& buffer, int start, int count) override
+        // The synthesiser renders a voice through its first pass; a fake render adds straight
+        // into the buffer and leaves nothing to filter.
+        VoiceFilterJob* renderSources (juce::AudioBuffer<float>& buffer, int start, int count) override
         {
             renders.push_back ({ start, count, noteSeqValue, modSeqValue, noteStepStart, meltSlow, meltFast, meltAmount });
 
             if (! fakeRender)
-            {
-                SynthVoice::renderNextBlock (buffer, start, count);
-                return;
-            }
+                return SynthVoice::renderSources (buffer, start, count);
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 for (int i = start; i < start + count; ++i)
                     buffer.addSample (channel, i, 0.0625f);
+            return nullptr;
         }
 
         void clearRecords()

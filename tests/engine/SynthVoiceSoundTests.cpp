@@ -195,6 +195,41 @@ TEST_F (SynthVoiceLifecycle, MonoBufferIsLeftUntouched)
     EXPECT_EQ (voice->ampEnv.level, level);
 }
 
+// A direct render longer than the voice's stretch buffers runs in pieces; the control rate keeps
+// counting from the block start, so the output is the same whatever the pieces' length.
+TEST_F (SynthVoiceLifecycle, ABlockLongerThanTheStretchBuffersSoundsTheSame)
+{
+    auto renderWith = [this] (int stretchCapacity)
+    {
+        SetUp();
+        voice->prepare (rate, stretchCapacity);
+        noiseOnly (1, 40.0f);
+        set ("osc1Power", 1);
+        set ("filterDistMode", 1);
+        set ("filterDistortion", 60.0f);
+        set ("filterRes", 70.0f);
+        set ("lfo1Power", 1);
+        set ("lfo1Sync", 0);
+        set ("lfo1Freq", 9.0f);
+        set ("ampRelease", 0.05f);
+        platform::seedRandom (11);
+        noteOn (57);
+        auto out = render (2000);
+        voice->stopNote (1.0f, true);
+        const auto release = render (4000);   // ends inside a piece
+        EXPECT_FALSE (voice->isVoiceActive());
+        out.insert (out.end(), release.begin(), release.end());
+        return out;
+    };
+
+    const auto whole = renderWith (512);
+    for (int capacity : { 61, 4, 1 })
+    {
+        SCOPED_TRACE (capacity);
+        EXPECT_TRUE (renderWith (capacity) == whole);
+    }
+}
+
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
 {
     voice->controllerMoved (7, 100);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "engine/FilterLanes.h"
 #include "support/Patches.h"
 #include "support/RealtimeCounters.h"
 #include "support/TestHelpers.h"
@@ -125,10 +126,21 @@ TEST (RealtimeSafety, BlockFunctionNeitherAllocatesNorLocksAndStaysFinite)
         source->getStateInformation (heavyState);
     }
 
+    // The best filter-pass target gets every case; the others a rate and block-size sample of them.
+    const FilterLanes::Target targets[] { FilterLanes::Target::scalar, FilterLanes::Target::sse41,
+                                          FilterLanes::Target::avx2 };
+    const auto best = FilterLanes::bestTarget();
+
+    for (const auto target : targets)
     for (const double rate : rates)
         for (const auto& schedule : schedules)
         {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, first block size " << schedule.front()
+            if (! FilterLanes::isAvailable (target)
+                || (target != best && ! ((rate == 44100.0 || rate == 192000.0) && (schedule.size() > 1 || schedule.front() == 1))))
+                continue;
+            const FilterLanes::ScopedTarget forced (target);
+            SCOPED_TRACE (testing::Message() << FilterLanes::targetName (target) << ", " << rate
+                                             << " Hz, first block size " << schedule.front()
                                              << (schedule.size() > 1 ? " (varying)" : ""));
             auto processor = testsupport::makeProcessor();
             heavyPatch (*processor);

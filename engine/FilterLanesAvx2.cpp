@@ -1,0 +1,17 @@
+// The filter pass in 8 lanes; built with -mavx2 (and called only where the processor has it).
+#if defined(__x86_64__)
+ #define KELVOR3_LANES 8
+ #include "engine/FilterLanesKernelBody.h"
+
+void FilterLanesKernel::runAvx2 (Group& group, int end) noexcept { runGroup (group, end); }
+
+long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) noexcept
+{
+    return saturateValues (in, out, count);
+}
+
+long FilterLanesKernel::svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept
+{
+    return svfCoefficients (entries, count);
+}
+#endif
