@@ -39,6 +39,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     inverseSampleRate = 1.0 / newSampleRate;
+    idleControlsRead = false;
     allocateStretch (maximumBlockSize > 0 ? maximumBlockSize : defaultStretchCapacity);
 
     ModEnv* envelopes[] { &ampEnv, &filterEnv, &modEnv1, &modEnv2, &modEnv3, &hfoEnv };
@@ -104,6 +105,7 @@ void SynthVoice::snapSmoothersToMirror()
 //==============================================================================
 void SynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
+    idleControlsRead = false;
     const bool wasSounding = ampEnv.state != ModEnv::idle && ampEnv.level > 0.0f;
     ampEnv.noteOn();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -262,6 +263,10 @@ private:
     };
     StretchBuffers stretch;
     VoiceFilterJob filterJob;
+    // A voice that has died away reads its controls once: a later reading of the same controls
+    // would leave it as it is. Forgotten when a note starts or the voice is prepared.
+    bool idleControlsRead = false;
+    std::uint32_t idleControlsWrites = 0;   // mirrorWrites at that reading
     float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
     // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
     // recompute the coefficients it already holds, so that is skipped; NaN after prepare.

@@ -276,9 +276,18 @@ VoiceFilterJob* SynthVoice::renderSources (juce::AudioBuffer<float>& outputBuffe
     if (outputBuffer.getNumChannels() < 2)
         return nullptr;
 
+    // Silent since the last reading and nothing changed: reading again would change nothing, and
+    // the first sample would only end the note again.
+    const auto writes = mirrorWrites.load (std::memory_order_acquire);
+    if (numSamples >= 1 && idleControlsRead && writes == idleControlsWrites && ampEnv.isIdle())
+        return nullptr;
+
     readBlockControls();
     if (numSamples < 1)
         return nullptr;
+
+    idleControlsRead = ampEnv.isIdle();
+    idleControlsWrites = writes;
 
     jassert (numSamples <= stretchCapacity());
     renderSourceSamples (0, std::min (numSamples, stretchCapacity()));

@@ -542,3 +542,27 @@ TEST_F (SynthVoiceBounds, EveryWaveformStyleAndSlopeStaysFiniteAtThePitchExtreme
             }
     }
 }
+
+// A voice that has died away reads its controls once and then skips the reading while none
+// changes; a control changed while it is silent still reaches it at its next render.
+class SynthVoiceIdle : public voicetest::VoiceFixture {};
+
+TEST_F (SynthVoiceIdle, ControlsChangedWhileSilentReachTheVoice)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    ASSERT_TRUE (voice->ampEnv.isIdle());
+    voice->renderNextBlock (buffer, 0, 64);
+    voice->renderNextBlock (buffer, 0, 64);
+
+    set ("filterLpStyle", 2.0f);
+    set ("lfo1Sync", 1.0f);
+    voice->renderNextBlock (buffer, 0, 64);
+    EXPECT_EQ (voice->lowPassSlopes.style, 2);
+    EXPECT_TRUE (voice->lfo1.sync);
+
+    set ("lfo1Sync", 0.0f);
+    voice->renderNextBlock (buffer, 0, 64);
+    EXPECT_FALSE (voice->lfo1.sync);
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+}
