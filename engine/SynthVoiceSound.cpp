@@ -304,6 +304,24 @@ void SynthVoice::mixFiltered (juce::AudioBuffer<float>& outputBuffer, int startS
 
 bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
 {
+    // The filter pass's target says which build runs, so that tests and benchmarks can force
+    // either one.
+#if defined(__x86_64__)
+    if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
+        return renderSourceSamplesSse41 (controlPhase, numSamples);
+#endif
+    return renderSourceLoop (controlPhase, numSamples);
+}
+
+#if defined(__x86_64__)
+bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
+{
+    return renderSourceLoop (controlPhase, numSamples);
+}
+#endif
+
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int controlPhase, int numSamples) noexcept
+{
     const auto& p = *params;
 
     // The distortion's place is read once per stretch: after the low-pass it is applied by the
