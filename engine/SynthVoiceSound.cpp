@@ -316,17 +316,29 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
     if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
         return renderSourceSamplesSse41 (controlPhase, numSamples);
 #endif
-    return renderSourceLoop (controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, controlPhase, numSamples);
 }
 
 #if defined(__x86_64__)
 bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
 {
-    return renderSourceLoop (controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, controlPhase, numSamples);
 }
 #endif
 
-inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int controlPhase, int numSamples) noexcept
+bool SynthVoice::soundSmoothersRamping() const noexcept
+{
+    // Targets are set only by the block's controls, so a smoother at rest now stays so.
+    for (auto* smoother : { &widthSmooth, &osc1LevelSmooth, &osc2LevelSmooth, &subLevelSmooth, &noiseLevelSmooth,
+                            &volumeSmooth, &panSmooth, &hpCutoffSmooth, &cutoffSmooth, &distortionSmooth })
+        if (smoother->isSmoothing())
+            return true;
+    return false;
+}
+
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, int controlPhase, int numSamples) noexcept
 {
     const auto& p = *params;
 
@@ -353,6 +365,20 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
     const float ampVelocityFactor = block.ampVelocityFactor;
     const bool retrigger = oscRetrigOn;
     const bool hpFollows = hpFollow;
+
+    // The smoothed controls and what follows from them alone: per sample while a smoother
+    // ramps, else worked out once from the values they hold.
+    auto widthBase = [] (float w) { return (w + 100.0f) * 0.98f / 200.0f + 0.01f; };
+    auto panBase = [] (float v) { return (v + 1.0f) * 0.5f; };
+    auto distortionGain = [] (float d) { return d * 7.0f / 100.0f + 1.0f; };
+    const float heldWidth = widthBase (widthSmooth.getTargetValue());
+    const float heldLevels[4] { osc1LevelSmooth.getTargetValue(), osc2LevelSmooth.getTargetValue(),
+                                subLevelSmooth.getTargetValue(), noiseLevelSmooth.getTargetValue() };
+    const float heldVolume = volumeSmooth.getTargetValue();
+    const float heldPan = panBase (panSmooth.getTargetValue());
+    const float heldHpCutoff = hpCutoffSmooth.getTargetValue();
+    const float heldCutoff = cutoffSmooth.getTargetValue();
+    const float heldGain = distortionGain (distortionSmooth.getTargetValue());
 
     float* const input = stretch.input.data();
     float* const cutoffs = stretch.cutoff.data();
@@ -400,21 +426,21 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         if (updateSample)
             updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
 
-        const float width = (widthSmooth.getNextValue() + 100.0f) * 0.98f / 200.0f + 0.01f
+        const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
                             + modulationTotal (pulseWidthDestination);
 
         // LFO and HFO terms scale a level; envelope terms add to it.
-        auto levelOf = [this] (Smoother& smoother, int destination)
+        auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
         {
-            return smoother.getNextValue() * (1.0f + modulation[destination]) + envelopeModulation[destination];
+            return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
         };
-        const float level1 = levelOf (osc1LevelSmooth, osc1LevelDestination);
-        const float level2 = levelOf (osc2LevelSmooth, osc2LevelDestination);
-        const float level3 = levelOf (subLevelSmooth, subLevelDestination);
-        const float level4 = levelOf (noiseLevelSmooth, noiseLevelDestination);
+        const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
+        const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
+        const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
+        const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
         const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
-        const float volume = volumeSmooth.getNextValue();
-        float pan = (panSmooth.getNextValue() + 1.0f) * 0.5f + modulationTotal (panningDestination);
+        const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
+        float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
         if (p.panTrack)
             pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
         pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
@@ -443,7 +469,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
 
         const float keytrack = p.filterKeytrack;
-        hpCutoff = hpCutoffSmooth.getNextValue();
+        hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;
         if (hpFollows)
         {
             const float q = ((mainPitch - 60.0f) * keytrack * -0.5f + 60.0f) / 60.0f;
@@ -467,7 +493,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
             cutoffScale = (float) std::exp2 ((double) cutoffMod);
         }
 
-        cutoff = cutoffSmooth.getNextValue() * cutoffScale;
+        cutoff = (ramping ? cutoffSmooth.getNextValue() : heldCutoff) * cutoffScale;
         if (cutoff != lastCutoff)
         {
             lastCutoff = cutoff;
@@ -477,9 +503,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         if (updateSample && filterUpdate != 0)
             logFilterFrequencies (i, block.separation);
 
-        const float distortion = distortionSmooth.getNextValue();
         float x = n * level4 + (o3 * level3 + m);
-        const float gain = distortion * 7.0f / 100.0f + 1.0f;
+        const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
         if (distortionMode == 0)
             x = softClip (gain * x);
         else if (distortionMode == 1)
