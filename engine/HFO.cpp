@@ -30,7 +30,7 @@ float HFO::process (double increment) noexcept
 
         case triangle:
         {
-            const float f = std::fmod ((float) p, 1.0f);
+            const float f = LFO::unitRemainder ((float) p);
             const float t = f <= 0.5f ? f : 1.0f - f;
             wave = (t - 0.25f) * 4.0f;
             break;
@@ -38,21 +38,21 @@ float HFO::process (double increment) noexcept
 
         case saw:
         {
-            const float f = std::fmod ((float) p + 0.75f, 1.0f);
+            const float f = LFO::unitRemainder ((float) p + 0.75f);
             wave = f >= 1.0f ? -(f - 2.0f) : -f;
             break;
         }
 
         case ramp:
         {
-            const float f = std::fmod ((float) p + 0.75f, 1.0f);
+            const float f = LFO::unitRemainder ((float) p + 0.75f);
             wave = f <= logFloor ? 1.0f : (float) (std::log10 ((double) f) * -0.41666666666666669);
             break;
         }
 
         case square:
         {
-            float f = std::fmod ((float) p, 1.0f);
+            float f = LFO::unitRemainder ((float) p);
             if (f >= 1.0f)
                 f -= 1.0f;
             wave = f > 0.5f ? -1.0f : (f < 0.5f ? 1.0f : 0.0f);

@@ -88,8 +88,8 @@ float LFO::shapeValue (int shapeCode, double position) noexcept
 
     // The single-precision position; each shape folds it only as far as it needs.
     const float sum = (float) position;
-    auto p = [sum] { return std::fmod (sum, 1.0f); };
-    auto p75 = [sum] { return std::fmod (sum + 0.75f, 1.0f); }; // a quarter cycle ahead
+    auto p = [sum] { return unitRemainder (sum); };
+    auto p75 = [sum] { return unitRemainder (sum + 0.75f); }; // a quarter cycle ahead
 
     switch (shapeCode)
     {
@@ -124,14 +124,8 @@ float LFO::randomShapeValue (double position) noexcept
     return heldRandom;
 }
 
-float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept
+float LFO::advanceShape (double phaseOffset) noexcept
 {
-    amount = subtle ? levelControl * 0.2f : levelControl;
-    rateScale = (float) rateScaleControl;
-
-    if (! power || shape < 0 || shape >= numShapes)
-        return 0.0f;
-
     const double position = phase + phaseOffset;
     const float value = shape == random ? randomShapeValue (position) : shapeValue (shape, position);
     phase = truncatedFraction (phase + increment);
@@ -141,7 +135,7 @@ float LFO::getLfo (double phaseOffset, float levelControl, double rateScaleContr
 float LFO::getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                     float scale) noexcept
 {
-    return meltWave (advanceMelt (defect, chaos, phaseOffset, extraOffset, jitter), scale);
+    return meltWave (stepMelt (meltMotion (chaos, jitter)), defect, phaseOffset, extraOffset, scale);
 }
 
 void LFO::drawMeltTarget() noexcept
@@ -161,8 +155,10 @@ void LFO::drawMeltTarget() noexcept
     meltTarget = (float) std::tanh (((double) r3 + ((double) r2 + (double) r1)) / 3.0 * 1.5);
 }
 
-float LFO::meltWave (MeltRead read, float scale) noexcept
+float LFO::meltWave (MeltStep step, float defect, double phaseOffset, double extraOffset, float scale) noexcept
 {
-    const float wave = (float) (std::sin ((double) twoPi * read.position) * (double) read.amplitude);
+    const float amplitude = (float) ((double) defect * (double) step.wander + 1.0);
+    const double position = truncatedFraction (100.0 + step.phase + phaseOffset + extraOffset);
+    const float wave = (float) (std::sin ((double) twoPi * position) * (double) amplitude);
     return (wave * -0.5f + 0.5f) * scale;
 }

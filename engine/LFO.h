@@ -84,7 +84,15 @@ public:
     // One sample of the selected shape at the current phase plus the offset; stores the level
     // as `amount` and the rate scale for the next rate update. The result is not scaled by
     // `amount`.
-    float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept;
+    float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept
+    {
+        amount = subtle ? levelControl * 0.2f : levelControl;
+        rateScale = (float) rateScaleControl;
+
+        if (! power || shape < 0 || shape >= numShapes)
+            return 0.0f;
+        return advanceShape (phaseOffset);
+    }
 
     // One step of the melt generator. defect sets how far the amplitude, chaos how far the speed
     // wanders; the two offsets shift the read position; jitter slows the smoothing and widens
@@ -92,15 +100,28 @@ public:
     float getMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter,
                    float scale) noexcept;
 
-    // getMelt in two halves, for a caller that needs the value only now and then: advanceMelt
-    // moves the generator on and says where and how strongly to read; meltWave reads there.
-    struct MeltRead
+    // getMelt in two halves, for a caller that needs the value only now and then: stepMelt moves
+    // the generator on and keeps what a read of that step needs; meltWave reads it.
+    struct MeltStep
     {
-        double position = 0.0;
-        float amplitude = 0.0f;
+        double phase = 0.0;   // the phase before the step, where the step reads
+        float wander = 0.0f;  // the step's wander, which sets the amplitude of the read
     };
+    // The per-call factors of a step: the smoothing and wander scale that the jitter sets, and
+    // the chaos that sets how far the speed wanders.
+    struct MeltMotion
+    {
+        float smoothing;
+        float wanderScale;
+        double chaos;
+    };
+    static MeltMotion meltMotion (float chaos, float jitter) noexcept
+    {
+        // More jitter smooths longer and swings further.
+        return { 0.995f + (0.9995f - 0.995f) * jitter, 0.001f + (0.003f - 0.001f) * jitter, (double) chaos };
+    }
     // Inline: the synthesiser runs it seven times a sample.
-    MeltRead advanceMelt (float defect, float chaos, double phaseOffset, double extraOffset, float jitter) noexcept
+    MeltStep stepMelt (const MeltMotion& motion) noexcept
     {
         // A new random target every half cycle, and on the first call.
         const int countdown = meltCountdown;
@@ -108,26 +129,32 @@ public:
         if (countdown < 2)
             drawMeltTarget();
 
-        // A leaky sum toward the target; more jitter smooths longer and swings further.
-        const float smoothing = 0.995f + (0.9995f - 0.995f) * jitter;
-        meltValue = smoothing * (meltTarget + meltValue);
+        // A leaky sum toward the target.
+        meltValue = motion.smoothing * (meltTarget + meltValue);
+        const float wander = motion.wanderScale * meltValue - 1.0f;
+        const float speed = (float) (motion.chaos * (double) wander + 1.0);
 
-        const float wander = (0.001f + (0.003f - 0.001f) * jitter) * meltValue - 1.0f;
-        const float amplitude = (float) ((double) defect * (double) wander + 1.0);
-        const float speed = (float) ((double) chaos * (double) wander + 1.0);
-
-        const double readPosition = truncatedFraction (100.0 + phase + phaseOffset + extraOffset);
+        const MeltStep step { phase, wander };
         phase = truncatedFraction (phase + increment * (double) speed);
-
-        return { readPosition, amplitude };
+        return step;
     }
-    static float meltWave (MeltRead read, float scale) noexcept;
+    // The output of a step: defect sets how far the amplitude wanders, the offsets shift the read.
+    static float meltWave (MeltStep step, float defect, double phaseOffset, double extraOffset, float scale) noexcept;
 
     // A uniform draw in -1..1 as the engine's random shapes use it.
     static float randomBipolar() noexcept;
 
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
     static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
+
+    // fmodf (x, 1) without the library call, bit for bit (checked over every float): below 2^23
+    // the fraction x minus its integer part is exact and carries the sign of x, a zero's too.
+    static float unitRemainder (float x) noexcept
+    {
+        if (! (std::fabs (x) < 8388608.0f)) // whole from there on; infinities and NaN too
+            return std::fmod (x, 1.0f);
+        return std::copysign (x - std::trunc (x), x);
+    }
 
     // x minus floor(x): always in 0..1 (1 excluded).
     static double flooredFraction (double x) noexcept;
@@ -137,6 +164,8 @@ public:
     static float shapeValue (int shapeCode, double position) noexcept;
 
 private:
+    // getLfo of a running LFO: the shape at the phase plus the offset, then the phase advances.
+    float advanceShape (double phaseOffset) noexcept;
     float randomShapeValue (double position) noexcept;
     // The melt generator's countdown ran out: the next countdown and a new random target.
     void drawMeltTarget() noexcept;

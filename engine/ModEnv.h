@@ -90,6 +90,9 @@ public:
     // One sample for the filter envelope; inverted means 1 minus the output.
     float getFilterEnv() noexcept;
 
+    // One sample whose output nobody hears: the state moves on as getEnv would move it.
+    void advance() noexcept { step(); }
+
     // Brings the envelope to 0 in max(0.002 x rate, 1) samples, then restarts the attack.
     void startFade() noexcept;
 
@@ -142,3 +145,90 @@ private:
     float step() noexcept;
     void leaveZeroLengthSegments() noexcept;
 };
+
+// The per-sample steps are inline: a voice runs six envelopes every sample.
+inline float ModEnv::step() noexcept
+{
+    switch (state)
+    {
+        case idle:
+            return 0.0f;
+
+        case attack:
+            level += attackRate;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                state = decayRate > 0.0f ? decay : sustain;
+                return 1.0f;
+            }
+            return level;
+
+        case decay:
+            level -= decayRate;
+            if (sustainLevel >= level)
+            {
+                level = sustainLevel;
+                state = sustain;
+            }
+            return level;
+
+        case sustain:
+            // A changed sustain level takes effect at once.
+            level = sustainLevel;
+            return level;
+
+        case release:
+            level -= releaseRate;
+            if (level <= 0.0f)
+            {
+                level = 0.0f;
+                state = idle;
+                return 0.0f;
+            }
+            return level;
+
+        case fade:
+            restarted = false;
+            level -= fadeRate;
+            if (level < 0.0f)
+            {
+                level = 0.0f;
+                restarted = true;
+                state = attack;
+                // A zero attack time would otherwise step the level by -1 per sample until the
+                // next parameter update; skip the segment as a note start does.
+                if (attackRate <= 0.0f)
+                    state = decayRate > 0.0f ? decay : sustain;
+                return 0.0f;
+            }
+            return level;
+
+        default:
+            return level;
+    }
+}
+
+inline float ModEnv::shape (float value, float curveAmount) noexcept
+{
+    const float c = 2.0f * curveAmount;
+    if (c >= 1.0f)
+    {
+        const float k = c - 1.0f;
+        const float inverse = 1.0f - value;
+        return (1.0f - k) * value + k * (1.0f - inverse * inverse);
+    }
+    return c * value + (1.0f - c) * (value * value);
+}
+
+inline float ModEnv::getEnv() noexcept
+{
+    const float out = shape (step(), curve);
+    return invert ? -out : out;
+}
+
+inline float ModEnv::getFilterEnv() noexcept
+{
+    const float out = shape (step(), curve);
+    return invert ? 1.0f - out : out;
+}

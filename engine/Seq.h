@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // Step clock shared by the note sequencer, the modulation sequencer and the arpeggiator.
 //
 // Until the first arpeggiator restart it follows the host: every setRate call takes the phase
@@ -62,3 +64,47 @@ private:
     // The phase, 0 to below 1, of a host beat position in a cycle of the given beats.
     static double phaseOfBeat (double beatPosition, double beatsPerCycle) noexcept;
 };
+
+// Inline: the synthesiser ticks two sequencers every sample.
+inline bool Seq::advance (double stepCount) noexcept
+{
+    const int index = (int) (stepCount * phase);
+    const bool newStep = index + 1 != step;
+
+    if (newStep)
+        step = index + 1;
+
+    phase += phaseIncrement;
+
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+
+        // A one-step cycle has no step change to mark its wrap, so it restarts the step.
+        if (stepCount == 1.0)
+            step = -1;
+    }
+
+    return newStep;
+}
+
+inline float Seq::tick (double stepCount, bool& newStep) noexcept
+{
+    const int index = (int) (stepCount * phase);
+    newStep = advance (stepCount);
+
+    float value = 0.0f;
+
+    if (power)
+    {
+        value = steps[std::clamp (index, 0, numStepSlots - 1)];
+    }
+    else
+    {
+        step = -1;
+        newStep = false;
+    }
+
+    beatPosition += beatsPerSample;
+    return value;
+}

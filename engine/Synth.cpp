@@ -572,6 +572,8 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
 {
     const int end = pieceStart + pieceLength;
     int stretchStart = pieceStart;
+    const auto motion = LFO::meltMotion (chaos, jitter);
+    meltDefect = defect;
 
     for (int i = pieceStart; i < end; ++i)
     {
@@ -598,14 +600,11 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
             noteStepStart = -1;
 
         const float stereo = params->meltStereo;
-        const double stereoOffset = stereo * meltStereoSpread;
+        meltStereoOffset = stereo * meltStereoSpread;
 
+        // Every generator steps every sample; the sine of a step is worked out only when read.
         for (int output = 0; output < numMeltOutputs; ++output)
-        {
-            const auto& tap = meltTaps[output];
-            meltReads[(size_t) output] = meltGenerators[(size_t) tap.generator]
-                                             .advanceMelt (defect, chaos, 0.0, tap.stereoShifted ? stereoOffset : 0.0, jitter);
-        }
+            meltSteps[(size_t) output] = meltGenerators[(size_t) meltTaps[output].generator].stepMelt (motion);
         meltVoiceOutputsStale = true;
 
         const float depth = params->meltDepth;
@@ -649,7 +648,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
 
 void Synth::readMeltOutput (int output) noexcept
 {
-    meltOutputs[(size_t) output] = LFO::meltWave (meltReads[(size_t) output], meltTaps[output].scale);
+    const auto& tap = meltTaps[output];
+    meltOutputs[(size_t) output] = LFO::meltWave (meltSteps[(size_t) output], meltDefect, 0.0,
+                                                  tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
 }
 
 void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)

@@ -153,7 +153,9 @@ private:
     // The melt outputs are read, sine and all, only where something uses them: the gains while
     // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
     void readMeltOutput (int output) noexcept;
-    std::array<LFO::MeltRead, numMeltOutputs> meltReads {};
+    std::array<LFO::MeltStep, numMeltOutputs> meltSteps {};
+    float meltDefect = 0.0f;          // this call's defect, for the reads
+    double meltStereoOffset = 0.0;    // the last sample's read offset of the shifted outputs
     bool meltVoiceOutputsStale = false;
 
     // Per voice index: released in Poly while a pedal held it.

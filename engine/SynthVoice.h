@@ -242,7 +242,24 @@ private:
     // The voice has died away: free it and release the other envelopes.
     void endNote();
 
+    // Where this call's sources go, read at its first sample (destination -1: nowhere). Only
+    // the destinations in `moved` and `envelopeMoved` change within the call.
+    struct RoutePlan
+    {
+        static constexpr Route none { -1, 0.0f };
+        Route lfo[3] { none, none, none };
+        Route envelope[3] { none, none, none };
+        Route hfo = none;
+        int moved[4] {};
+        int movedCount = 0;
+        int envelopeMoved[3] {};
+        int envelopeMovedCount = 0;
+        bool planned = false;
+    };
+    void planRoutes() noexcept;
+
     BlockSettings block;
+    RoutePlan routes;
 
     // What the first pass leaves for the filters and the mix, per sample of a stretch.
     struct StretchBuffers

@@ -152,6 +152,48 @@ void SynthVoice::prepareModulationBlock()
     for (int n = 0; n < 3; ++n)
         block.lfoLevelOffset[n] = controllerTerm (firstLfoDepth + n, 1.0f);
     block.hfoDepthOffset = controllerTerm (hfoDepthIndex, 1.0f);
+
+    // The routes are read at the call's first sample, once every source has its settings.
+    routes.planned = false;
+}
+
+void SynthVoice::planRoutes() noexcept
+{
+    routes = {};
+    routes.planned = true;
+
+    auto addMoved = [] (int* moved, int& count, int destination)
+    {
+        if (std::find (moved, moved + count, destination) == moved + count)
+            moved[count++] = destination;
+    };
+
+    const LFO* lfos[] { &lfo1, &lfo2, &lfo3 };
+    const ModEnv* modEnvelopes[] { &modEnv1, &modEnv2, &modEnv3 };
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& lfo = *lfos[n];
+        if (lfo.power && lfo.target >= 0 && lfo.target < numLfoTargets)
+        {
+            routes.lfo[n] = lfoRoutes[lfo.target];
+            addMoved (routes.moved, routes.movedCount, routes.lfo[n].destination);
+        }
+        const auto& envelope = *modEnvelopes[n];
+        if (envelope.power && envelope.target >= 0 && envelope.target < numEnvelopeTargets)
+        {
+            routes.envelope[n] = envelopeRoutes[envelope.target];
+            addMoved (routes.envelopeMoved, routes.envelopeMovedCount, routes.envelope[n].destination);
+        }
+    }
+    if (hfo.power && hfo.target >= 0 && hfo.target < numHfoTargets)
+    {
+        routes.hfo = hfoRoutes[hfo.target];
+        addMoved (routes.moved, routes.movedCount, routes.hfo.destination);
+    }
+
+    // Every destination no route reaches holds its block value for the whole call.
+    std::copy (std::begin (block.controllerModulation), std::end (block.controllerModulation), modulation);
+    std::fill (std::begin (envelopeModulation), std::end (envelopeModulation), 0.0f);
 }
 
 void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue,
@@ -159,24 +201,39 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
 {
     const auto& p = *params;
 
+    if (! routes.planned)
+        planRoutes();
+
     ampValue = ampEnv.getEnv();
     filterEnvValue = filterEnv.getFilterEnv();
 
-    std::copy (std::begin (block.controllerModulation), std::end (block.controllerModulation), modulation);
-    std::fill (std::begin (envelopeModulation), std::end (envelopeModulation), 0.0f);
+    // Only the destinations a route reaches start again from their block value.
+    for (int k = 0; k < routes.movedCount; ++k)
+        modulation[routes.moved[k]] = block.controllerModulation[routes.moved[k]];
+    for (int k = 0; k < routes.envelopeMovedCount; ++k)
+        envelopeModulation[routes.envelopeMoved[k]] = 0.0f;
 
     ModEnv* modEnvelopes[] { &modEnv1, &modEnv2, &modEnv3 };
     for (int n = 0; n < 3; ++n)
     {
         auto& envelope = *modEnvelopes[n];
-        const float value = envelope.getEnv() * block.modEnvVelocityFactor[n];
-        if (envelope.power && envelope.target >= 0 && envelope.target < numEnvelopeTargets)
+        const auto& route = routes.envelope[n];
+        if (route.destination < 0)
         {
-            const auto& route = envelopeRoutes[envelope.target];
-            envelopeModulation[route.destination] += envelope.depth * value * route.scale;
+            // Unheard, but it runs on: it may be switched on at the next call.
+            envelope.advance();
+            continue;
         }
+        const float value = envelope.getEnv() * block.modEnvVelocityFactor[n];
+        envelopeModulation[route.destination] += envelope.depth * value * route.scale;
     }
-    const float hfoEnvValue = hfoEnv.getEnv() * block.hfoVelocityFactor;
+    // The HFO's envelope and depth are heard only through the HFO.
+    const bool hfoRouted = routes.hfo.destination >= 0;
+    float hfoEnvValue = 0.0f;
+    if (hfoRouted)
+        hfoEnvValue = hfoEnv.getEnv() * block.hfoVelocityFactor;
+    else
+        hfoEnv.advance();
 
     float bend = bendSmooth.getNextValue();
     if (p.pbQuantize)
@@ -231,11 +288,9 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
         const float previous = lfoOut[n];
         lfoOut[n] = std::fabs (o - previous) < 0.01f ? o : previous + (o - previous) * 0.005f;
 
-        if (lfo.power && lfo.target >= 0 && lfo.target < numLfoTargets)
-        {
-            const auto& route = lfoRoutes[lfo.target];
+        const auto& route = routes.lfo[n];
+        if (route.destination >= 0)
             modulation[route.destination] += lfo.amount * lfoOut[n] * route.scale;
-        }
     }
 
     const float hfoDepthValue = hfoDepthSmooth.getNextValue();
@@ -259,12 +314,15 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
         }
     }
 
-    hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
-    hfoOut = hfo.process (hfoFreq);
-    if (hfo.power && hfo.target >= 0 && hfo.target < numHfoTargets)
+    if (hfoRouted)
     {
-        const auto& route = hfoRoutes[hfo.target];
-        modulation[route.destination] += (float) ((double) hfoOut * hfo.depth * (double) route.scale);
+        hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
+        hfoOut = hfo.process (hfoFreq);
+        modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
+    }
+    else
+    {
+        hfoOut = hfo.process (hfoFreq); // 0 while switched off; an unknown shape stands still
     }
 
     mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -158,6 +160,29 @@ TEST (LFOShapes, PhaseWrapsByTruncation)
     for (int i = 0; i < 4; ++i)
         lfo.getLfo (0.0, 1.0f, 1.0);
     EXPECT_NEAR (lfo.phase, 0.2, 1e-12);
+}
+
+// The shapes' remainder must give the library's fmodf bits: signed zeros, halves, the largest
+// fractions, whole numbers, infinities and NaN, then a stride through every bit pattern.
+TEST (LFOShapes, UnitRemainderIsTheLibrarysFmodfBitForBit)
+{
+    auto bitsOf = [] (float x) { uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
+    auto check = [&bitsOf] (float x)
+    {
+        EXPECT_EQ (bitsOf (LFO::unitRemainder (x)), bitsOf (std::fmod (x, 1.0f))) << "x = " << x << " bits " << bitsOf (x);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x : { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.99999994f, -0.99999994f, 1.0000001f, 2.75f, -2.75f,
+                           8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 1e30f, -1e30f, 1e-45f, -1e-45f, inf, -inf,
+                           std::numeric_limits<float>::quiet_NaN() })
+        check (x);
+    for (uint64_t b = 0; b <= 0xffffffffull; b += 4099)
+    {
+        float x;
+        const auto bits = (uint32_t) b;
+        std::memcpy (&x, &bits, sizeof x);
+        check (x);
+    }
 }
 
 TEST (LFORate, FreeRateFromFrequencyAndStoredRateScale)

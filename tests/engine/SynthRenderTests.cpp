@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <memory>
@@ -176,6 +177,86 @@ TEST_F (SynthRender, MeltGainsStayBoundedAndWithoutStereoMoveBothChannelsAlike)
 
         EXPECT_EQ (differs, ! row.channelsEqual) << "stereo " << row.stereo;
     }
+}
+
+// The melt outputs are read only where something uses them. What the voices are handed and what
+// a call leaves behind equal generators stepped and read at every sample, with the melt depth up
+// (the gains read every output) and down (only the voices read).
+TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
+{
+    struct Tap { int generator; bool shifted; float scale; };
+    const Tap taps[Synth::numMeltOutputs] {
+        { 0, false, 0.2f }, { 1, false, 0.2f }, { 2, false, 1.0f }, { 2, true, 1.0f },
+        { 3, false, 1.0f }, { 3, true, 1.0f }, { 4, false, 1.0f },
+    };
+    const float rateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
+
+    for (const float depth : { 1.0f, 0.0f })
+        for (const int blockSize : { 1, 37, 512 })
+        {
+            SCOPED_TRACE ("depth " + std::to_string (depth) + ", blocks of " + std::to_string (blockSize));
+            auto target = makeSynth (blockSize);
+            everythingMoving (*target);
+            params.meltDepth.set (depth);
+            params.meltFreq.set (50.0f); // a new random target every 480 samples
+            params.meltDefect.set (0.7f);
+            params.meltChaosFactor.set (0.4f);
+            params.meltJitter.set (0.6f);
+            constexpr int total = 3000;
+
+            platform::seedRandom (21);
+            std::vector<std::vector<RecordingVoice::RenderCall>> calls;
+            std::vector<std::array<float, Synth::numMeltOutputs>> leftBehind;
+            juce::AudioBuffer<float> out (2, blockSize);
+            auto& recorder = *static_cast<RecordingVoice*> (target->getVoice (0));
+            for (int done = 0; done < total; done += blockSize)
+            {
+                recorder.clearRecords();
+                const juce::ScopedLock sl (target->getLock());
+                target->renderVoices (out, 0, std::min (blockSize, total - done));
+                calls.push_back (recorder.renders);
+                leftBehind.push_back (target->meltOutputs);
+            }
+
+            platform::seedRandom (21);
+            std::array<LFO, Synth::numMeltGenerators> model;
+            for (auto& generator : model)
+                generator.prepare (sampleRate);
+            const float chaos = params.meltChaosFactor * 0.55f + 0.45f;
+            const double offset = params.meltStereo * 0.35;
+            std::vector<std::array<float, Synth::numMeltOutputs>> everySample;
+            for (int done = 0; done < total; done += blockSize)
+            {
+                for (int g = 0; g < Synth::numMeltGenerators; ++g)
+                {
+                    model[(size_t) g].frequency = params.meltFreq * rateMultipliers[g];
+                    model[(size_t) g].power = true;
+                    model[(size_t) g].updateRate();
+                }
+                for (int i = 0; i < std::min (blockSize, total - done); ++i)
+                {
+                    std::array<float, Synth::numMeltOutputs> outputs {};
+                    for (int k = 0; k < Synth::numMeltOutputs; ++k)
+                        outputs[(size_t) k] = model[(size_t) taps[k].generator].getMelt (
+                            params.meltDefect, chaos, 0.0, taps[k].shifted ? offset : 0.0, params.meltJitter, taps[k].scale);
+                    everySample.push_back (outputs);
+                }
+            }
+
+            for (size_t block = 0; block < calls.size(); ++block)
+            {
+                const int blockStart = (int) block * blockSize;
+                for (const auto& call : calls[block])
+                {
+                    // A stretch renders with the outputs of its own last sample.
+                    const auto& expected = everySample[(size_t) (blockStart + call.start + call.count - 1)];
+                    ASSERT_EQ (call.meltSlow, expected[Synth::meltSlow]) << "block " << block << " at " << call.start;
+                    ASSERT_EQ (call.meltFast, expected[Synth::meltFast]) << "block " << block << " at " << call.start;
+                }
+                const int lastSample = std::min (blockStart + blockSize, total) - 1;
+                ASSERT_EQ (leftBehind[block], everySample[(size_t) lastSample]) << "block " << block;
+            }
+        }
 }
 
 // A free-running sequencer starts each step in a new voice render. The stretch ended by a step

@@ -139,6 +139,91 @@ TEST_F (SynthVoiceRouting, EachTargetOfEachSourceMovesOnlyItsDestination)
         }
 }
 
+// One voice whose sources are sent to every target in turn, one render call each: a destination
+// a source has left holds nothing of it at the next call.
+TEST_F (SynthVoiceRouting, RoutesMovedBetweenCallsLeaveNothingBehind)
+{
+    enum Kind { lfo, envelope, hfo };
+    struct Source
+    {
+        Kind kind;
+        const char* target;
+        const char* power;
+        const std::vector<Expected>* targets;
+    };
+    const Source sources[] {
+        { lfo, "lfo2Target", "lfo2Power", &lfoTargets },
+        { envelope, "modEnv3Target", "modEnv3Power", &envelopeTargets },
+        { hfo, "hfoTarget", "hfoPower", &hfoTargets },
+    };
+    for (const auto& source : sources)
+    {
+        SCOPED_TRACE (source.target);
+        SetUp();
+        set ("lfo2Sync", 0);
+        set ("lfo2Freq", 15.0f);
+        set ("modEnv3Sustain", 100);
+        set ("modEnv3Level", 100);
+        set ("hfoShape", 4);
+        set (source.power, 1);
+        noteOn (60);
+        render (1024); // the envelope sits at 1
+
+        for (int code = 0; code < (int) source.targets->size(); ++code)
+        {
+            SCOPED_TRACE ("target " + std::to_string (code));
+            set (source.target, (float) code);
+            render (37);
+            const auto& expected = (*source.targets)[(size_t) code];
+            const float value = source.kind == envelope ? expected.scale
+                                : source.kind == hfo ? (float) (voice->hfoOut * voice->hfo.depth * expected.scale)
+                                                     : voice->lfo2.amount * voice->lfoOut[1] * expected.scale;
+            expectOnly (expected.destination, value, source.kind == envelope);
+        }
+
+        set (source.power, 0);
+        render (37);
+        expectOnly (0, 0.0f, source.kind == envelope);
+    }
+}
+
+// A modulation envelope or the HFO envelope that nobody hears still runs: switched on later,
+// it stands where one that was heard all along stands.
+TEST_F (SynthVoiceRouting, SwitchedOffEnvelopesRunOn)
+{
+    struct Row
+    {
+        const char* power;
+        double (*read) (const SynthVoice&);
+    };
+    const Row rows[] {
+        { "modEnv1Power", [] (const SynthVoice& v) { return (double) v.envelopeModulation[D::pulseWidthDestination]; } },
+        { "hfoPower", [] (const SynthVoice& v) { return v.hfo.depth; } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.power);
+        double heard[2] {};
+        for (const bool onFromTheStart : { true, false })
+        {
+            SetUp();
+            set ("modEnv1Target", 6); // pulse width
+            set ("modEnv1Attack", 0.5f);
+            set ("modEnv1Sustain", 30);
+            set ("hfoEnvLevel", 100);
+            set ("hfoAttack", 0.5f);
+            set (row.power, onFromTheStart ? 1.0f : 0.0f);
+            noteOn (60);
+            render (3000); // in the middle of the attack
+            set (row.power, 1);
+            render (1);
+            heard[onFromTheStart ? 0 : 1] = row.read (*voice);
+        }
+        EXPECT_GT (heard[0], 0.05);
+        EXPECT_EQ (heard[1], heard[0]);
+    }
+}
+
 TEST_F (SynthVoiceRouting, ControllersAddToTheLfoLevelsAndTheHfoDepth)
 {
     set ("controllerPower", 1);
