@@ -222,6 +222,15 @@ private:
     // samples of the block came before (the control rate counts from the block start). False
     // when the note ended on the way (the job then holds the samples before the end).
     bool renderSourceSamples (int controlPhase, int numSamples) noexcept;
+    // Its loop, built twice: for any x86-64, and for SSE4.1, which truncates in one instruction
+    // where the baseline needs a dozen. Both give the same bits. `ramping`: some smoother of
+    // the sound half moves in this stretch (else each holds its value throughout); always a
+    // constant, so that each build has a loop for either case.
+    bool renderSourceLoop (bool ramping, int controlPhase, int numSamples) noexcept;
+    bool soundSmoothersRamping() const noexcept;
+#if defined(__x86_64__)
+    __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
+#endif
     void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.
     void updateSourceFrequencies (float basePitch) noexcept;

@@ -14,6 +14,26 @@
 namespace
 {
     constexpr int controlInterval = 4;      // exponentials and coefficients every fourth sample
+
+    // One sample of a combine mode; the sample loop inlines it with the block's mode.
+    inline float combineSample (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept
+    {
+        const bool high1 = s1 > threshold;
+        const bool high2 = s2 > threshold;
+        switch (mode)
+        {
+            case 0: return s1 + s2;                                  // Mix
+            case 1: return high1 && high2 ? 1.0f : -1.0f;             // And
+            case 2: return high1 || high2 ? 1.0f : -1.0f;             // Or
+            case 3: return high1 != high2 ? 1.0f : -1.0f;             // Xor
+            case 4: return 2.0f * s1 * s2;                            // Ring1
+            case 5: return s1 + s1 * s2;                              // Ring2
+            case 6: return s1 * s2 + s2;                              // Ring3
+            case 7: return s1 * o1 + (1.0f - o1) * s2;                // Xwav1
+            case 8: return s2 * o2 + (1.0f - o2) * s1;                // Xwav2
+            default: return 0.0f;
+        }
+    }
 }
 
 
@@ -27,21 +47,7 @@ float SynthVoice::softClip (float x) noexcept
 
 float SynthVoice::combine (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept
 {
-    const bool high1 = s1 > threshold;
-    const bool high2 = s2 > threshold;
-    switch (mode)
-    {
-        case 0: return s1 + s2;                                  // Mix
-        case 1: return high1 && high2 ? 1.0f : -1.0f;             // And
-        case 2: return high1 || high2 ? 1.0f : -1.0f;             // Or
-        case 3: return high1 != high2 ? 1.0f : -1.0f;             // Xor
-        case 4: return 2.0f * s1 * s2;                            // Ring1
-        case 5: return s1 + s1 * s2;                              // Ring2
-        case 6: return s1 * s2 + s2;                              // Ring3
-        case 7: return s1 * o1 + (1.0f - o1) * s2;                // Xwav1
-        case 8: return s2 * o2 + (1.0f - o2) * s1;                // Xwav2
-        default: return 0.0f;
-    }
+    return combineSample (mode, s1, s2, o1, o2, threshold);
 }
 
 void SynthVoice::logFilterFrequencies (int sample, const float separation[3]) noexcept
@@ -313,6 +319,36 @@ void SynthVoice::mixFiltered (juce::AudioBuffer<float>& outputBuffer, int startS
 
 bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
 {
+    // The filter pass's target says which build runs, so that tests and benchmarks can force
+    // either one.
+#if defined(__x86_64__)
+    if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
+        return renderSourceSamplesSse41 (controlPhase, numSamples);
+#endif
+    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, controlPhase, numSamples);
+}
+
+#if defined(__x86_64__)
+bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
+{
+    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, controlPhase, numSamples);
+}
+#endif
+
+bool SynthVoice::soundSmoothersRamping() const noexcept
+{
+    // Targets are set only by the block's controls, so a smoother at rest now stays so.
+    for (auto* smoother : { &widthSmooth, &osc1LevelSmooth, &osc2LevelSmooth, &subLevelSmooth, &noiseLevelSmooth,
+                            &volumeSmooth, &panSmooth, &hpCutoffSmooth, &cutoffSmooth, &distortionSmooth })
+        if (smoother->isSmoothing())
+            return true;
+    return false;
+}
+
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, int controlPhase, int numSamples) noexcept
+{
     const auto& p = *params;
 
     // The distortion's place is read once per stretch: after the low-pass it is applied by the
@@ -323,6 +359,45 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
     filterJob.numUpdates = 0;
     filterJob.length = 0;
 
+    // What holds for the whole stretch: the block copies of the sources and modes, and the
+    // controls read once per call. The loop below does only what the sample needs.
+    const int osc1Slot = osc1.power ? XR_WTOsc[juce::jlimit (0, 23, osc1.selection)] : -1;
+    const int osc2Slot = osc2.power ? XR_WTOsc[juce::jlimit (0, 23, osc2.selection)] : -1;
+    const int subSlot = sub.power ? XR_WTSubOsc[juce::jlimit (0, 3, sub.selection)] : -1;
+    const bool noiseOn = noise.power;
+    const bool noiseIsPitched = noise.selection == pitchedNoise;
+    const int combineMode = combo.selection;
+    const bool logicCombine = combineMode >= 1 && combineMode <= 3;
+    const bool envelopeFollowsAmp = p.filterEnvFollow == 1;
+    const float filterVelocityFactor = block.filterVelocityFactor;
+    const float filterEnvDepth = 8.0f * filterEnv.depth;
+    const float ampVelocityFactor = block.ampVelocityFactor;
+    const bool retrigger = oscRetrigOn;
+    const bool hpFollows = hpFollow;
+
+    // The smoothed controls and what follows from them alone: per sample while a smoother
+    // ramps, else worked out once from the values they hold.
+    auto widthBase = [] (float w) { return (w + 100.0f) * 0.98f / 200.0f + 0.01f; };
+    auto panBase = [] (float v) { return (v + 1.0f) * 0.5f; };
+    auto distortionGain = [] (float d) { return d * 7.0f / 100.0f + 1.0f; };
+    const float heldWidth = widthBase (widthSmooth.getTargetValue());
+    const float heldLevels[4] { osc1LevelSmooth.getTargetValue(), osc2LevelSmooth.getTargetValue(),
+                                subLevelSmooth.getTargetValue(), noiseLevelSmooth.getTargetValue() };
+    const float heldVolume = volumeSmooth.getTargetValue();
+    const float heldPan = panBase (panSmooth.getTargetValue());
+    const float heldHpCutoff = hpCutoffSmooth.getTargetValue();
+    const float heldCutoff = cutoffSmooth.getTargetValue();
+    const float heldGain = distortionGain (distortionSmooth.getTargetValue());
+
+    float* const input = stretch.input.data();
+    float* const cutoffs = stretch.cutoff.data();
+    float* const postGains = stretch.postGain.data();
+    float* const amps = stretch.amp.data();
+    float* const gains = stretch.gain.data();
+    float* const pans = stretch.pan.data();
+
+    int untilUpdate = controlPhase % controlInterval == 0 ? 0 : controlInterval - controlPhase % controlInterval;
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (ampEnv.isIdle())
@@ -332,47 +407,56 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
             return false;
         }
 
-        const bool updateSample = ((controlPhase + i) % controlInterval) == 0;
+        const bool updateSample = untilUpdate == 0;
+        untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
 
         float a, filterEnvValue, keyPitch, mainPitch;
         modulateSample (updateSample, keyPitch, mainPitch, a, filterEnvValue);
 
         // ---- sound half
-        const float basePitch = octaveShift (p.oscOctave) + mainPitch;
-        if (updateSample)
-            updateSourceFrequencies (basePitch);
-
-        const float width = (widthSmooth.getNextValue() + 100.0f) * 0.98f / 200.0f + 0.01f
-                            + modulationTotal (pulseWidthDestination);
-
-        float noiseFrequency = p.noiseFreq + modulationTotal (noiseFreqDestination);
-        if (p.noiseKeytrack)
+        // The noise draws first: nothing between here and where the sum takes it draws, so
+        // the generator's order is kept, and fewer values live across the call.
+        float n = 0.0f;
+        if (noiseOn)
         {
-            const float q = ((mainPitch - 60.0f) * 0.25f + 60.0f) / 60.0f;
-            noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
+            float noiseFrequency = 0.0f;  // only the pitched noise reads it
+            if (noiseIsPitched)
+            {
+                noiseFrequency = p.noiseFreq + modulationTotal (noiseFreqDestination);
+                if (p.noiseKeytrack)
+                {
+                    const float q = ((mainPitch - 60.0f) * 0.25f + 60.0f) / 60.0f;
+                    noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
+                }
+            }
+            n = nextNoise (noiseFrequency);
         }
 
+        if (updateSample)
+            updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
+
+        const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
+                            + modulationTotal (pulseWidthDestination);
+
         // LFO and HFO terms scale a level; envelope terms add to it.
-        auto levelOf = [this] (Smoother& smoother, int destination)
+        auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
         {
-            return smoother.getNextValue() * (1.0f + modulation[destination]) + envelopeModulation[destination];
+            return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
         };
-        const float level1 = levelOf (osc1LevelSmooth, osc1LevelDestination);
-        const float level2 = levelOf (osc2LevelSmooth, osc2LevelDestination);
-        const float level3 = levelOf (subLevelSmooth, subLevelDestination);
-        const float level4 = levelOf (noiseLevelSmooth, noiseLevelDestination);
-        const float threshold = (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination);
+        const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
+        const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
+        const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
+        const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
         const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
-        const float volume = volumeSmooth.getNextValue();
-        float pan = (panSmooth.getNextValue() + 1.0f) * 0.5f + modulationTotal (panningDestination);
+        const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
+        float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
         if (p.panTrack)
             pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
         pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
 
         float o1 = 0.0f;
-        if (osc1.power)
-            o1 = osc1.WaveTableOSC (XR_WTOsc[juce::jlimit (0, 23, osc1.selection)], osc1Freq,
-                                   (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
+        if (osc1Slot >= 0)
+            o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
 
         if (p.oscSync)
         {
@@ -382,23 +466,22 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
         }
 
         float o2 = 0.0f;
-        if (osc2.power)
-            o2 = osc2.WaveTableOSC (XR_WTOsc[juce::jlimit (0, 23, osc2.selection)], osc2Freq,
-                                   (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
+        if (osc2Slot >= 0)
+            o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
 
         float o3 = 0.0f;
-        if (sub.power)
-            o3 = sub.WaveTableOSC (XR_WTSubOsc[juce::jlimit (0, 3, sub.selection)], subFreq,
-                                  (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
+        if (subSlot >= 0)
+            o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
 
-        const float n = noise.power ? nextNoise (noiseFrequency) : 0.0f;
+        // Only the logic modes compare with the threshold.
+        const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
+        const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
 
-        const float m = combine (combo.selection, level1 * o1, level2 * o2, o1, o2, threshold);
-
-        hpCutoff = hpCutoffSmooth.getNextValue();
-        if (hpFollow)
+        const float keytrack = p.filterKeytrack;
+        hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;
+        if (hpFollows)
         {
-            const float q = ((mainPitch - 60.0f) * p.filterKeytrack * -0.5f + 60.0f) / 60.0f;
+            const float q = ((mainPitch - 60.0f) * keytrack * -0.5f + 60.0f) / 60.0f;
             hpCutoff = hpCutoff * (q * q * q * q);
         }
         if (hpCutoff != lastHpCutoff)
@@ -407,9 +490,9 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
             filterUpdate = -1;
         }
 
-        const float envelopeFollow = p.filterEnvFollow == 1 ? a : filterEnvValue * block.filterVelocityFactor;
-        float cutoffMod = 0.4f * p.filterKeytrack * (keyPitch - 60.0f) / 12.0f
-                          + 8.0f * filterEnv.depth * envelopeFollow
+        const float envelopeFollow = envelopeFollowsAmp ? a : filterEnvValue * filterVelocityFactor;
+        float cutoffMod = 0.4f * keytrack * (keyPitch - 60.0f) / 12.0f
+                          + filterEnvDepth * envelopeFollow
                           + modulationTotal (filterCutoffDestination) + filterMeltTerm;
         if (p.modSeqPower)
             cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
@@ -419,7 +502,7 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
             cutoffScale = (float) std::exp2 ((double) cutoffMod);
         }
 
-        cutoff = cutoffSmooth.getNextValue() * cutoffScale;
+        cutoff = (ramping ? cutoffSmooth.getNextValue() : heldCutoff) * cutoffScale;
         if (cutoff != lastCutoff)
         {
             lastCutoff = cutoff;
@@ -429,23 +512,22 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
         if (updateSample && filterUpdate != 0)
             logFilterFrequencies (i, block.separation);
 
-        const float distortion = distortionSmooth.getNextValue();
         float x = n * level4 + (o3 * level3 + m);
-        const float gain = distortion * 7.0f / 100.0f + 1.0f;
+        const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
         if (distortionMode == 0)
             x = softClip (gain * x);
         else if (distortionMode == 1)
-            stretch.postGain[(size_t) i] = gain;
+            postGains[i] = gain;
 
-        stretch.input[(size_t) i] = x;
-        stretch.cutoff[(size_t) i] = cutoff;
+        input[i] = x;
+        cutoffs[i] = cutoff;
 
-        if (oscRetrigOn && ampEnv.takeRestarted())
+        if (retrigger && ampEnv.takeRestarted())
             retriggerPhases();
 
-        stretch.amp[(size_t) i] = a;
-        stretch.gain[(size_t) i] = volume * volumeFactor * block.ampVelocityFactor;
-        stretch.pan[(size_t) i] = pan;
+        amps[i] = a;
+        gains[i] = volume * volumeFactor * ampVelocityFactor;
+        pans[i] = pan;
 
         for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
             lfo->songPosition += lfo->beatsPerSample;
