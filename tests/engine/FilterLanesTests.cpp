@@ -32,6 +32,20 @@ namespace
         return targets;
     }
 
+    // Runs check (part, parts, tally) on every core, each part with its own tally.
+    template <typename Tally, typename Check>
+    std::vector<Tally> onEveryCore (Check check)
+    {
+        const unsigned parts = std::max (1u, std::thread::hardware_concurrency());
+        std::vector<Tally> tallies (parts);
+        std::vector<std::thread> threads;
+        for (unsigned part = 0; part < parts; ++part)
+            threads.emplace_back (check, part, parts, std::ref (tallies[part]));
+        for (auto& thread : threads)
+            thread.join();
+        return tallies;
+    }
+
     // Equal bits, or both NaN: a NaN's sign and payload follow the order in which the compiler
     // happens to place the operands, in the scalar code as much as in the vector code.
     bool sameValue (double a, double b)
@@ -289,13 +303,7 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
         }
     };
 
-    const unsigned parts = std::max (1u, std::thread::hardware_concurrency());
-    std::vector<Tally> tallies (parts);
-    std::vector<std::thread> threads;
-    for (unsigned part = 0; part < parts; ++part)
-        threads.emplace_back (check, part, parts, std::ref (tallies[part]));
-    for (auto& thread : threads)
-        thread.join();
+    const auto tallies = onEveryCore<Tally> (check);
 
     for (size_t k = 0; k < kernels.size(); ++k)
     {
@@ -372,13 +380,7 @@ TEST (FilterLanes, SvfGainEqualsTheScalarOneForEveryCutoff)
             }
         };
 
-        const unsigned parts = std::max (1u, std::thread::hardware_concurrency());
-        std::vector<Tally> tallies (parts);
-        std::vector<std::thread> threads;
-        for (unsigned part = 0; part < parts; ++part)
-            threads.emplace_back (check, part, parts, std::ref (tallies[part]));
-        for (auto& thread : threads)
-            thread.join();
+        const auto tallies = onEveryCore<Tally> (check);
 
         for (size_t k = 0; k < kernels.size(); ++k)
         {
