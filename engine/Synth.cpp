@@ -27,23 +27,25 @@ namespace
     constexpr float meltRateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
     constexpr double meltRetriggerPhases[Synth::numMeltGenerators] { 0.125, 0.125, 0.35f, 0.35f, 0.35f };
 
-    // The seven melt evaluations of a sample, in MeltOutput order: which generator, whether it
-    // reads at the stereo offset, and its output scale. Generators 3 and 4 advance twice per sample.
+    // The seven melt evaluations of a sample, in MeltOutput order (generators 3 and 4 advance
+    // twice per sample): which generator, whether it
+    // reads at the stereo offset, its output scale, and the bank slot its step lands in.
     struct MeltTap
     {
         int generator;
         bool stereoShifted;
         float scale;
+        int slot;
     };
 
     constexpr MeltTap meltTaps[Synth::numMeltOutputs] {
-        { 0, false, 0.2f }, // slow
-        { 1, false, 0.2f }, // fast
-        { 2, false, 1.0f }, // drift left
-        { 2, true,  1.0f }, // drift right
-        { 3, false, 1.0f }, // flow left
-        { 3, true,  1.0f }, // flow right
-        { 4, false, 1.0f }, // dropout
+        { 0, false, 0.2f, 0 }, // slow
+        { 1, false, 0.2f, 1 }, // fast
+        { 2, false, 1.0f, 2 }, // drift left
+        { 2, true,  1.0f, 4 }, // drift right
+        { 3, false, 1.0f, 3 }, // flow left
+        { 3, true,  1.0f, 5 }, // flow right
+        { 4, false, 1.0f, 6 }, // dropout
     };
 
     constexpr double meltStereoSpread = 0.35;
@@ -574,6 +576,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     int stretchStart = pieceStart;
     const auto motion = LFO::meltMotion (chaos, jitter);
     meltDefect = defect;
+    meltBank.load (meltGenerators, motion);
 
     for (int i = pieceStart; i < end; ++i)
     {
@@ -589,7 +592,10 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         // own last sample, before this sample glides toward the new step.
         if ((newNoteStep || newModStep) && i > stretchStart)
         {
+            // The generators are the state outside the bank (a note-on may set their phases).
+            meltBank.store (meltGenerators);
             renderSequencerStepSlice (buffer, stretchStart, i);
+            meltBank.load (meltGenerators, motion);
             stretchStart = i;
         }
 
@@ -603,8 +609,18 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         meltStereoOffset = stereo * meltStereoSpread;
 
         // Every generator steps every sample; the sine of a step is worked out only when read.
-        for (int output = 0; output < numMeltOutputs; ++output)
-            meltSteps[(size_t) output] = meltGenerators[(size_t) meltTaps[output].generator].stepMelt (motion);
+        if (! meltBank.step())
+        {
+            // A sample that draws steps the generators themselves: the draws go in tap order.
+            meltBank.store (meltGenerators);
+            for (const auto& tap : meltTaps)
+            {
+                const auto step = meltGenerators[(size_t) tap.generator].stepMelt (motion);
+                meltBank.stepPhase[(size_t) tap.slot] = step.phase;
+                meltBank.stepWander[(size_t) tap.slot] = step.wander;
+            }
+            meltBank.load (meltGenerators, motion);
+        }
         meltVoiceOutputsStale = true;
 
         const float depth = params->meltDepth;
@@ -632,6 +648,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         gainRight[g] = (1.0f - (driftRight * (1.0f - flow) + flowRight * flow + dropout)) * modSeqGain;
     }
 
+    meltBank.store (meltGenerators);
     if (stretchStart < end)
         renderSequencerStepSlice (buffer, stretchStart, end);
 
@@ -649,7 +666,8 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
 void Synth::readMeltOutput (int output) noexcept
 {
     const auto& tap = meltTaps[output];
-    meltOutputs[(size_t) output] = LFO::meltWave (meltSteps[(size_t) output], meltDefect, 0.0,
+    const auto slot = (size_t) tap.slot;
+    meltOutputs[(size_t) output] = LFO::meltWave ({ meltBank.stepPhase[slot], meltBank.stepWander[slot] }, meltDefect, 0.0,
                                                   tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
 }
 
