@@ -7,6 +7,26 @@ namespace
 {
     // Generators 3 and 4 step twice a sample.
     constexpr int stepsPerSample[MeltBank::numGenerators] { 1, 1, 2, 2, 1 };
+
+    // The synthesiser's seven steps of a sample in their order: generator and slot.
+    struct OrderedStep
+    {
+        int generator;
+        int slot;
+    };
+    constexpr OrderedStep stepOrder[] { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 2, 4 }, { 3, 3 }, { 3, 5 }, { 4, 6 } };
+}
+
+void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept
+{
+    store (generators);
+    for (const auto& ordered : stepOrder)
+    {
+        const auto step = generators[(size_t) ordered.generator].stepMelt (motion);
+        stepPhase[(size_t) ordered.slot] = step.phase;
+        stepWander[(size_t) ordered.slot] = step.wander;
+    }
+    load (generators, motion);
 }
 
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept

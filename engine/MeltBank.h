@@ -23,10 +23,21 @@ public:
     // Hands the state back, countdowns included.
     void store (std::array<LFO, numGenerators>& generators) const noexcept;
 
-    // One sample's steps into the slots. False, with nothing moved, where a step would draw a
-    // new target or a phase leaves the range the lanes truncate exactly: the caller then steps
-    // the generators themselves (stored, stepped in order, loaded).
-    bool step() noexcept
+    // One sample's steps into the slots, in the lanes where they can go, else one by one.
+    void step (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept
+    {
+        if (! stepLanes())
+            stepOneByOne (generators, motion);
+    }
+
+    // The last sample's steps by slot: the phase each read and its wander.
+    alignas (16) std::array<double, numSlots> stepPhase {};
+    alignas (16) std::array<float, numSlots> stepWander {};
+
+private:
+    // False, with nothing moved, where a step would draw a new target or a phase leaves the
+    // range the lanes truncate exactly.
+    bool stepLanes() noexcept
     {
         if (samplesBeforeDraw <= 0)
             return false;
@@ -63,11 +74,9 @@ public:
         return true;
     }
 
-    // The last sample's steps by slot: the phase each read and its wander.
-    alignas (16) std::array<double, numSlots> stepPhase {};
-    alignas (16) std::array<float, numSlots> stepWander {};
+    // The generators step themselves in the synthesiser's order, so the draws keep theirs.
+    void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
-private:
     // The speed from the low two wanders, then the phase on by it, minus its integer part. The
     // truncation goes through int32, exact below 2^31; a lane beyond (or NaN) marks bad.
     __m128d advance (__m128d phase, __m128d increment, __m128 wander, __m128i& bad) const noexcept

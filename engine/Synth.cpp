@@ -27,25 +27,24 @@ namespace
     constexpr float meltRateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
     constexpr double meltRetriggerPhases[Synth::numMeltGenerators] { 0.125, 0.125, 0.35f, 0.35f, 0.35f };
 
-    // The seven melt evaluations of a sample, in MeltOutput order (generators 3 and 4 advance
-    // twice per sample): which generator, whether it
-    // reads at the stereo offset, its output scale, and the bank slot its step lands in.
+    // The seven melt evaluations of a sample, in MeltOutput order: whether it reads at the stereo
+    // offset, its output scale, and the bank slot its step lands in (generators 3 and 4 step
+    // twice a sample: their left outputs read the first step, the right the second).
     struct MeltTap
     {
-        int generator;
         bool stereoShifted;
         float scale;
         int slot;
     };
 
     constexpr MeltTap meltTaps[Synth::numMeltOutputs] {
-        { 0, false, 0.2f, 0 }, // slow
-        { 1, false, 0.2f, 1 }, // fast
-        { 2, false, 1.0f, 2 }, // drift left
-        { 2, true,  1.0f, 4 }, // drift right
-        { 3, false, 1.0f, 3 }, // flow left
-        { 3, true,  1.0f, 5 }, // flow right
-        { 4, false, 1.0f, 6 }, // dropout
+        { false, 0.2f, 0 }, // slow: generator 1
+        { false, 0.2f, 1 }, // fast: generator 2
+        { false, 1.0f, 2 }, // drift left: generator 3
+        { true,  1.0f, 4 }, // drift right
+        { false, 1.0f, 3 }, // flow left: generator 4
+        { true,  1.0f, 5 }, // flow right
+        { false, 1.0f, 6 }, // dropout: generator 5
     };
 
     constexpr double meltStereoSpread = 0.35;
@@ -609,18 +608,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         meltStereoOffset = stereo * meltStereoSpread;
 
         // Every generator steps every sample; the sine of a step is worked out only when read.
-        if (! meltBank.step())
-        {
-            // A sample that draws steps the generators themselves: the draws go in tap order.
-            meltBank.store (meltGenerators);
-            for (const auto& tap : meltTaps)
-            {
-                const auto step = meltGenerators[(size_t) tap.generator].stepMelt (motion);
-                meltBank.stepPhase[(size_t) tap.slot] = step.phase;
-                meltBank.stepWander[(size_t) tap.slot] = step.wander;
-            }
-            meltBank.load (meltGenerators, motion);
-        }
+        meltBank.step (meltGenerators, motion);
         meltVoiceOutputsStale = true;
 
         const float depth = params->meltDepth;

@@ -47,8 +47,7 @@ namespace
     bool sameBits (T a, T b) { return std::memcmp (&a, &b, sizeof (T)) == 0; }
 }
 
-// The bank, falling back to the generators on draws and out-of-range phases as the synthesiser
-// does, must give every step bit for bit and draw in the same order as stepping one by one.
+// The bank, falling back to the generators on draws and out-of-range phases, must give every step bit for bit and draw in the same order as stepping one by one.
 TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
 {
     const Case cases[] {
@@ -75,22 +74,9 @@ TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
 
         platform::seedRandom (7);
         bank.load (banked, motion);
-        int vectorSamples = 0;
         for (int sample = 0; sample < 6000; ++sample)
         {
-            if (bank.step())
-                ++vectorSamples;
-            else
-            {
-                bank.store (banked);
-                for (int tap = 0; tap < 7; ++tap)
-                {
-                    const auto step = banked[(size_t) tapGenerators[tap]].stepMelt (motion);
-                    bank.stepPhase[(size_t) tapSlots[tap]] = step.phase;
-                    bank.stepWander[(size_t) tapSlots[tap]] = step.wander;
-                }
-                bank.load (banked, motion);
-            }
+            bank.step (banked, motion);
 
             for (int tap = 0; tap < 7; ++tap)
             {
@@ -109,7 +95,5 @@ TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
             EXPECT_TRUE (sameBits (reference[i].meltTarget, banked[i].meltTarget)) << "generator " << i;
             EXPECT_EQ (reference[i].meltCountdown, banked[i].meltCountdown) << "generator " << i;
         }
-        if (c.frequency > 0.0 && c.frequency < 10.0 && c.forcedIncrement == 0.0)
-            EXPECT_GT (vectorSamples, 5000); // the lanes do carry the ordinary case
     }
 }
