@@ -27,23 +27,24 @@ namespace
     constexpr float meltRateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
     constexpr double meltRetriggerPhases[Synth::numMeltGenerators] { 0.125, 0.125, 0.35f, 0.35f, 0.35f };
 
-    // The seven melt evaluations of a sample, in MeltOutput order: which generator, whether it
-    // reads at the stereo offset, and its output scale. Generators 3 and 4 advance twice per sample.
+    // The seven melt evaluations of a sample, in MeltOutput order: whether it reads at the stereo
+    // offset, its output scale, and the bank slot its step lands in (generators 3 and 4 step
+    // twice a sample: their left outputs read the first step, the right the second).
     struct MeltTap
     {
-        int generator;
         bool stereoShifted;
         float scale;
+        int slot;
     };
 
     constexpr MeltTap meltTaps[Synth::numMeltOutputs] {
-        { 0, false, 0.2f }, // slow
-        { 1, false, 0.2f }, // fast
-        { 2, false, 1.0f }, // drift left
-        { 2, true,  1.0f }, // drift right
-        { 3, false, 1.0f }, // flow left
-        { 3, true,  1.0f }, // flow right
-        { 4, false, 1.0f }, // dropout
+        { false, 0.2f, 0 }, // slow: generator 1
+        { false, 0.2f, 1 }, // fast: generator 2
+        { false, 1.0f, 2 }, // drift left: generator 3
+        { true,  1.0f, 4 }, // drift right
+        { false, 1.0f, 3 }, // flow left: generator 4
+        { true,  1.0f, 5 }, // flow right
+        { false, 1.0f, 6 }, // dropout: generator 5
     };
 
     constexpr double meltStereoSpread = 0.35;
@@ -574,6 +575,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     int stretchStart = pieceStart;
     const auto motion = LFO::meltMotion (chaos, jitter);
     meltDefect = defect;
+    meltBank.load (meltGenerators, motion);
 
     for (int i = pieceStart; i < end; ++i)
     {
@@ -589,7 +591,10 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         // own last sample, before this sample glides toward the new step.
         if ((newNoteStep || newModStep) && i > stretchStart)
         {
+            // The generators are the state outside the bank (a note-on may set their phases).
+            meltBank.store (meltGenerators);
             renderSequencerStepSlice (buffer, stretchStart, i);
+            meltBank.load (meltGenerators, motion);
             stretchStart = i;
         }
 
@@ -603,8 +608,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         meltStereoOffset = stereo * meltStereoSpread;
 
         // Every generator steps every sample; the sine of a step is worked out only when read.
-        for (int output = 0; output < numMeltOutputs; ++output)
-            meltSteps[(size_t) output] = meltGenerators[(size_t) meltTaps[output].generator].stepMelt (motion);
+        meltBank.step (meltGenerators, motion);
         meltVoiceOutputsStale = true;
 
         const float depth = params->meltDepth;
@@ -632,6 +636,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         gainRight[g] = (1.0f - (driftRight * (1.0f - flow) + flowRight * flow + dropout)) * modSeqGain;
     }
 
+    meltBank.store (meltGenerators);
     if (stretchStart < end)
         renderSequencerStepSlice (buffer, stretchStart, end);
 
@@ -649,7 +654,8 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
 void Synth::readMeltOutput (int output) noexcept
 {
     const auto& tap = meltTaps[output];
-    meltOutputs[(size_t) output] = LFO::meltWave (meltSteps[(size_t) output], meltDefect, 0.0,
+    const auto slot = (size_t) tap.slot;
+    meltOutputs[(size_t) output] = LFO::meltWave ({ meltBank.stepPhase[slot], meltBank.stepWander[slot] }, meltDefect, 0.0,
                                                   tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
 }
 

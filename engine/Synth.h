@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/LFO.h"
+#include "engine/MeltBank.h"
 #include "engine/Seq.h"
 
 class PluginParameters;
@@ -153,7 +154,7 @@ private:
     // The melt outputs are read, sine and all, only where something uses them: the gains while
     // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
     void readMeltOutput (int output) noexcept;
-    std::array<LFO::MeltStep, numMeltOutputs> meltSteps {};
+    MeltBank meltBank;  // steps the generators; holds each output's last step
     float meltDefect = 0.0f;          // this call's defect, for the reads
     double meltStereoOffset = 0.0;    // the last sample's read offset of the shifted outputs
     bool meltVoiceOutputsStale = false;

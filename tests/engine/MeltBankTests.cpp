@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "engine/MeltBank.h"
+#include "platform/Platform.h"
+
+namespace
+{
+    using Generators = std::array<LFO, MeltBank::numGenerators>;
+
+    // The synthesiser's seven steps a sample: generator and slot, in draw order.
+    constexpr int tapGenerators[] { 0, 1, 2, 2, 3, 3, 4 };
+    constexpr int tapSlots[] { 0, 1, 2, 4, 3, 5, 6 };
+
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        double frequency;       // of generator 1; the others run at the synthesiser's multiples
+        double forcedIncrement; // replaces every increment when not 0
+        float chaos;
+        float jitter;
+    };
+
+    Generators makeGenerators (const Case& c)
+    {
+        constexpr double multipliers[] { 1.0, 3.0, 1.0, 3.0, 4.0 };
+        Generators generators;
+        for (size_t i = 0; i < generators.size(); ++i)
+        {
+            auto& g = generators[i];
+            g.prepare (c.sampleRate);
+            g.frequency = c.frequency * multipliers[i];
+            g.power = true;
+            g.updateRate();
+            if (c.forcedIncrement != 0.0)
+                g.increment = c.forcedIncrement;
+            g.phase = 0.1 * (double) i;
+        }
+        return generators;
+    }
+
+    template <typename T>
+    bool sameBits (T a, T b) { return std::memcmp (&a, &b, sizeof (T)) == 0; }
+}
+
+// The bank, falling back to the generators on draws and out-of-range phases, must give every step bit for bit and draw in the same order as stepping one by one.
+TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
+{
+    const Case cases[] {
+        { "slow, few draws", 48000.0, 0.7, 0.0, 0.45f, 0.0f },
+        { "fast, draws every few samples", 44100.0, 2500.0, 0.0, 1.0f, 1.0f },
+        { "zero rate draws every step", 48000.0, 0.0, 0.0, 0.8f, 0.5f },
+        { "phase beyond int32", 48000.0, 1.0, 3.0e9, 1.0f, 0.3f },
+        { "negative speed", 96000.0, 40.0, 0.0, 60.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto motion = LFO::meltMotion (c.chaos, c.jitter);
+        auto reference = makeGenerators (c);
+        auto banked = makeGenerators (c);
+        MeltBank bank;
+
+        platform::seedRandom (7);
+        std::vector<LFO::MeltStep> expected;
+        for (int sample = 0; sample < 6000; ++sample)
+            for (int generator : tapGenerators)
+                expected.push_back (reference[(size_t) generator].stepMelt (motion));
+
+        platform::seedRandom (7);
+        bank.load (banked, motion);
+        for (int sample = 0; sample < 6000; ++sample)
+        {
+            bank.step (banked, motion);
+
+            for (int tap = 0; tap < 7; ++tap)
+            {
+                const auto& want = expected[(size_t) (sample * 7 + tap)];
+                const auto slot = (size_t) tapSlots[tap];
+                ASSERT_TRUE (sameBits (want.phase, bank.stepPhase[slot])) << "sample " << sample << " tap " << tap;
+                ASSERT_TRUE (sameBits (want.wander, bank.stepWander[slot])) << "sample " << sample << " tap " << tap;
+            }
+        }
+        bank.store (banked);
+
+        for (size_t i = 0; i < banked.size(); ++i)
+        {
+            EXPECT_TRUE (sameBits (reference[i].phase, banked[i].phase)) << "generator " << i;
+            EXPECT_TRUE (sameBits (reference[i].meltValue, banked[i].meltValue)) << "generator " << i;
+            EXPECT_TRUE (sameBits (reference[i].meltTarget, banked[i].meltTarget)) << "generator " << i;
+            EXPECT_EQ (reference[i].meltCountdown, banked[i].meltCountdown) << "generator " << i;
+        }
+    }
+}
