@@ -15,10 +15,13 @@ namespace
         return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
     }
 
+    // Characters that may lie beyond ASCII are stepped over with getAndAdvance, which stops at
+    // a byte that cannot continue a sequence (the terminating zero too); ++ steps a broken
+    // sequence's whole announced length, past the end of the text.
     Pointer endOfToken (Pointer p) noexcept
     {
         while (isIdentifierChar (*p))
-            ++p;
+            p.getAndAdvance();
         return p;
     }
 
@@ -148,7 +151,7 @@ namespace
                         return false;
                     continue;
                 }
-                ++p;
+                p.getAndAdvance();
             }
         }
 
@@ -170,7 +173,7 @@ namespace
                         return false;
                     continue;
                 }
-                ++p;
+                p.getAndAdvance();
             }
         }
 

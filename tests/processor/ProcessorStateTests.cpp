@@ -664,14 +664,31 @@ TEST (ProcessorState, HostileDocumentsAreRefusedBeforeParsingAndChangeNothing)
         { "unknown entity", "<a>&<b><b><b>;</a>" },
     };
 
-    for (const auto& c : cases)
+    // Broken UTF-8 sequences where the text ends (in text, a value, a name) and inside.
+    const std::string brokenTexts[] { "<a><b>[[\xff\xff\xff\xff\xff", "<a b='x\xf0", "<a\xe3", "<a>\xff\xfe</a>",
+                                      "<a b='\xc3'/>" };
+
+    auto expectUnchanged = [&] (const juce::MemoryBlock& bytes)
     {
-        SCOPED_TRACE (c.name);
-        const auto bytes = envelope (c.text);
         p->setStateInformation (bytes.getData(), (int) bytes.getSize());
         EXPECT_EQ (stateOf (*p), before);
         EXPECT_TRUE (PresetFields::of (*p->presetManager) == fields);
         EXPECT_FALSE (p->echo.clearRequested.load());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        expectUnchanged (envelope (c.text));
+    }
+    for (const auto& text : brokenTexts)
+    {
+        SCOPED_TRACE (text);
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        expectUnchanged (out.getMemoryBlock());
     }
 }
 
