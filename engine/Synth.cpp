@@ -668,32 +668,46 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
         meltVoiceOutputsStale = false;
     }
 
+    auto handOver = [this] (SynthVoice& voice)
+    {
+        voice.noteSeqValue = noteSeqValue;
+        voice.noteStepStart = noteStepStart;
+        voice.modSeqValue = modSeqValue;
+        voice.meltSlow = meltOutputs[meltSlow];
+        voice.meltFast = meltOutputs[meltFast];
+        voice.meltAmount = meltDepthCopy;
+    };
+
     // The filters run between the voices' two halves only when every voice's stretch buffers
     // hold the slice; otherwise each voice renders whole, one after the other.
     const int length = end - start;
     bool staged = voices.size() <= maxFilteredVoices;
-    for (auto* v : voices)
-        if (auto* voice = dynamic_cast<SynthVoice*> (v))
-            staged = staged && length <= voice->stretchCapacity();
+    int voiceCount = 0;
+    for (int i = 0; staged && i < voices.size(); ++i)
+        if (auto* voice = dynamic_cast<SynthVoice*> (voices.getUnchecked (i)))
+        {
+            staged = length <= voice->stretchCapacity();
+            stretchVoices[(size_t) voiceCount++] = voice;
+        }
+
+    if (! staged)
+    {
+        for (auto* v : voices)
+            if (auto* voice = dynamic_cast<SynthVoice*> (v))
+            {
+                handOver (*voice);
+                voice->renderNextBlock (buffer, start, length);
+            }
+        arpRestart = 0;
+        return;
+    }
 
     int count = 0;
-    for (auto* v : voices)
+    for (int n = 0; n < voiceCount; ++n)
     {
-        auto* voice = dynamic_cast<SynthVoice*> (v);
-        if (voice == nullptr)
-            continue;
-
-        voice->noteSeqValue = noteSeqValue;
-        voice->noteStepStart = noteStepStart;
-        voice->modSeqValue = modSeqValue;
-        voice->meltSlow = meltOutputs[meltSlow];
-        voice->meltFast = meltOutputs[meltFast];
-        voice->meltAmount = meltDepthCopy;
-        if (! staged)
-        {
-            voice->renderNextBlock (buffer, start, length);
-        }
-        else if (auto* job = voice->renderSources (buffer, start, length))
+        auto* voice = stretchVoices[(size_t) n];
+        handOver (*voice);
+        if (auto* job = voice->renderSources (buffer, start, length))
         {
             filteredVoices[(size_t) count] = voice;
             filterJobs[(size_t) count++] = job;

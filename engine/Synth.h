@@ -149,6 +149,7 @@ private:
     void renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end);
     // The voices of a slice that have samples for the filter pass, and their jobs, in voice order.
     static constexpr int maxFilteredVoices = 64;
+    std::array<SynthVoice*, maxFilteredVoices> stretchVoices {};    // this stretch's voices, in order
     std::array<SynthVoice*, maxFilteredVoices> filteredVoices {};
     std::array<VoiceFilterJob*, maxFilteredVoices> filterJobs {};
     // The melt outputs are read, sine and all, only where something uses them: the gains while
