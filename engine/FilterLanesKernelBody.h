@@ -15,114 +15,12 @@
 //
 // Everything has internal linkage, so the two units share no symbol.
 
-#ifndef KELVOR3_LANES
- #error "Define KELVOR3_LANES (the lane count) before including this file."
-#endif
-
 #include "engine/FilterLanesKernel.h"
-
-#if defined(__x86_64__)
- #include <immintrin.h>
-#endif
-
-// The vectors are passed between this unit's own inlined helpers only; GCC's note on how such
-// vectors would be passed to other code does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "engine/LanesVector.h"
 
 namespace
 {
     using namespace FilterLanesKernel;
-
-    constexpr int lanes = KELVOR3_LANES;
-    constexpr int half = lanes / 2;
-
-    // Floats fill one register; doubles take two, as a pair of register-wide halves (a vector
-    // wider than the registers would leave GCC to split it, and it splits comparisons into
-    // scalar code).
-    typedef float F __attribute__ ((vector_size (lanes * 4)));
-    typedef int I __attribute__ ((vector_size (lanes * 4)));
-    typedef double Dh __attribute__ ((vector_size (half * 8)));
-    typedef long long Lh __attribute__ ((vector_size (half * 8)));
-
-    struct D { Dh lo, hi; };
-    struct L { Lh lo, hi; };
-
-    inline D operator+ (D a, D b) { return { a.lo + b.lo, a.hi + b.hi }; }
-    inline D operator- (D a, D b) { return { a.lo - b.lo, a.hi - b.hi }; }
-    inline D operator* (D a, D b) { return { a.lo * b.lo, a.hi * b.hi }; }
-    inline D operator/ (D a, D b) { return { a.lo / b.lo, a.hi / b.hi }; }
-    inline D operator+ (D a, double b) { return { a.lo + b, a.hi + b }; }
-    inline D operator- (D a, double b) { return { a.lo - b, a.hi - b }; }
-    inline D operator* (D a, double b) { return { a.lo * b, a.hi * b }; }
-    inline D operator+ (double a, D b) { return { a + b.lo, a + b.hi }; }
-    inline D operator- (double a, D b) { return { a - b.lo, a - b.hi }; }
-    inline D operator* (double a, D b) { return { a * b.lo, a * b.hi }; }
-    inline D operator/ (double a, D b) { return { a / b.lo, a / b.hi }; }
-    inline D operator- (D a) { return { -a.lo, -a.hi }; }
-
-    inline L operator< (D a, double b) { return { (Lh) (a.lo < b), (Lh) (a.hi < b) }; }
-    inline L operator> (D a, double b) { return { (Lh) (a.lo > b), (Lh) (a.hi > b) }; }
-    inline L operator>= (D a, double b) { return { (Lh) (a.lo >= b), (Lh) (a.hi >= b) }; }
-    inline L operator& (L a, L b) { return { a.lo & b.lo, a.hi & b.hi }; }
-    inline I narrowMask (L m)
-    {
-        I r;
-        for (int l = 0; l < half; ++l)
-        {
-            r[l] = (int) m.lo[l];
-            r[l + half] = (int) m.hi[l];
-        }
-        return r;
-    }
-
-    inline L bitsOf (D a) { return { (Lh) a.lo, (Lh) a.hi }; }
-    inline D fromBits (L a) { return { (Dh) a.lo, (Dh) a.hi }; }
-
-    inline F splat (float v) { return F {} + v; }
-    inline D splat (double v) { return { Dh {} + v, Dh {} + v }; }
-
-    inline F loadF (const float* p) { F v; __builtin_memcpy (&v, p, sizeof v); return v; }
-    inline D loadD (const double* p)
-    {
-        D v;
-        __builtin_memcpy (&v.lo, p, sizeof v.lo);
-        __builtin_memcpy (&v.hi, p + half, sizeof v.hi);
-        return v;
-    }
-    inline void store (float* p, F v) { __builtin_memcpy (p, &v, sizeof v); }
-    inline void store (double* p, D v)
-    {
-        __builtin_memcpy (p, &v.lo, sizeof v.lo);
-        __builtin_memcpy (p + half, &v.hi, sizeof v.hi);
-    }
-
-    // mask ? a : b, lane by lane (the masks are all ones or all zeros).
-    inline F select (I m, F a, F b) { return (F) ((m & (I) a) | (~m & (I) b)); }
-    inline D select (L m, D a, D b)
-    {
-        return { (Dh) ((m.lo & (Lh) a.lo) | (~m.lo & (Lh) b.lo)), (Dh) ((m.hi & (Lh) a.hi) | (~m.hi & (Lh) b.hi)) };
-    }
-
-    inline D magnitudeOf (D x) { return fromBits ({ (Lh) x.lo & 0x7fffffffffffffffLL, (Lh) x.hi & 0x7fffffffffffffffLL }); }
-
-    // Float to double and back, each lane rounded as the scalar conversions round.
-#if KELVOR3_LANES == 8
-    inline D widen (F v)
-    {
-        return { (Dh) _mm256_cvtps_pd (_mm256_castps256_ps128 ((__m256) v)),
-                 (Dh) _mm256_cvtps_pd (_mm256_extractf128_ps ((__m256) v, 1)) };
-    }
-    inline F narrow (D v) { return (F) _mm256_set_m128 (_mm256_cvtpd_ps ((__m256d) v.hi), _mm256_cvtpd_ps ((__m256d) v.lo)); }
-    inline bool anyLane (I m) { return _mm256_movemask_ps ((__m256) m) != 0; }
-#elif KELVOR3_LANES == 4
-    inline D widen (F v) { return { (Dh) _mm_cvtps_pd ((__m128) v), (Dh) _mm_cvtps_pd (_mm_movehl_ps ((__m128) v, (__m128) v)) }; }
-    inline F narrow (D v) { return (F) _mm_movelh_ps (_mm_cvtpd_ps ((__m128d) v.lo), _mm_cvtpd_ps ((__m128d) v.hi)); }
-    inline bool anyLane (I m) { return _mm_movemask_ps ((__m128) m) != 0; }
-#else
- #error "No conversions for this lane count."
-#endif
-    inline D loadWidened (const float* p) { return widen (loadF (p)); }
-    inline F absolute (F v) { return (F) ((I) v & 0x7fffffff); }
 
     //==============================================================================
     // exp of y in [0.125, 20]: 2^n exp(r) with n = round(y / ln 2) and r the reduced argument

@@ -226,7 +226,7 @@ private:
     // where the baseline needs a dozen. Both give the same bits. `ramping`: some smoother of
     // the sound half moves in this stretch (else each holds its value throughout); always a
     // constant, so that each build has a loop for either case.
-    bool renderSourceLoop (bool ramping, int controlPhase, int numSamples) noexcept;
+    bool renderSourceLoop (bool ramping, bool readsInLanes, int controlPhase, int numSamples) noexcept;
     bool soundSmoothersRamping() const noexcept;
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/FilterLanes.h"
+#include "engine/OscillatorReadsKernel.h"
 #include "engine/WaveTables.h"
 #include "parameters/PluginParameters.h"
 
@@ -34,6 +35,24 @@ namespace
             default: return 0.0f;
         }
     }
+
+    // What the sample loop leaves for the oscillator reads of a run of samples, which are then
+    // made 4 or 8 at a time, and for the sum of the sources that follows them.
+    struct SourceReadRun
+    {
+        static constexpr int capacity = 64;
+        static constexpr int padded = OscillatorReadsKernel::paddedCount (capacity);
+
+        alignas (32) double phase[3][padded];
+        alignas (32) float phaseOffset[3][padded];
+        alignas (32) float width[padded];
+        alignas (32) float out[3][padded];
+        const float* rows[3][padded];
+        float level[3][capacity];
+        float noiseTerm[capacity];
+        float threshold[capacity];
+        float gain[capacity];
+    };
 }
 
 
@@ -325,15 +344,21 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
     if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
         return renderSourceSamplesSse41 (controlPhase, numSamples);
 #endif
-    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
-                                   : renderSourceLoop (false, controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, false, controlPhase, numSamples)
+                                   : renderSourceLoop (false, false, controlPhase, numSamples);
 }
 
 #if defined(__x86_64__)
 bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
 {
-    return soundSmoothersRamping() ? renderSourceLoop (true, controlPhase, numSamples)
-                                   : renderSourceLoop (false, controlPhase, numSamples);
+    // Hard sync feeds oscillator 1's output into oscillator 2's phase sample by sample, so a
+    // synced stretch reads one sample at a time. The switch is read once per stretch here: a
+    // change from another thread in the middle of a block takes effect at the next stretch.
+    if (params->oscSync)
+        return soundSmoothersRamping() ? renderSourceLoop (true, false, controlPhase, numSamples)
+                                       : renderSourceLoop (false, false, controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, true, controlPhase, numSamples);
 }
 #endif
 
@@ -347,7 +372,8 @@ bool SynthVoice::soundSmoothersRamping() const noexcept
     return false;
 }
 
-inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, int controlPhase, int numSamples) noexcept
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, bool readsInLanes, int controlPhase,
+                                                                          int numSamples) noexcept
 {
     const auto& p = *params;
 
@@ -398,10 +424,58 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
     int untilUpdate = controlPhase % controlInterval == 0 ? 0 : controlInterval - controlPhase % controlInterval;
 
+    // With readsInLanes, the loop steps each oscillator's phase and picks its row, and leaves the
+    // reads and everything after them to finishRun, once per run of samples.
+    SourceReadRun run;
+    int runStart = 0;
+    const int slots[3] { osc1Slot, osc2Slot, subSlot };
+    Waveform* const oscillators[3] { &osc1, &osc2, &sub };
+#if defined(__x86_64__)
+    const auto readKernel = FilterLanes::activeTarget() == FilterLanes::Target::avx2 ? OscillatorReadsKernel::readAvx2
+                                                                                     : OscillatorReadsKernel::readSse41;
+#endif
+    auto finishRun = [&] (int end) noexcept
+    {
+        const int count = end - runStart;
+        if (count <= 0)
+            return;
+        const int padded = OscillatorReadsKernel::paddedCount (count);
+        for (int k = 0; k < 3; ++k)
+        {
+            if (slots[k] < 0)
+                continue;
+            for (int j = count; j < padded; ++j)
+            {
+                run.rows[k][j] = run.rows[k][0];
+                run.phase[k][j] = 0.0;
+                run.phaseOffset[k][j] = 0.0f;
+                run.width[j] = 0.0f;
+            }
+#if defined(__x86_64__)
+            readKernel ({ run.rows[k], run.phase[k], run.phaseOffset[k], slots[k] == pulseSlot ? run.width : nullptr,
+                          run.out[k], count });
+#endif
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            const float o1 = osc1Slot >= 0 ? run.out[0][j] : 0.0f;
+            const float o2 = osc2Slot >= 0 ? run.out[1][j] : 0.0f;
+            const float o3 = subSlot >= 0 ? run.out[2][j] : 0.0f;
+            const float m = combineSample (combineMode, run.level[0][j] * o1, run.level[1][j] * o2, o1, o2, run.threshold[j]);
+            float x = run.noiseTerm[j] + (o3 * run.level[2][j] + m);
+            if (distortionMode == 0)
+                x = softClip (run.gain[j] * x);
+            input[runStart + j] = x;
+        }
+        runStart = end;
+    };
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (ampEnv.isIdle())
         {
+            if (readsInLanes)
+                finishRun (i);
             endNote();
             filterJob.length = i;
             return false;
@@ -454,27 +528,52 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
         pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
 
-        float o1 = 0.0f;
-        if (osc1Slot >= 0)
+        // Only the logic modes compare with the threshold.
+        const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
+        const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
+
+        float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
+        if (readsInLanes)
+        {
+            const int j = i - runStart;
+            const float increments[3] { osc1Freq, osc2Freq, subFreq };
+            const float phaseOffsets[3] { modulation[osc1FmDestination] + modulation[mainFmDestination],
+                                          modulation[osc2FmDestination] + modulation[mainFmDestination],
+                                          modulation[mainFmDestination] + modulation[subFmDestination] };
+            for (int k = 0; k < 3; ++k)
+            {
+                if (slots[k] < 0)
+                    continue;
+                auto& oscillator = *oscillators[k];
+                run.rows[k][j] = oscillator.rowFor (slots[k], increments[k]);
+                run.phase[k][j] = oscillator.phase;
+                run.phaseOffset[k][j] = phaseOffsets[k];
+                oscillator.advance (increments[k]);
+            }
+            run.width[j] = width;
+            run.level[0][j] = level1;
+            run.level[1][j] = level2;
+            run.level[2][j] = level3;
+            run.noiseTerm[j] = n * level4;
+            run.threshold[j] = threshold;
+            run.gain[j] = gain;
+        }
+        else if (osc1Slot >= 0)
             o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
 
-        if (p.oscSync)
+        if (! readsInLanes && p.oscSync)
         {
             if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
                 osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
             osc2.syncPrevious = o1;
         }
 
-        float o2 = 0.0f;
-        if (osc2Slot >= 0)
+        if (! readsInLanes && osc2Slot >= 0)
             o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
 
-        float o3 = 0.0f;
-        if (subSlot >= 0)
+        if (! readsInLanes && subSlot >= 0)
             o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
 
-        // Only the logic modes compare with the threshold.
-        const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
         const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
 
         const float keytrack = p.filterKeytrack;
@@ -512,14 +611,15 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (updateSample && filterUpdate != 0)
             logFilterFrequencies (i, block.separation);
 
-        float x = n * level4 + (o3 * level3 + m);
-        const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
-        if (distortionMode == 0)
-            x = softClip (gain * x);
-        else if (distortionMode == 1)
+        if (! readsInLanes)
+        {
+            float x = n * level4 + (o3 * level3 + m);
+            if (distortionMode == 0)
+                x = softClip (gain * x);
+            input[i] = x;
+        }
+        if (distortionMode == 1)
             postGains[i] = gain;
-
-        input[i] = x;
         cutoffs[i] = cutoff;
 
         if (retrigger && ampEnv.takeRestarted())
@@ -531,8 +631,13 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
         for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
             lfo->songPosition += lfo->beatsPerSample;
+
+        if (readsInLanes && i + 1 - runStart == SourceReadRun::capacity)
+            finishRun (i + 1);
     }
 
+    if (readsInLanes)
+        finishRun (numSamples);
     filterJob.length = numSamples;
     return true;
 }

@@ -36,6 +36,16 @@ public:
     // shift, used by the pulse slot only.
     float WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset);
 
+    // WaveTableOSC in its three steps, for a caller that reads many samples at once: the row for
+    // the increment, the read at a phase (before the advance), and the advance.
+    const float* rowFor (int slot, double increment);
+    static float readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset);
+    void advance (double increment)
+    {
+        const double advanced = fractionTowardZero (phase + increment);
+        phase = std::isfinite (advanced) ? advanced : 0.0;
+    }
+
     // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.
     int tableRow (double increment) const;
 
@@ -81,11 +91,14 @@ inline int Waveform::tableRow (double increment) const
     return count - 1;
 }
 
-inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset)
+inline const float* Waveform::rowFor (int slot, double increment)
 {
     const float* table = (slot > sineSlot && slot < waveTableSlotCount) ? Waveforms_WaveTables[slot] : nullptr;
-    const float* row = table != nullptr ? table + cachedTableRow (increment) * waveTableRowStride : Osc_SinTab;
+    return table != nullptr ? table + cachedTableRow (increment) * waveTableRowStride : Osc_SinTab;
+}
 
+inline float Waveform::readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset)
+{
     // Read position: a multiple of 2^-17 cycle in [0, 1) through the float value of 100 + p.
     double p = fractionTowardZero (phase + phaseOffset);
     if (p < 0.0)
@@ -95,12 +108,8 @@ inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOff
     const float shifted = (float) (100.0 + p);
     const float x = shifted - (float) (int) shifted;
 
-    // The sample is read at the position from before the advance.
-    const double advanced = fractionTowardZero (phase + increment);
-    phase = std::isfinite (advanced) ? advanced : 0.0;
-
     const float b = x * (float) waveTableCycle;
-    if (slot != pulseSlot)
+    if (! pulse)
         return readRow (row, b);
 
     // Pulse: the saw read twice, pulseOffset apart, and differenced.
@@ -113,4 +122,13 @@ inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOff
     const float readA = row[aIndex] + aFraction * (row[aIndex + 1] - row[aIndex]);
 
     return readA - readRow (row, b);
+}
+
+inline float Waveform::WaveTableOSC (int slot, double increment, double phaseOffset, double pulseOffset)
+{
+    const float* row = rowFor (slot, increment);
+    // The sample is read at the position from before the advance.
+    const float value = readAt (row, slot == pulseSlot, phase, phaseOffset, pulseOffset);
+    advance (increment);
+    return value;
 }
