@@ -44,11 +44,6 @@ double LFO::flooredFraction (double x) noexcept
     return f < 1.0 ? f : 0.0;
 }
 
-float LFO::randomBipolar() noexcept
-{
-    return ((float) platform::randomInt() - 1073741824.0f) * (1.0f / 1073741824.0f);
-}
-
 void LFO::updateRate() noexcept
 {
     if (sync != lastSync)

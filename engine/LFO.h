@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Platform.h"
+
 // The low-frequency oscillator of a voice (ten shapes, free or tempo-synced rate) and, driven by
 // the synthesiser, the melt generator: a sine whose amplitude and speed wander under a smoothed
 // random signal. Both advance a phase in cycles by an increment set once per render call.
@@ -142,7 +144,11 @@ public:
     static float meltWave (MeltStep step, float defect, double phaseOffset, double extraOffset, float scale) noexcept;
 
     // A uniform draw in -1..1 as the engine's random shapes use it.
-    static float randomBipolar() noexcept;
+    static float randomBipolar() noexcept { return randomBipolar (platform::threadRandom()); }
+    static float randomBipolar (platform::RandomGenerator& random) noexcept
+    {
+        return ((float) random.nextInt() - 1073741824.0f) * (1.0f / 1073741824.0f);
+    }
 
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
     static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }

@@ -234,7 +234,7 @@ private:
     void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.
     void updateSourceFrequencies (float basePitch) noexcept;
-    float nextNoise (float frequency) noexcept;
+    float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
     void prepareModulationBlock();
     // The modulation half of one sample; gives the key pitch K and the main pitch P.
     void modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue, float& filterEnvValue) noexcept;

@@ -98,15 +98,15 @@ void SynthVoice::allocateStretch (int capacity)
     filterJob.updates = stretch.updates.data();
 }
 
-float SynthVoice::nextNoise (float frequency) noexcept
+float SynthVoice::nextNoise (float frequency, platform::RandomGenerator& random) noexcept
 {
     switch (noise.selection)
     {
         case whiteNoise:
-            return LFO::randomBipolar();
+            return LFO::randomBipolar (random);
         case pinkNoise:
         {
-            const double r = LFO::randomBipolar();
+            const double r = LFO::randomBipolar (random);
             auto& b = noise.pinkState;
             b[0] = 0.99765 * b[0] + 0.099046 * r;
             b[1] = 0.96399 * b[1] + 0.2965164 * r;
@@ -115,14 +115,14 @@ float SynthVoice::nextNoise (float frequency) noexcept
         }
         case brownNoise:
         {
-            const double r = LFO::randomBipolar();
+            const double r = LFO::randomBipolar (random);
             const float sum = (float) (0.02 * r + (double) noise.noiseState);
             noise.noiseState = (float) ((double) sum * 0.999);
             return 2.0f * noise.noiseState;
         }
         case blueNoise:
         {
-            const float r = LFO::randomBipolar();
+            const float r = LFO::randomBipolar (random);
             const double n = ((double) r - (double) noise.noiseState) * 0.8 * 2.0;
             noise.noiseState = r;
             return (float) n;
@@ -136,7 +136,7 @@ float SynthVoice::nextNoise (float frequency) noexcept
                 const float hold = (float) (noise.noiseSampleRate / (double) std::max (1.0f, frequency));
                 // A huge or non-finite hold is kept within the counter's range.
                 noise.holdCountdown = hold < 2147483520.0f ? (int) hold : 2147483520;
-                noise.heldValue = LFO::randomBipolar();
+                noise.heldValue = LFO::randomBipolar (random);
             }
             return (float) ((double) noise.heldValue * (double) 0.8f);
         }
@@ -424,12 +424,26 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
     int untilUpdate = controlPhase % controlInterval == 0 ? 0 : controlInterval - controlPhase % controlInterval;
 
+    // The noise draws from the thread's generator, looked up once.
+    auto& random = platform::threadRandom();
+
     // With readsInLanes, the loop steps each oscillator's phase and picks its row, and leaves the
     // reads and everything after them to finishRun, once per run of samples.
     SourceReadRun run;
     int runStart = 0;
     const int slots[3] { osc1Slot, osc2Slot, subSlot };
     Waveform* const oscillators[3] { &osc1, &osc2, &sub };
+    // The increments change only on update samples, and the row follows from the increment.
+    const float* rows[3] {};
+    auto pickRows = [&] () noexcept
+    {
+        const float increments[3] { osc1Freq, osc2Freq, subFreq };
+        for (int k = 0; k < 3; ++k)
+            if (slots[k] >= 0)
+                rows[k] = oscillators[k]->rowFor (slots[k], increments[k]);
+    };
+    if (readsInLanes)
+        pickRows();
 #if defined(__x86_64__)
     const auto readKernel = FilterLanes::activeTarget() == FilterLanes::Target::avx2 ? OscillatorReadsKernel::readAvx2
                                                                                      : OscillatorReadsKernel::readSse41;
@@ -503,11 +517,15 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
                 }
             }
-            n = nextNoise (noiseFrequency);
+            n = nextNoise (noiseFrequency, random);
         }
 
         if (updateSample)
+        {
             updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
+            if (readsInLanes)
+                pickRows();
+        }
 
         const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
                             + modulationTotal (pulseWidthDestination);
@@ -545,7 +563,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 if (slots[k] < 0)
                     continue;
                 auto& oscillator = *oscillators[k];
-                run.rows[k][j] = oscillator.rowFor (slots[k], increments[k]);
+                run.rows[k][j] = rows[k];
                 run.phase[k][j] = oscillator.phase;
                 run.phaseOffset[k][j] = phaseOffsets[k];
                 oscillator.advance (increments[k]);

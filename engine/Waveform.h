@@ -42,8 +42,9 @@ public:
     static float readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset);
     void advance (double increment)
     {
+        // Finite, or NaN when the sum is not finite (infinity minus infinity).
         const double advanced = fractionTowardZero (phase + increment);
-        phase = std::isfinite (advanced) ? advanced : 0.0;
+        phase = advanced == advanced ? advanced : 0.0;
     }
 
     // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.

@@ -110,54 +110,30 @@ namespace platform
         return ok;
     }
 
-    namespace
+    void RandomGenerator::seed (uint32_t value) noexcept
     {
-        // xorshift128+: fast, no lock, good enough for audio noise and modulation.
-        struct ThreadGenerator
+        uint64_t z = value + 0x9e3779b97f4a7c15ull;
+        auto mix = [&z]
         {
-            uint64_t s0 = 0x9e3779b97f4a7c15ull, s1 = 0xbf58476d1ce4e5b9ull;
-
-            void seed (uint32_t value) noexcept
-            {
-                uint64_t z = value + 0x9e3779b97f4a7c15ull;
-                auto mix = [&z]
-                {
-                    uint64_t x = (z += 0x9e3779b97f4a7c15ull);
-                    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-                    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-                    return x ^ (x >> 31);
-                };
-                s0 = mix();
-                s1 = mix();
-                if (s0 == 0 && s1 == 0)
-                    s1 = 1;
-            }
-
-            uint64_t next() noexcept
-            {
-                uint64_t x = s0;
-                const uint64_t y = s1;
-                s0 = y;
-                x ^= x << 23;
-                s1 = x ^ y ^ (x >> 17) ^ (y >> 26);
-                return s1 + y;
-            }
+            uint64_t x = (z += 0x9e3779b97f4a7c15ull);
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+            return x ^ (x >> 31);
         };
-
-        ThreadGenerator& generator() noexcept
-        {
-            static thread_local ThreadGenerator g;
-            return g;
-        }
+        s0 = mix();
+        s1 = mix();
+        if (s0 == 0 && s1 == 0)
+            s1 = 1;
     }
 
-    int randomInt() noexcept
+    RandomGenerator& threadRandom() noexcept
     {
-        return (int) (generator().next() >> 33);
+        static thread_local RandomGenerator generator;
+        return generator;
     }
 
     void seedRandom (uint32_t seed) noexcept
     {
-        generator().seed (seed);
+        threadRandom().seed (seed);
     }
 }

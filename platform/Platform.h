@@ -26,8 +26,33 @@ namespace platform
     // error) returns false with `bytes` untouched. Never blocks on a FIFO.
     bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
 
-    // Uniform integers 0 .. 2^31 - 1, like rand(), from a lock-free per-thread generator.
-    int randomInt() noexcept;
+    // xorshift128+: fast, no lock, good enough for audio noise and modulation.
+    struct RandomGenerator
+    {
+        uint64_t s0 = 0x9e3779b97f4a7c15ull, s1 = 0xbf58476d1ce4e5b9ull;
+
+        void seed (uint32_t value) noexcept;
+
+        uint64_t next() noexcept
+        {
+            uint64_t x = s0;
+            const uint64_t y = s1;
+            s0 = y;
+            x ^= x << 23;
+            s1 = x ^ y ^ (x >> 17) ^ (y >> 26);
+            return s1 + y;
+        }
+
+        // Uniform integers 0 .. 2^31 - 1, like rand().
+        int nextInt() noexcept { return (int) (next() >> 33); }
+    };
+
+    // The calling thread's generator: a loop that draws often looks it up once (a per-thread
+    // variable of a plug-in costs a call to find).
+    RandomGenerator& threadRandom() noexcept;
+
+    // Uniform integers 0 .. 2^31 - 1, like rand(), from the calling thread's generator.
+    inline int randomInt() noexcept { return threadRandom().nextInt(); }
 
     // Restarts the calling thread's generator; tests use it for repeatable draws.
     void seedRandom (uint32_t seed) noexcept;
