@@ -93,6 +93,21 @@ public:
     // One sample whose output nobody hears: the state moves on as getEnv would move it.
     void advance() noexcept { step(); }
 
+    // `samples` such samples at once: the same state as stepping them one by one, without
+    // the steps once the envelope holds its sustain or has ended.
+    void advance (int samples) noexcept
+    {
+        for (; samples > 0 && state != idle; --samples)
+        {
+            if (state == sustain)
+            {
+                level = sustainLevel;
+                return;
+            }
+            step();
+        }
+    }
+
     // Brings the envelope to 0 in max(0.002 x rate, 1) samples, then restarts the attack.
     void startFade() noexcept;
 

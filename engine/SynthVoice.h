@@ -238,6 +238,9 @@ private:
     void prepareModulationBlock();
     // The modulation half of one sample; gives the key pitch K and the main pitch P.
     void modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue, float& filterEnvValue) noexcept;
+    // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
+    void advanceUnheardEnvelopes() noexcept;
+    int unheardEnvelopeSteps = 0;
     float modulationTotal (int destination) const noexcept { return modulation[destination] + envelopeModulation[destination]; }
     void retriggerPhases();
     // The voice has died away: free it and release the other envelopes.

@@ -196,6 +196,22 @@ void SynthVoice::planRoutes() noexcept
     std::fill (std::begin (envelopeModulation), std::end (envelopeModulation), 0.0f);
 }
 
+void SynthVoice::advanceUnheardEnvelopes() noexcept
+{
+    // Unheard envelopes run on (one may be switched on at the next call), but nothing reads
+    // them within the call: they catch up here, before anything else looks at them.
+    const int samples = unheardEnvelopeSteps;
+    unheardEnvelopeSteps = 0;
+    if (samples == 0)
+        return;
+    ModEnv* modEnvelopes[] { &modEnv1, &modEnv2, &modEnv3 };
+    for (int n = 0; n < 3; ++n)
+        if (routes.envelope[n].destination < 0)
+            modEnvelopes[n]->advance (samples);
+    if (routes.hfo.destination < 0)
+        hfoEnv.advance (samples);
+}
+
 void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue,
                                  float& filterEnvValue) noexcept
 {
@@ -219,11 +235,7 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
         auto& envelope = *modEnvelopes[n];
         const auto& route = routes.envelope[n];
         if (route.destination < 0)
-        {
-            // Unheard, but it runs on: it may be switched on at the next call.
-            envelope.advance();
-            continue;
-        }
+            continue;   // unheard: stepped by advanceUnheardEnvelopes
         const float value = envelope.getEnv() * block.modEnvVelocityFactor[n];
         envelopeModulation[route.destination] += envelope.depth * value * route.scale;
     }
@@ -232,8 +244,7 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
     float hfoEnvValue = 0.0f;
     if (hfoRouted)
         hfoEnvValue = hfoEnv.getEnv() * block.hfoVelocityFactor;
-    else
-        hfoEnv.advance();
+    ++unheardEnvelopeSteps;
 
     float bend = bendSmooth.getNextValue();
     if (p.pbQuantize)

@@ -490,6 +490,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         {
             if (readsInLanes)
                 finishRun (i);
+            advanceUnheardEnvelopes();
             endNote();
             filterJob.length = i;
             return false;
@@ -656,6 +657,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
     if (readsInLanes)
         finishRun (numSamples);
+    advanceUnheardEnvelopes();
     filterJob.length = numSamples;
     return true;
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -490,4 +491,57 @@ TEST (ModEnvBounds, ExtremeParametersGiveFiniteBoundedOutput)
                         env.quickRelease();
                         run (500);
                     }
+}
+
+// Stepping an unheard envelope by many samples at once leaves it exactly where as many single
+// steps would: through every segment, a restart's fade, a note-off, and a sustain level that
+// changed while it held.
+TEST (ModEnvAdvance, ManySamplesAtOnceEqualSingleSteps)
+{
+    struct Case
+    {
+        const char* name;
+        float attack, decay, sustain, release;
+        int stepsBeforeRelease;   // -1: never released
+        bool restart;             // a note-on while sounding, which fades first
+        float laterSustain;       // sustain level set after the start (negative: unchanged)
+    };
+    const Case cases[] {
+        { "attack into decay into sustain", 0.01f, 0.02f, 0.6f, 0.05f, -1, false, -1.0f },
+        { "released in the decay", 0.005f, 0.3f, 0.2f, 0.01f, 900, false, -1.0f },
+        { "released from sustain to idle", 0.0f, 0.0f, 0.5f, 0.01f, 600, false, -1.0f },
+        { "restart fades, then attacks", 0.02f, 0.02f, 0.7f, 0.05f, -1, true, -1.0f },
+        { "sustain level changed while holding", 0.0f, 0.01f, 0.4f, 0.02f, -1, false, 0.9f },
+    };
+    for (const auto& c : cases)
+        for (const int chunk : { 1, 3, 37, 256, 4096 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", chunk " + std::to_string (chunk));
+            ModEnv single = makeEnvelope (48000.0, ModEnv::Kind::modulation, c.attack, c.decay, c.sustain, c.release, 1.0f);
+            startNote (single);
+            ModEnv bulk = single;
+            for (int done = 0; done < 6000; done += chunk)
+            {
+                // Events land at the first chunk that reaches their sample.
+                auto reaches = [done, chunk] (int sample) { return sample >= done && sample < done + chunk; };
+                if (c.restart && reaches (1200))
+                    for (auto* env : { &single, &bulk })
+                        env->noteOn();
+                if (reaches (c.stepsBeforeRelease))
+                    for (auto* env : { &single, &bulk })
+                        env->noteOff();
+                if (c.laterSustain >= 0.0f && reaches (2400))
+                    for (auto* env : { &single, &bulk })
+                    {
+                        env->setControls (ModEnv::Kind::modulation, c.attack, c.decay, c.laterSustain, c.release, 1.0f, 50.0f);
+                        env->applyParameters();
+                    }
+                for (int i = 0; i < chunk; ++i)
+                    single.advance();
+                bulk.advance (chunk);
+                ASSERT_EQ (bulk.state, single.state) << "after " << done + chunk;
+                ASSERT_EQ (bulk.level, single.level) << "after " << done + chunk;
+                ASSERT_EQ (bulk.restarted, single.restarted) << "after " << done + chunk;
+            }
+        }
 }
