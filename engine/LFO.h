@@ -88,12 +88,20 @@ public:
     // `amount`.
     float getLfo (double phaseOffset, float levelControl, double rateScaleControl) noexcept
     {
-        amount = subtle ? levelControl * 0.2f : levelControl;
-        rateScale = (float) rateScaleControl;
-
-        if (! power || shape < 0 || shape >= numShapes)
+        holdControls (levelControl, rateScaleControl);
+        if (! runs())
             return 0.0f;
         return advanceShape (phaseOffset);
+    }
+
+    // Switched on with a known shape: only then does getLfo move or give anything but 0.
+    bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
+
+    // What getLfo stores of its controls, for a caller that skips a call that gives 0.
+    void holdControls (float levelControl, double rateScaleControl) noexcept
+    {
+        amount = subtle ? levelControl * 0.2f : levelControl;
+        rateScale = (float) rateScaleControl;
     }
 
     // One step of the melt generator. defect sets how far the amplitude, chaos how far the speed

@@ -294,6 +294,12 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
     {
         auto& lfo = *lfos[n];
         const float level = lfoLevels[n]->getNextValue() + block.lfoLevelOffset[n];
+        if (! lfo.runs() && lfoOut[n] == 0.0f && ! std::signbit (lfoOut[n]))
+        {
+            // Off and settled at +0: the slew would give +0 again, and no route reads it.
+            lfo.holdControls (level, *rateScales[n]);
+            continue;
+        }
         const float o = lfo.getLfo (lfoPhase[n], level, *rateScales[n]);
         // Jumps (a synced LFO locked to the song position, a random step) are slewed.
         const float previous = lfoOut[n];
@@ -333,7 +339,7 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
     }
     else
     {
-        hfoOut = hfo.process (hfoFreq); // 0 while switched off; an unknown shape stands still
+        hfoOut = hfo.runs() ? hfo.process (hfoFreq) : 0.0f; // an unknown shape stands still
     }
 
     mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;

@@ -555,20 +555,18 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (readsInLanes)
         {
             const int j = i - runStart;
-            const float increments[3] { osc1Freq, osc2Freq, subFreq };
-            const float phaseOffsets[3] { modulation[osc1FmDestination] + modulation[mainFmDestination],
-                                          modulation[osc2FmDestination] + modulation[mainFmDestination],
-                                          modulation[mainFmDestination] + modulation[subFmDestination] };
-            for (int k = 0; k < 3; ++k)
+            auto step = [&] (int k, Waveform& oscillator, float increment, float phaseOffset)
             {
                 if (slots[k] < 0)
-                    continue;
-                auto& oscillator = *oscillators[k];
+                    return;
                 run.rows[k][j] = rows[k];
                 run.phase[k][j] = oscillator.phase;
-                run.phaseOffset[k][j] = phaseOffsets[k];
-                oscillator.advance (increments[k]);
-            }
+                run.phaseOffset[k][j] = phaseOffset;
+                oscillator.advance (increment);
+            };
+            step (0, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
+            step (1, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
+            step (2, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
             run.width[j] = width;
             run.level[0][j] = level1;
             run.level[1][j] = level2;
