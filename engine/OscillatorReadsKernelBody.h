@@ -21,13 +21,37 @@ namespace
         return v;
     }
 
-    // row[i] + fraction * (row[i + 1] - row[i]) at i = (int) position.
-    inline F interpolate (const float* const* rows, F position)
+#if KELVOR3_LANES == 8
+    // All lanes from one row (the row changes only when the pitch does): the hardware gather.
+    inline F gather (const float* row, I index, int offset)
     {
-        const I whole = __builtin_convertvector (position, I);
-        const F fraction = position - __builtin_convertvector (whole, F);
+        return (F) _mm256_i32gather_ps (row + offset, (__m256i) index, 4);
+    }
+#endif
+
+    // row[i] + fraction * (row[i + 1] - row[i]) at i = (int) position.
+    template <typename Rows>
+    inline F interpolate (Rows rows, I whole, F fraction)
+    {
         const F here = gather (rows, whole, 0);
         return here + fraction * (gather (rows, whole, 1) - here);
+    }
+
+    template <typename Rows>
+    inline F readAt (Rows rows, F x, const float* pulseOffset)
+    {
+        const F b = x * (float) tableCycle;
+        const I whole = __builtin_convertvector (b, I);
+        F value = interpolate (rows, whole, b - __builtin_convertvector (whole, F));
+        if (pulseOffset != nullptr)
+        {
+            F a = narrow ((widen (x) + loadWidened (pulseOffset)) * (double) tableCycle);
+            a = select ((I) (absolute (a) < 2147483648.0f), a, b);   // non-finite or absurd: silence
+            const I aWhole = __builtin_convertvector (a, I);
+            const I aIndex = aWhole & (tableCycle - 1);
+            value = interpolate (rows, aIndex, a - __builtin_convertvector (aWhole, F)) - value;
+        }
+        return value;
     }
 
     inline void readLanes (const Reads& reads) noexcept
@@ -43,19 +67,18 @@ namespace
             p = select ((p >= 0.0) & (p <= 1.0), p, splat (0.0));   // NaN becomes 0
             const F shifted = narrow (100.0 + p);
             const F x = shifted - __builtin_convertvector (__builtin_convertvector (shifted, I), F);
-            const F b = x * (float) tableCycle;
 
-            F value = interpolate (rows, b);
-            if (reads.pulseOffset != nullptr)
-            {
-                F a = narrow ((widen (x) + loadWidened (reads.pulseOffset + i)) * (double) tableCycle);
-                a = select ((I) (absolute (a) < 2147483648.0f), a, b);   // non-finite or absurd: silence
-                const I aWhole = __builtin_convertvector (a, I);
-                const F aFraction = a - __builtin_convertvector (aWhole, F);
-                const I aIndex = aWhole & (tableCycle - 1);
-                const F here = gather (rows, aIndex, 0);
-                value = (here + aFraction * (gather (rows, aIndex, 1) - here)) - value;
-            }
+            const float* const pulseOffset = reads.pulseOffset != nullptr ? reads.pulseOffset + i : nullptr;
+            F value;
+#if KELVOR3_LANES == 8
+            bool oneRow = true;
+            for (int l = 1; l < lanes; ++l)
+                oneRow = oneRow && rows[l] == rows[0];
+            if (oneRow)
+                value = readAt (rows[0], x, pulseOffset);
+            else
+#endif
+                value = readAt (rows, x, pulseOffset);
             store (reads.out + i, value);
         }
     }

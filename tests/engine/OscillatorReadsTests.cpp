@@ -48,7 +48,7 @@ namespace
             for (int i = 0; i < padded; ++i)
             {
                 const int pick = (int) (random() % 8);
-                rows.push_back (rowStore[(size_t) (i / 5 % 3)].data());
+                rows.push_back (rowStore[(size_t) (i / 13 % 3)].data());   // runs of one row, and changes within a group
                 phase.push_back (pick == 0 ? specialPhases[random() % std::size (specialPhases)] : (double) sample (random));
                 phaseOffset.push_back (pick == 1 ? specialOffsets[random() % std::size (specialOffsets)]
                                                  : (pick == 2 ? 0.0f : sample (random) * 0.3f));
