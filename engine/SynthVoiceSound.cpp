@@ -555,18 +555,18 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (readsInLanes)
         {
             const int j = i - runStart;
-            auto step = [&] (int k, Waveform& oscillator, float increment, float phaseOffset)
+            auto step = [&] (int k, int slot, Waveform& oscillator, float increment, float phaseOffset)
             {
-                if (slots[k] < 0)
+                if (slot < 0)
                     return;
                 run.rows[k][j] = rows[k];
                 run.phase[k][j] = oscillator.phase;
                 run.phaseOffset[k][j] = phaseOffset;
                 oscillator.advance (increment);
             };
-            step (0, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
-            step (1, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
-            step (2, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
+            step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
+            step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
+            step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
             run.width[j] = width;
             run.level[0][j] = level1;
             run.level[1][j] = level2;
