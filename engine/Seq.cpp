@@ -63,3 +63,40 @@ void Seq::restart() noexcept
     phase = 0.0;
     step = -1;
 }
+
+void Seq::movePhase (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phase += phaseIncrement;
+
+        if (phase >= 1.0)
+            phase -= 1.0;
+
+        // A clock that stands still (following the host) stays where one sample left it.
+        if (phaseIncrement == 0.0 && ! (phase >= 1.0))
+            return;
+    }
+}
+
+void Seq::tickSwitchedOff (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    movePhase (numSamples);
+    step = -1;
+
+    for (int i = 0; i < numSamples; ++i)
+        beatPosition += beatsPerSample;
+}
+
+void Seq::advanceUnread (double stepCount, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Each advance sets the step from its own sample's phase, so only the last one's is left.
+    movePhase (numSamples - 1);
+    advance (stepCount);
+}
