@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "parameters/PluginParameters.h"
 
@@ -84,6 +85,31 @@ void Echo::advanceSilently() noexcept
     forgetLines();
 }
 
+void Echo::passSilently (int numSamples) noexcept
+{
+    for (auto* smoother : { &feedbackSmoothed, &mixSmoothed })
+        for (int i = 0; i < numSamples && smoother->isSmoothing(); ++i)
+            smoother->getNextValue();
+
+    // A glide that a sample no longer moves stays where it is.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bool moved = false;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const double next = currentDelay[channel] - (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+            moved = moved || std::memcmp (&next, &currentDelay[channel], sizeof (double)) != 0;
+            currentDelay[channel] = next;
+        }
+        if (! moved)
+            break;
+    }
+
+    feedbackL = feedbackR = 0.0f;
+    writeIndex = (int) (((juce::int64) writeIndex + numSamples) % delayLineLength);
+    forgetLines();
+}
+
 void Echo::clearMemory() noexcept
 {
     writeIndex = 0;
@@ -134,6 +160,12 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
 
     for (int i = 0; i < numSamples; ++i)
     {
+        if (! power && ringIsSilent())
+        {
+            passSilently (numSamples - i);
+            break;
+        }
+
         const float inputLeft = left[i];
         const float inputRight = stereo ? right[i] : inputLeft;
         const float feedback = feedbackSmoothed.getNextValue();
