@@ -87,7 +87,16 @@ void Seq::tickSwitchedOff (int numSamples) noexcept
     movePhase (numSamples);
     step = -1;
 
-    for (int i = 0; i < numSamples; ++i)
+    // One addition per sample, in order; four to a pass.
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+    }
+    for (; i < numSamples; ++i)
         beatPosition += beatsPerSample;
 }
 

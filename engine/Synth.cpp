@@ -712,8 +712,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
             meltVoiceOutputsStale = true;
 
             const auto gains = gainsNow (c);
-            std::fill (gainLeft.begin() + (i - pieceStart), gainLeft.begin() + pieceLength, gains.left);
-            std::fill (gainRight.begin() + (i - pieceStart), gainRight.begin() + pieceLength, gains.right);
+            const int first = i - pieceStart;
+            juce::FloatVectorOperations::fill (gainLeft.data() + first, gains.left, pieceLength - first);
+            juce::FloatVectorOperations::fill (gainRight.data() + first, gains.right, pieceLength - first);
             gainsKeepSilence = i == pieceStart && keepsSilence (gains.left) && keepsSilence (gains.right);
         }
     }

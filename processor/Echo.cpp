@@ -91,17 +91,21 @@ void Echo::passSilently (int numSamples) noexcept
         for (int i = 0; i < numSamples && smoother->isSmoothing(); ++i)
             smoother->getNextValue();
 
-    // A glide that a sample no longer moves stays where it is.
-    for (int i = 0; i < numSamples; ++i)
+    // Four samples at a time; a glide that a sample no longer moves stays where it is, so the
+    // samples after that change nothing.
+    for (int i = 0; i < numSamples;)
     {
-        bool moved = false;
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const double next = currentDelay[channel] - (currentDelay[channel] - targetDelay[channel]) * delayGlide;
-            moved = moved || std::memcmp (&next, &currentDelay[channel], sizeof (double)) != 0;
-            currentDelay[channel] = next;
-        }
-        if (! moved)
+        const int count = std::min (4, numSamples - i);
+        double before[2] {};
+        for (int k = 0; k < count; ++k)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                before[channel] = currentDelay[channel];
+                currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+            }
+        i += count;
+
+        if (std::memcmp (before, currentDelay, sizeof before) == 0)
             break;
     }
 
