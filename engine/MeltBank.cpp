@@ -35,13 +35,13 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
-int MeltBank::runAvx2 (int numSamples) noexcept
+int MeltBank::runKernel (int numSamples) noexcept
 {
     const int count = std::min (numSamples, samplesBeforeDraw);
     if (count <= 0)
         return 0;
 
-    MeltBankKernel::runAvx2 (lanes, stepPhase.data(), stepWander.data(), count);
+    kernel (lanes, stepPhase.data(), stepWander.data(), count);
     samplesBeforeDraw -= count;
     samplesStepped += count;
     return count;
@@ -49,7 +49,10 @@ int MeltBank::runAvx2 (int numSamples) noexcept
 
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept
 {
-    useAvx2 = FilterLanes::activeTarget() == FilterLanes::Target::avx2;
+    const auto target = FilterLanes::activeTarget();
+    kernel = target == FilterLanes::Target::avx2    ? &MeltBankKernel::runAvx2
+           : target == FilterLanes::Target::sse41 ? &MeltBankKernel::runSse41
+                                                   : nullptr;
 
     lanes.smoothing = motion.smoothing;
     lanes.wanderScale = motion.wanderScale;

@@ -14,8 +14,9 @@
 // second steps of 3 and 4 share the next with generator 5. A step's results land in slots:
 // 0-1 generators 1-2, 2-3 the first steps of 3-4, 4-5 their second steps, 6 generator 5.
 // The generators stay the state between pieces: load before a run of steps, store after.
-// Where the processor has AVX2 (and the filter pass's target is AVX2), the kernel built for it
-// runs the steps; elsewhere SSE2 lanes, which fall back to the generators beyond int32 phases.
+// With the filter pass's target at SSE4.1 or AVX2, the kernel built for that instruction set runs
+// the steps; with the scalar target, SSE2 lanes, which fall back to the generators beyond int32
+// phases.
 class MeltBank
 {
 public:
@@ -39,7 +40,7 @@ public:
     {
         while (numSamples > 0)
         {
-            numSamples -= useAvx2 ? runAvx2 (numSamples) : runSse2 (numSamples);
+            numSamples -= kernel != nullptr ? runKernel (numSamples) : runSse2 (numSamples);
             if (numSamples > 0)
             {
                 stepOneByOne (generators, motion);
@@ -56,7 +57,7 @@ private:
     // Up to numSamples samples in the lanes, stopping where a step would draw a new target (and
     // in SSE2 lanes also where a phase leaves the range they truncate exactly), with that sample
     // not moved. Each returns the samples stepped.
-    int runAvx2 (int numSamples) noexcept;
+    int runKernel (int numSamples) noexcept;
     int runSse2 (int numSamples) noexcept
     {
         const int count = std::min (numSamples, samplesBeforeDraw);
@@ -149,7 +150,8 @@ private:
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
-    bool useAvx2 = false;
+    // The kernel of this piece's target; null for the SSE2 lanes.
+    void (*kernel) (MeltBankKernel::Lanes&, double*, float*, int) noexcept = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;
 };

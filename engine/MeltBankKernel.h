@@ -1,6 +1,6 @@
 #pragma once
 
-// Plain lane state of the melt bank between runs, and the entry point of its AVX2 kernel. Like
+// Plain lane state of the melt bank between runs, and the entry points of its kernels. Like
 // FilterLanesKernel.h, only plain data and declarations, so that no inline code is shared
 // between the kernel unit and the rest of the program.
 namespace MeltBankKernel
@@ -20,6 +20,8 @@ namespace MeltBankKernel
     };
 
     // numSamples (at least 1) samples of steps, none of which draws; the phase each step of the
-    // last sample read and its wander land in stepPhase and stepWander by slot (8 each).
+    // last sample read and its wander land in stepPhase and stepWander by slot (8 each). Built
+    // for SSE4.1 and AVX2.
+    void runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
     void runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
 }
