@@ -105,7 +105,8 @@ public:
     int lastPlayMode = 0;
     int noteStepStart = 0;
     // Set by a caller that clears the buffer before rendering into it (the block function): a
-    // stretch no voice writes then holds +0, and gains that keep +0 need not run over it.
+    // stretch no voice writes then holds +0, and gains that keep +0 need not run over it. A
+    // voice writes only by mixing the filter job its first pass returns (or rendering whole).
     bool outputStartsSilent = false;
 
 protected:
