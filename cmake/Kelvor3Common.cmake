@@ -34,14 +34,17 @@ function(kelvor3_glob_sources out root)
     set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# The SIMD kernels (filters, oscillator reads), each built for its own instruction set; the
-# program picks one at run time and runs on any x86-64. Appended, so options set on every source
-# (the sanitizers') stay. Call after those are set. Nothing else may be built with these flags (see FilterLanesKernel.h).
+# The SIMD kernels (filters, oscillator reads, melt steps), each built for its own instruction
+# set; the program picks one at run time and runs on any x86-64. Appended, so options set on every
+# source (the sanitizers') stay. Call after those are set. Nothing else may be built with these
+# flags (see FilterLanesKernel.h).
 function(kelvor3_set_kernel_flags root)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
         set_property(SOURCE ${root}/engine/FilterLanesSse41.cpp ${root}/engine/OscillatorReadsSse41.cpp
+                            ${root}/engine/MeltBankSse41.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -msse4.1 -Wno-psabi)
         set_property(SOURCE ${root}/engine/FilterLanesAvx2.cpp ${root}/engine/OscillatorReadsAvx2.cpp
+                            ${root}/engine/MeltBankAvx2.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -mavx2 -Wno-psabi)
     endif()
 endfunction()

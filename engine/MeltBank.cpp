@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/FilterLanes.h"
+
 namespace
 {
     // Generators 3 and 4 step twice a sample.
     constexpr int stepsPerSample[MeltBank::numGenerators] { 1, 1, 2, 2, 1 };
+
+    // The generator behind each lane: lanes 0-3 the first steps, 4-7 the second steps of
+    // generators 3 and 4, generator 5 and an idle lane (-1).
+    constexpr int laneGenerators[8] { 0, 1, 2, 3, 2, 3, 4, -1 };
 
     // The synthesiser's seven steps of a sample in their order: generator and slot.
     struct OrderedStep
@@ -29,22 +35,41 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
+int MeltBank::runKernel (int numSamples) noexcept
+{
+    const int count = std::min (numSamples, samplesBeforeDraw);
+    if (count <= 0)
+        return 0;
+
+    kernel (lanes, stepPhase.data(), stepWander.data(), count);
+    samplesBeforeDraw -= count;
+    samplesStepped += count;
+    return count;
+}
+
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept
 {
-    smoothing = _mm_set1_ps (motion.smoothing);
-    wanderScale = _mm_set1_ps (motion.wanderScale);
-    chaos = _mm_set1_pd (motion.chaos);
+    const auto target = FilterLanes::activeTarget();
+    kernel = target == FilterLanes::Target::avx2    ? &MeltBankKernel::runAvx2
+           : target == FilterLanes::Target::sse41 ? &MeltBankKernel::runSse41
+                                                   : nullptr;
 
-    valueA_ = _mm_setr_ps (g[0].meltValue, g[1].meltValue, g[2].meltValue, g[3].meltValue);
-    targetA = _mm_setr_ps (g[0].meltTarget, g[1].meltTarget, g[2].meltTarget, g[3].meltTarget);
-    valueB_ = _mm_setr_ps (0.0f, 0.0f, g[4].meltValue, 0.0f);
-    targetB = _mm_setr_ps (g[2].meltTarget, g[3].meltTarget, g[4].meltTarget, 0.0f);
-    phase01_ = _mm_setr_pd (g[0].phase, g[1].phase);
-    phase23_ = _mm_setr_pd (g[2].phase, g[3].phase);
-    phase5_ = _mm_setr_pd (g[4].phase, 0.0);
-    increment01 = _mm_setr_pd (g[0].increment, g[1].increment);
-    increment23 = _mm_setr_pd (g[2].increment, g[3].increment);
-    increment5 = _mm_setr_pd (g[4].increment, 0.0);
+    lanes.smoothing = motion.smoothing;
+    lanes.wanderScale = motion.wanderScale;
+    lanes.chaos = motion.chaos;
+
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const int generator = laneGenerators[lane];
+        const bool used = generator >= 0;
+        const auto& source = g[(size_t) (used ? generator : 0)];
+        // A second step's value and phase come from the first step of its sample.
+        const bool carried = used && lane >= 4 && generator < 4;
+        lanes.value[lane] = used && ! carried ? source.meltValue : 0.0f;
+        lanes.phase[lane] = used && ! carried ? source.phase : 0.0;
+        lanes.target[lane] = used ? source.meltTarget : 0.0f;
+        lanes.increment[lane] = used ? source.increment : 0.0;
+    }
 
     // A step draws where the countdown it finds is below 2: a generator stepping k times a
     // sample gets through (countdown - 1) / k whole samples first.
@@ -59,20 +84,13 @@ void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMot
 
 void MeltBank::store (std::array<LFO, numGenerators>& g) const noexcept
 {
-    alignas (16) float values[4];
-    alignas (16) float valuesB[4];
-    alignas (16) double phases[6];
-    _mm_store_ps (values, valueA_);
-    _mm_store_ps (valuesB, valueB_);
-    _mm_store_pd (phases, phase01_);
-    _mm_store_pd (phases + 2, phase23_);
-    _mm_store_pd (phases + 4, phase5_);
-
     for (int i = 0; i < numGenerators; ++i)
     {
         auto& generator = g[(size_t) i];
-        generator.meltValue = i < 4 ? values[i] : valuesB[2];
-        generator.phase = phases[i];
+        // Generator 5 lives in lane 6; the others in their own first-step lane.
+        const int lane = i < 4 ? i : 6;
+        generator.meltValue = lanes.value[lane];
+        generator.phase = lanes.phase[lane];
         generator.meltCountdown -= stepsPerSample[i] * samplesStepped;
     }
 }

@@ -63,3 +63,49 @@ void Seq::restart() noexcept
     phase = 0.0;
     step = -1;
 }
+
+void Seq::movePhase (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phase += phaseIncrement;
+
+        if (phase >= 1.0)
+            phase -= 1.0;
+
+        // A clock that stands still (following the host) stays where one sample left it.
+        if (phaseIncrement == 0.0 && ! (phase >= 1.0))
+            return;
+    }
+}
+
+void Seq::tickSwitchedOff (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    movePhase (numSamples);
+    step = -1;
+
+    // One addition per sample, in order; four to a pass.
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+        beatPosition += beatsPerSample;
+    }
+    for (; i < numSamples; ++i)
+        beatPosition += beatsPerSample;
+}
+
+void Seq::advanceUnread (double stepCount, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Each advance sets the step from its own sample's phase, so only the last one's is left.
+    movePhase (numSamples - 1);
+    advance (stepCount);
+}

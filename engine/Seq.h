@@ -46,6 +46,14 @@ public:
     // and moves the host beat position on by one sample.
     float tick (double stepCount, bool& newStep) noexcept;
 
+    // numSamples ticks of a sequencer that is switched off, leaving what those ticks leave: no
+    // step starts, the clock and the host beat position move on.
+    void tickSwitchedOff (int numSamples) noexcept;
+
+    // numSamples calls of advance whose step changes nobody reads: the state they leave, the
+    // step worked out at the last sample only.
+    void advanceUnread (double stepCount, int numSamples) noexcept;
+
     // Zeroed, so that any slot a clock can land on reads a defined value.
     float steps[numStepSlots] = {};
     int step = -1;
@@ -61,6 +69,9 @@ public:
     bool power = false;
 
 private:
+    // The phase moved on by numSamples samples, wrapping as advance does; the step stays.
+    void movePhase (int numSamples) noexcept;
+
     // The phase, 0 to below 1, of a host beat position in a cycle of the given beats.
     static double phaseOfBeat (double beatPosition, double beatsPerCycle) noexcept;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "engine/FilterLanes.h"
 #include "engine/ModEnv.h"
@@ -82,6 +84,12 @@ namespace
         return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
     }
 
+    // Whether +0 times the gain is +0: a finite gain without a minus sign.
+    bool keepsSilence (float gain) noexcept
+    {
+        return std::isfinite (gain) && ! std::signbit (gain);
+    }
+
     bool matchesChannel (const juce::SynthesiserVoice& voice, int midiChannel)
     {
         return midiChannel <= 0 || voice.isPlayingChannel (midiChannel);
@@ -127,7 +135,13 @@ void Synth::prepare (double newSampleRate, int maximumBlockSize)
 
 SynthVoice* Synth::synthVoice (int index) const noexcept
 {
-    return dynamic_cast<SynthVoice*> (voices[index]);
+    auto* voice = voices[index];
+
+    // The exact type, the usual case, is far cheaper to check than the cast's search.
+    if (voice != nullptr && typeid (*voice) == typeid (SynthVoice))
+        return static_cast<SynthVoice*> (voice);
+
+    return dynamic_cast<SynthVoice*> (voice);
 }
 
 //==============================================================================
@@ -568,6 +582,69 @@ void Synth::updateMeltRates() noexcept
     }
 }
 
+Synth::PieceControls Synth::readPieceControls() const noexcept
+{
+    PieceControls c;
+    c.noteLength = params->noteSeqLength.get();
+    c.modLength = params->modSeqLength.get();
+    c.stereo = params->meltStereo;
+    c.depth = params->meltDepth;
+    c.stereoDepth = c.depth * c.stereo;
+    c.flow = params->meltFlowMix;
+    c.ampLevel = params->meltAmpLevel;
+    c.dropout = params->meltDropout;
+    c.modSeqAmp = params->modSeqAmp;
+    return c;
+}
+
+Synth::GainPair Synth::gainsNow (const PieceControls& c) const noexcept
+{
+    const float dropout = unitGain (c.depth * meltOutputs[meltDropout] * c.ampLevel * c.dropout);
+    const float driftLeft = unitGain (c.stereoDepth * meltOutputs[meltDriftLeft]);
+    const float driftRight = unitGain (c.stereoDepth * meltOutputs[meltDriftRight]);
+    const float flowLeft = unitGain (c.stereoDepth * meltOutputs[meltFlowLeft]);
+    const float flowRight = unitGain (c.stereoDepth * meltOutputs[meltFlowRight]);
+    const float modSeqGain = 1.0f - modSeqValue * c.modSeqAmp;
+
+    return { (1.0f - (driftLeft * (1.0f - c.flow) + flowLeft * c.flow + dropout)) * modSeqGain,
+             (1.0f - (driftRight * (1.0f - c.flow) + flowRight * c.flow + dropout)) * modSeqGain };
+}
+
+void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
+                        int gainIndex) noexcept
+{
+    noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
+    modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
+
+    // Every generator steps every sample; the sine of a step is worked out only when read.
+    meltBank.step (meltGenerators, motion);
+    meltVoiceOutputsStale = true;
+
+    // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
+    // NaN included, to 0), so the sine is spared.
+    if (c.depth != 0.0f)
+        readMeltOutput (meltDropout);
+    if (c.stereoDepth != 0.0f)
+        for (auto output : { meltDriftLeft, meltDriftRight, meltFlowLeft, meltFlowRight })
+            readMeltOutput (output);
+
+    const auto gains = gainsNow (c);
+    gainLeft[(size_t) gainIndex] = gains.left;
+    gainRight[(size_t) gainIndex] = gains.right;
+}
+
+bool Synth::samplesAreAlike (const PieceControls& c) const noexcept
+{
+    const auto settled = [] (float value, float factor)
+    {
+        const float next = glideToward (value, 0.0f, factor);
+        return std::memcmp (&next, &value, sizeof (float)) == 0;
+    };
+
+    return c.depth == 0.0f && c.stereoDepth == 0.0f
+        && settled (noteSeqValue, noteSeqGlideFactor) && settled (modSeqValue, modSeqGlideFactor);
+}
+
 void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
                                    float defect, float jitter)
 {
@@ -577,73 +654,83 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     meltDefect = defect;
     meltBank.load (meltGenerators, motion);
 
-    for (int i = pieceStart; i < end; ++i)
+    // The mirror is read once for the piece. Nothing on this thread writes it between samples,
+    // and a change from another thread may show from any sample on: here from the next piece.
+    const auto c = readPieceControls();
+    meltStereoOffset = c.stereo * meltStereoSpread;
+    meltDepthCopy = c.depth;
+
+    bool wrote = false;
+    // Whether every gain of the piece leaves a sample of +0 at +0 (set where they are all one).
+    bool gainsKeepSilence = false;
+
+    if (noteSeq.power || modSeq.power)
     {
-        bool newNoteStep = false;
-        bool newModStep = false;
-
-        // Each tick also moves the sequencer's host beat position on by one sample.
-        const float noteTarget = noteSeq.tick (params->noteSeqLength.get(), newNoteStep);
-        const float modTarget = modSeq.tick (params->modSeqLength.get(), newModStep);
-
-        // A new step starts a new voice render, so voices apply it from its first sample. The
-        // stretch it ends still belongs to the step before: it renders with the values of its
-        // own last sample, before this sample glides toward the new step.
-        if ((newNoteStep || newModStep) && i > stretchStart)
+        for (int i = pieceStart; i < end; ++i)
         {
-            // The generators are the state outside the bank (a note-on may set their phases).
-            meltBank.store (meltGenerators);
-            renderSequencerStepSlice (buffer, stretchStart, i);
-            meltBank.load (meltGenerators, motion);
-            stretchStart = i;
+            bool newNoteStep = false;
+            bool newModStep = false;
+
+            // Each tick also moves the sequencer's host beat position on by one sample.
+            const float noteTarget = noteSeq.tick (c.noteLength, newNoteStep);
+            const float modTarget = modSeq.tick (c.modLength, newModStep);
+
+            // A new step starts a new voice render, so voices apply it from its first sample. The
+            // stretch it ends still belongs to the step before: it renders with the values of its
+            // own last sample, before this sample glides toward the new step.
+            if ((newNoteStep || newModStep) && i > stretchStart)
+            {
+                // The generators are the state outside the bank (a note-on may set their phases).
+                meltBank.store (meltGenerators);
+                wrote = renderSequencerStepSlice (buffer, stretchStart, i) || wrote;
+                meltBank.load (meltGenerators, motion);
+                stretchStart = i;
+            }
+
+            if (newNoteStep)
+                noteStepStart = -1;
+
+            stepSample (noteTarget, modTarget, c, motion, i - pieceStart);
         }
+    }
+    else
+    {
+        // Switched off, neither sequencer starts a step or splits the piece: they tick apart
+        // from the rest, which sees targets of 0.
+        noteSeq.tickSwitchedOff (pieceLength);
+        modSeq.tickSwitchedOff (pieceLength);
 
-        noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
-        modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
+        int i = pieceStart;
+        for (; i < end && ! samplesAreAlike (c); ++i)
+            stepSample (0.0f, 0.0f, c, motion, i - pieceStart);
 
-        if (newNoteStep)
-            noteStepStart = -1;
+        // From here on a sample reads no melt output and moves no glide: the generators step
+        // on their own, and every gain is the same.
+        if (i < end)
+        {
+            meltBank.run (meltGenerators, motion, end - i);
+            meltVoiceOutputsStale = true;
 
-        const float stereo = params->meltStereo;
-        meltStereoOffset = stereo * meltStereoSpread;
-
-        // Every generator steps every sample; the sine of a step is worked out only when read.
-        meltBank.step (meltGenerators, motion);
-        meltVoiceOutputsStale = true;
-
-        const float depth = params->meltDepth;
-        meltDepthCopy = depth;
-        const float stereoDepth = depth * stereo;
-
-        // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
-        // NaN included, to 0), so the sine is spared.
-        if (depth != 0.0f)
-            readMeltOutput (meltDropout);
-        if (stereoDepth != 0.0f)
-            for (auto output : { meltDriftLeft, meltDriftRight, meltFlowLeft, meltFlowRight })
-                readMeltOutput (output);
-
-        const float flow = params->meltFlowMix;
-        const float dropout = unitGain (depth * meltOutputs[meltDropout] * params->meltAmpLevel * params->meltDropout);
-        const float driftLeft = unitGain (stereoDepth * meltOutputs[meltDriftLeft]);
-        const float driftRight = unitGain (stereoDepth * meltOutputs[meltDriftRight]);
-        const float flowLeft = unitGain (stereoDepth * meltOutputs[meltFlowLeft]);
-        const float flowRight = unitGain (stereoDepth * meltOutputs[meltFlowRight]);
-        const float modSeqGain = 1.0f - modSeqValue * params->modSeqAmp;
-
-        const auto g = (size_t) (i - pieceStart);
-        gainLeft[g] = (1.0f - (driftLeft * (1.0f - flow) + flowLeft * flow + dropout)) * modSeqGain;
-        gainRight[g] = (1.0f - (driftRight * (1.0f - flow) + flowRight * flow + dropout)) * modSeqGain;
+            const auto gains = gainsNow (c);
+            const int first = i - pieceStart;
+            juce::FloatVectorOperations::fill (gainLeft.data() + first, gains.left, pieceLength - first);
+            juce::FloatVectorOperations::fill (gainRight.data() + first, gains.right, pieceLength - first);
+            gainsKeepSilence = i == pieceStart && keepsSilence (gains.left) && keepsSilence (gains.right);
+        }
     }
 
     meltBank.store (meltGenerators);
     if (stretchStart < end)
-        renderSequencerStepSlice (buffer, stretchStart, end);
+        wrote = renderSequencerStepSlice (buffer, stretchStart, end) || wrote;
 
     // Every output as the last sample left it, as if each had been read on every sample.
     for (int output = 0; output < numMeltOutputs; ++output)
         readMeltOutput (output);
     meltVoiceOutputsStale = false;
+
+    // A stretch no voice wrote holds the +0 the block function cleared it to, and stays so.
+    if (outputStartsSilent && ! wrote && gainsKeepSilence)
+        return;
 
     if (buffer.getNumChannels() > 0)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (0, pieceStart), gainLeft.data(), pieceLength);
@@ -659,7 +746,7 @@ void Synth::readMeltOutput (int output) noexcept
                                                   tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
 }
 
-void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)
+bool Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)
 {
     if (meltVoiceOutputsStale)
     {
@@ -684,7 +771,7 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
     bool staged = voices.size() <= maxFilteredVoices;
     int voiceCount = 0;
     for (int i = 0; staged && i < voices.size(); ++i)
-        if (auto* voice = dynamic_cast<SynthVoice*> (voices.getUnchecked (i)))
+        if (auto* voice = synthVoice (i))
         {
             staged = length <= voice->stretchCapacity();
             stretchVoices[(size_t) voiceCount++] = voice;
@@ -692,14 +779,14 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
 
     if (! staged)
     {
-        for (auto* v : voices)
-            if (auto* voice = dynamic_cast<SynthVoice*> (v))
+        for (int i = 0; i < voices.size(); ++i)
+            if (auto* voice = synthVoice (i))
             {
                 handOver (*voice);
                 voice->renderNextBlock (buffer, start, length);
             }
         arpRestart = 0;
-        return;
+        return true; // whole voices: whether they wrote is not known
     }
 
     int count = 0;
@@ -719,4 +806,5 @@ void Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int star
         filteredVoices[(size_t) n]->mixFiltered (buffer, start);
 
     arpRestart = 0;
+    return count > 0;
 }

@@ -104,6 +104,10 @@ public:
     int legatoMode = 0;
     int lastPlayMode = 0;
     int noteStepStart = 0;
+    // Set by a caller that clears the buffer before rendering into it (the block function): a
+    // stretch no voice writes then holds +0, and gains that keep +0 need not run over it. A
+    // voice writes only by mixing the filter job its first pass returns (or rendering whole).
+    bool outputStartsSilent = false;
 
 protected:
     // The framework's stealing rule, unchanged, without the allocation the framework makes for
@@ -140,13 +144,36 @@ private:
     void restartSequencers() noexcept;
     void loadSequencers() noexcept;
     void updateMeltRates() noexcept;
+    // The mirror fields the samples of a piece read, and the depth product they share.
+    struct PieceControls
+    {
+        float noteLength, modLength;
+        float stereo, depth, stereoDepth, flow, ampLevel, dropout, modSeqAmp;
+    };
+    PieceControls readPieceControls() const noexcept;
+
+    struct GainPair
+    {
+        float left, right;
+    };
+    // The melt and modulation-sequencer gains from the current outputs and sequencer value.
+    GainPair gainsNow (const PieceControls& c) const noexcept;
+
     // A slice no longer than the gain buffers: advances the sequencers and melt per sample,
     // renders the voices step by step, then applies the melt and sequencer gains.
     void renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
                                 float defect, float jitter);
+    // One sample after its sequencer ticks: the glides toward the ticks' values, the melt steps
+    // with the outputs the gains need, and the gains at gainIndex.
+    void stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
+                     int gainIndex) noexcept;
+    // With both sequencers off: whether a sample reads no melt output and moves neither glide,
+    // so that every sample from here to the piece's end is alike.
+    bool samplesAreAlike (const PieceControls& c) const noexcept;
     // A slice inside one sequencer step: every voice renders it with that step's values, the
-    // sources of all voices first, then their filters together, then each voice's mix.
-    void renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end);
+    // sources of all voices first, then their filters together, then each voice's mix. Returns
+    // whether a voice may have written into the buffer.
+    bool renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end);
     // The voices of a slice that have samples for the filter pass, and their jobs, in voice order.
     static constexpr int maxFilteredVoices = 64;
     std::array<SynthVoice*, maxFilteredVoices> stretchVoices {};    // this stretch's voices, in order

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "parameters/PluginParameters.h"
 
@@ -84,6 +85,35 @@ void Echo::advanceSilently() noexcept
     forgetLines();
 }
 
+void Echo::passSilently (int numSamples) noexcept
+{
+    for (auto* smoother : { &feedbackSmoothed, &mixSmoothed })
+        for (int i = 0; i < numSamples && smoother->isSmoothing(); ++i)
+            smoother->getNextValue();
+
+    // Four samples at a time; a glide that a sample no longer moves stays where it is, so the
+    // samples after that change nothing.
+    for (int i = 0; i < numSamples;)
+    {
+        const int count = std::min (4, numSamples - i);
+        double before[2] {};
+        for (int k = 0; k < count; ++k)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                before[channel] = currentDelay[channel];
+                currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+            }
+        i += count;
+
+        if (std::memcmp (before, currentDelay, sizeof before) == 0)
+            break;
+    }
+
+    feedbackL = feedbackR = 0.0f;
+    writeIndex = (int) (((juce::int64) writeIndex + numSamples) % delayLineLength);
+    forgetLines();
+}
+
 void Echo::clearMemory() noexcept
 {
     writeIndex = 0;
@@ -134,6 +164,12 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
 
     for (int i = 0; i < numSamples; ++i)
     {
+        if (! power && ringIsSilent())
+        {
+            passSilently (numSamples - i);
+            break;
+        }
+
         const float inputLeft = left[i];
         const float inputRight = stereo ? right[i] : inputLeft;
         const float feedback = feedbackSmoothed.getNextValue();

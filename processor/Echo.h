@@ -55,6 +55,9 @@ public:
     void advance (bool wroteZeros) noexcept;
     // Instead of writing +0 into a silent ring: the ring stays silent with the slot unwritten.
     void advanceSilently() noexcept;
+    // The rest of a block switched off over a silent ring, as that many samples of it leave the
+    // echo: the glides and the write position move, nothing is written.
+    void passSilently (int numSamples) noexcept;
 
     using Smoother = juce::SmoothedValue<float>;
 

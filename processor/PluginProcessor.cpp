@@ -49,6 +49,8 @@ Kelvor3AudioProcessor::Kelvor3AudioProcessor()
 
     synth.addSound (new SynthSound());
     synth.setNoteStealingEnabled (true);
+    // processBlock clears the buffer before the synthesiser renders into it.
+    synth.outputStartsSilent = true;
 
     // The state reader writes into the preset manager, so the default patch is applied only
     // once the manager is in place.

@@ -71,16 +71,14 @@ private:
     void followTransport();
     void renderBetweenEvents (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    // Calls f on every SynthVoice, fetching each under the synthesiser's lock.
+    // Calls f on every SynthVoice, all under one hold of the synthesiser's lock.
     template <typename Fn>
     void forEachVoice (Fn&& f)
     {
+        const juce::ScopedLock lock (synth.getLock());
         for (int i = 0; i < synth.getNumVoices(); ++i)
-        {
-            const juce::ScopedLock lock (synth.getLock());
             if (auto* voice = synth.synthVoice (i))
                 f (*voice);
-        }
     }
     // Equaliser, chorus and echo, in this order, in place on the summed output.
     void processEffects (juce::AudioBuffer<float>& buffer) noexcept;

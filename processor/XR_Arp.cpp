@@ -60,6 +60,12 @@ void XR_Arp::process (const juce::MidiBuffer& input, juce::int64 blockStart, int
 
     // The clock runs after all of the block's messages, so every step of the block sees the
     // list as the block's last message left it.
+    if (arpOn == 0 || numNotes <= 0)
+    {
+        runSilentClock (blockStart, numSamples);
+        return;
+    }
+
     for (int offset = 0; offset < numSamples; ++offset)
     {
         if (blockStart + offset == restartSample)
@@ -68,11 +74,29 @@ void XR_Arp::process (const juce::MidiBuffer& input, juce::int64 blockStart, int
             clock.restart();
         }
 
-        if (clock.advance ((double) stepsPerCycle) && arpOn != 0 && numNotes > 0)
+        if (clock.advance ((double) stepsPerCycle))
         {
             move();
             play (offset);
         }
+    }
+}
+
+void XR_Arp::runSilentClock (juce::int64 blockStart, int numSamples)
+{
+    // Nothing plays on a step, so the clock's steps go unread between restarts.
+    for (int offset = 0; offset < numSamples;)
+    {
+        if (blockStart + offset == restartSample)
+        {
+            restartSample = 0;
+            clock.restart();
+        }
+
+        const juce::int64 untilRestart = restartSample - (blockStart + offset);
+        const int run = untilRestart > 0 && untilRestart < numSamples - offset ? (int) untilRestart : numSamples - offset;
+        clock.advanceUnread ((double) stepsPerCycle, run);
+        offset += run;
     }
 }
 

@@ -79,6 +79,8 @@ private:
     void removeKey (int key);
     void move();
     void play (int offset);
+    // The block's clock with nothing to play: restarts where due, steps unread.
+    void runSilentClock (juce::int64 blockStart, int numSamples);
 
     // Holds the events that outlive a block while they are moved to the next block's start.
     juce::MidiBuffer pending;

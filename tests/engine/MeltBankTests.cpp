@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/FilterLanes.h"
 #include "engine/MeltBank.h"
 #include "platform/Platform.h"
 
@@ -47,7 +50,10 @@ namespace
     bool sameBits (T a, T b) { return std::memcmp (&a, &b, sizeof (T)) == 0; }
 }
 
-// The bank, falling back to the generators on draws and out-of-range phases, must give every step bit for bit and draw in the same order as stepping one by one.
+// The bank, falling back to the generators on draws (and in SSE2 lanes on out-of-range phases),
+// must give every step bit for bit and draw in the same order as stepping one by one, in every
+// filter-pass target (AVX2 has a kernel of its own) and in runs of any length, where only each
+// run's last sample can be read.
 TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
 {
     const Case cases[] {
@@ -57,43 +63,55 @@ TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
         { "phase beyond int32", 48000.0, 1.0, 3.0e9, 1.0f, 0.3f },
         { "negative speed", 96000.0, 40.0, 0.0, 60.0f, 1.0f },
     };
+    constexpr int numSamples = 6000;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
         const auto motion = LFO::meltMotion (c.chaos, c.jitter);
         auto reference = makeGenerators (c);
-        auto banked = makeGenerators (c);
-        MeltBank bank;
-
         platform::seedRandom (7);
         std::vector<LFO::MeltStep> expected;
-        for (int sample = 0; sample < 6000; ++sample)
+        for (int sample = 0; sample < numSamples; ++sample)
             for (int generator : tapGenerators)
                 expected.push_back (reference[(size_t) generator].stepMelt (motion));
 
-        platform::seedRandom (7);
-        bank.load (banked, motion);
-        for (int sample = 0; sample < 6000; ++sample)
-        {
-            bank.step (banked, motion);
-
-            for (int tap = 0; tap < 7; ++tap)
+        for (int t = 0; t < (int) FilterLanes::Target::numTargets; ++t)
+            for (const int runLength : { 1, 7, 300 })
             {
-                const auto& want = expected[(size_t) (sample * 7 + tap)];
-                const auto slot = (size_t) tapSlots[tap];
-                ASSERT_TRUE (sameBits (want.phase, bank.stepPhase[slot])) << "sample " << sample << " tap " << tap;
-                ASSERT_TRUE (sameBits (want.wander, bank.stepWander[slot])) << "sample " << sample << " tap " << tap;
-            }
-        }
-        bank.store (banked);
+                const auto target = (FilterLanes::Target) t;
+                if (! FilterLanes::isAvailable (target))
+                    continue;
+                SCOPED_TRACE (std::string (c.name) + ", " + FilterLanes::targetName (target) + ", runs of "
+                              + std::to_string (runLength));
+                const FilterLanes::ScopedTarget forced (target);
+                auto banked = makeGenerators (c);
+                MeltBank bank;
 
-        for (size_t i = 0; i < banked.size(); ++i)
-        {
-            EXPECT_TRUE (sameBits (reference[i].phase, banked[i].phase)) << "generator " << i;
-            EXPECT_TRUE (sameBits (reference[i].meltValue, banked[i].meltValue)) << "generator " << i;
-            EXPECT_TRUE (sameBits (reference[i].meltTarget, banked[i].meltTarget)) << "generator " << i;
-            EXPECT_EQ (reference[i].meltCountdown, banked[i].meltCountdown) << "generator " << i;
-        }
+                platform::seedRandom (7);
+                bank.load (banked, motion);
+                for (int sample = 0; sample < numSamples; sample += runLength)
+                {
+                    const int count = std::min (runLength, numSamples - sample);
+                    bank.run (banked, motion, count);
+
+                    const int last = sample + count - 1;
+                    for (int tap = 0; tap < 7; ++tap)
+                    {
+                        const auto& want = expected[(size_t) (last * 7 + tap)];
+                        const auto slot = (size_t) tapSlots[tap];
+                        ASSERT_TRUE (sameBits (want.phase, bank.stepPhase[slot])) << "sample " << last << " tap " << tap;
+                        ASSERT_TRUE (sameBits (want.wander, bank.stepWander[slot])) << "sample " << last << " tap " << tap;
+                    }
+                }
+                bank.store (banked);
+
+                for (size_t i = 0; i < banked.size(); ++i)
+                {
+                    EXPECT_TRUE (sameBits (reference[i].phase, banked[i].phase)) << "generator " << i;
+                    EXPECT_TRUE (sameBits (reference[i].meltValue, banked[i].meltValue)) << "generator " << i;
+                    EXPECT_TRUE (sameBits (reference[i].meltTarget, banked[i].meltTarget)) << "generator " << i;
+                    EXPECT_EQ (reference[i].meltCountdown, banked[i].meltCountdown) << "generator " << i;
+                }
+            }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/Seq.h"
@@ -278,4 +280,58 @@ TEST (Seq, StepSlotsStartAtZero)
     EXPECT_EQ (seq.step, -1);
     EXPECT_EQ (seq.sampleRate, -1.0);
     EXPECT_EQ (seq.previousLength, 1.0);
+}
+
+// Runs of samples nobody reads step by step (a switched-off sequencer, the clock of an
+// arpeggiator with nothing to play) leave every field as the same samples taken one at a time:
+// standing and free-running clocks, wraps, a phase beyond 1, odd increments.
+TEST (Seq, RunsLeaveWhatTheirSamplesLeaveOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        double phase;
+        double increment;
+        double stepCount;
+        int step;
+    };
+    const Case cases[] {
+        { "following the host", 0.3, 0.0, 16.0, 5 },
+        { "following, minus zero", -0.0, 0.0, 16.0, -1 },
+        { "standing beyond two cycles", 2.75, 0.0, 16.0, 3 },
+        { "free-running, wraps", 0.9, 0.00123, 16.0, 15 },
+        { "one-step cycle", 0.5, 0.031, 1.0, 1 },
+        { "negative increment", 0.5, -0.001, 8.0, 4 },
+    };
+
+    auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (const auto& c : cases)
+        for (const int length : { 1, 2, 5, 256, 3001 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (length) + " samples");
+            Seq seq;
+            seq.phase = c.phase;
+            seq.phaseIncrement = c.increment;
+            seq.step = c.step;
+            seq.beatPosition = 3.25;
+            seq.beatsPerSample = 1.0 / 4801.0;
+
+            Seq offOneByOne = seq, offAtOnce = seq, clockOneByOne = seq, clockAtOnce = seq;
+            bool newStep = false;
+            for (int i = 0; i < length; ++i)
+            {
+                offOneByOne.tick (c.stepCount, newStep);
+                clockOneByOne.advance (c.stepCount);
+            }
+            offAtOnce.tickSwitchedOff (length);
+            clockAtOnce.advanceUnread (c.stepCount, length);
+
+            EXPECT_TRUE (sameBits (offAtOnce.phase, offOneByOne.phase));
+            EXPECT_TRUE (sameBits (offAtOnce.beatPosition, offOneByOne.beatPosition));
+            EXPECT_EQ (offAtOnce.step, offOneByOne.step);
+            EXPECT_TRUE (sameBits (clockAtOnce.phase, clockOneByOne.phase));
+            EXPECT_TRUE (sameBits (clockAtOnce.beatPosition, clockOneByOne.beatPosition));
+            EXPECT_EQ (clockAtOnce.step, clockOneByOne.step);
+        }
 }

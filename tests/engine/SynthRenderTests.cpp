@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/FilterLanes.h"
 #include "platform/Platform.h"
 #include "SynthTestSupport.h"
 
@@ -181,7 +185,8 @@ TEST_F (SynthRender, MeltGainsStayBoundedAndWithoutStereoMoveBothChannelsAlike)
 
 // The melt outputs are read only where something uses them. What the voices are handed and what
 // a call leaves behind equal generators stepped and read at every sample, with the melt depth up
-// (the gains read every output) and down (only the voices read).
+// (the gains read every output) and down (only the voices read), with the sequencers on and off
+// (off, with the depth down, a call steps the generators in one run), in every filter-pass target.
 TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
 {
     struct Tap { int generator; bool shifted; float scale; };
@@ -191,12 +196,20 @@ TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
     };
     const float rateMultipliers[Synth::numMeltGenerators] { 1.0f, 3.0f, 1.0f, 3.0f, 4.0f };
 
+    for (int t = 0; t < (int) FilterLanes::Target::numTargets; ++t)
+    for (const bool sequencers : { true, false })
     for (const float depth : { 1.0f, 0.0f })
         for (const int blockSize : { 1, 37, 512 })
         {
-            SCOPED_TRACE ("depth " + std::to_string (depth) + ", blocks of " + std::to_string (blockSize));
+            if (! FilterLanes::isAvailable ((FilterLanes::Target) t))
+                continue;
+            const FilterLanes::ScopedTarget forced ((FilterLanes::Target) t);
+            SCOPED_TRACE (std::string (FilterLanes::targetName ((FilterLanes::Target) t)) + (sequencers ? ", sequencers on" : ", sequencers off")
+                          + ", depth " + std::to_string (depth) + ", blocks of " + std::to_string (blockSize));
             auto target = makeSynth (blockSize);
             everythingMoving (*target);
+            params.noteSeqPower.set (sequencers);
+            params.modSeqPower.set (sequencers);
             params.meltDepth.set (depth);
             params.meltFreq.set (50.0f); // a new random target every 480 samples
             params.meltDefect.set (0.7f);
@@ -468,5 +481,110 @@ TEST_F (SynthRender, OddSongPositionsGiveFiniteSoundAndAValidStep)
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 256; ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "position " << row.position;
+    }
+}
+
+// Switched off, the sequencers' values glide to 0 at their rates and then rest; once nothing
+// glides, a call's samples are stepped in one run with one gain. Every sample's gain (the fake
+// voices sum to 1, so the output is the gain) and the values each call hands the voices follow
+// the glides sample by sample, whatever the calls' lengths.
+TEST_F (SynthRender, SwitchedOffSequencersGlideToRestSampleBySample)
+{
+    params.noteSeqPower.set (false);
+    params.modSeqPower.set (false);
+    params.modSeqAmp.set (0.6f);
+    synth.noteSeqValue = 7.0f;
+    synth.modSeqValue = 0.9f;
+
+    auto glide = [] (float value, float factor)
+    {
+        const float difference = 0.0f - value;
+        return std::abs (difference) < 0.01f ? 0.0f : value + factor * difference;
+    };
+
+    float noteValue = 7.0f, modValue = 0.9f;
+    for (const int length : { 1, 37, 256, 5, 512, 100, 512, 512 })
+    {
+        SCOPED_TRACE ("call of " + std::to_string (length));
+        clearRecords();
+        renderBlock (length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            noteValue = glide (noteValue, 0.5f);
+            modValue = glide (modValue, 0.01f);
+            const float gain = 1.0f - modValue * 0.6f;
+            ASSERT_EQ (buffer.getSample (0, i), gain) << "sample " << i;
+            ASSERT_EQ (buffer.getSample (1, i), gain) << "sample " << i;
+        }
+
+        ASSERT_EQ (voice (0).renders.size(), 1u);
+        EXPECT_EQ (voice (0).renders[0].noteSeqValue, noteValue);
+        EXPECT_EQ (voice (0).renders[0].modSeqValue, modValue);
+    }
+    EXPECT_EQ (modValue, 0.0f); // the last calls ran at rest
+}
+
+// A caller that clears the buffer first may let a stretch no voice wrote skip the gains, but only
+// gains that keep +0 at +0: the output is bit for bit that of the full gain pass, not-a-number
+// gains included.
+TEST_F (SynthRender, SilentStretchesSkipOnlyGainsThatKeepSilence)
+{
+    struct Row
+    {
+        const char* name;
+        float flow, modSeqAmp, modSeqValue;
+        bool silent;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] {
+        { "unit gains", 0.3f, 0.5f, 0.0f, true },
+        { "flow not a number", nan, 0.5f, 0.0f, false },
+        { "infinite amount", 0.3f, inf, 0.0f, false },
+        { "sequencer value not a number", 0.3f, 0.5f, nan, false },
+    };
+
+    auto bitsOf = [] (const juce::AudioBuffer<float>& b)
+    {
+        std::vector<std::uint32_t> bits;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                std::uint32_t word;
+                const float sample = b.getSample (channel, i);
+                std::memcpy (&word, &sample, sizeof word);
+                bits.push_back (word);
+            }
+        return bits;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        params.noteSeqPower.set (false);
+        params.modSeqPower.set (false);
+        params.meltFlowMix.set (row.flow);
+        params.modSeqAmp.set (row.modSeqAmp);
+
+        std::vector<std::uint32_t> outputs[2];
+        for (const bool skips : { false, true })
+        {
+            auto target = makeSynth (512);
+            target->outputStartsSilent = skips;
+            target->modSeqValue = row.modSeqValue;
+            for (int i = 0; i < target->getNumVoices(); ++i)
+                static_cast<RecordingVoice*> (target->getVoice (i))->fakeRender = false;
+
+            juce::AudioBuffer<float> out (2, 300);
+            out.clear();
+            const juce::ScopedLock sl (target->getLock());
+            target->renderVoices (out, 0, 300);
+            outputs[skips ? 1 : 0] = bitsOf (out);
+        }
+
+        EXPECT_EQ (outputs[1], outputs[0]);
+        const bool allPositiveZero = std::all_of (outputs[1].begin(), outputs[1].end(), [] (std::uint32_t w) { return w == 0; });
+        EXPECT_EQ (allPositiveZero, row.silent);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "ArpTestRig.h"
 #include "platform/Platform.h"
@@ -386,4 +387,39 @@ TEST (Arp, FullListIgnoresFurtherKeysButStillPassesThemWhileOff)
     rig.noteOff (1500, 20);
     rig.runUntil (2000);
     EXPECT_EQ (rig.arp.numNotes, XR_Arp::maxNotes - 6);
+}
+
+// With nothing to play the clock still restarts at its sample and runs free from there, whatever
+// the block size: a key into the empty list while the arpeggiator is off restarts it at the
+// key's sample (one increment, 1/32,768 of a cycle, per sample). Keys come after the first block,
+// whose restart at sample 0 runs on the increment of a clock that followed the host (none).
+TEST (Arp, ClockWithNothingToPlayRestartsAtItsSampleInAnyBlock)
+{
+    struct Row
+    {
+        const char* name;
+        juce::int64 keyTime;
+        juce::int64 end;
+    };
+    const Row rows[] {
+        { "key mid-block", 300, 1000 },
+        { "key at a 256-sample block's last sample", 511, 512 },
+    };
+
+    for (const auto& row : rows)
+        for (const int blockSize : { 1, 37, 256 })
+        {
+            SCOPED_TRACE (std::string (row.name) + ", blocks of " + std::to_string (blockSize));
+            ArpRig rig;
+            rig.arpPower = false;
+            rig.blockSize = blockSize;
+            rig.noteOn (row.keyTime, L);
+            rig.runUntil (row.end);
+
+            const double samplesRun = (double) (row.end - row.keyTime);
+            EXPECT_TRUE (rig.arp.clock.freeRunning);
+            EXPECT_EQ (rig.arp.restartSample, 0);
+            EXPECT_EQ (rig.arp.clock.phase, samplesRun / 32768.0);
+            EXPECT_EQ (rig.arp.clock.step, (int) (16.0 * (samplesRun - 1.0) / 32768.0) + 1);
+        }
 }

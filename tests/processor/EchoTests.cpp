@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -374,4 +375,58 @@ TEST_F (EchoTest, FullFeedbackOnDcStaysBoundedAndLowRatesStayFinite)
                 ASSERT_LT (std::abs (left[n]) + std::abs (right[n]), 2.0f + row.input / 10.0f) << row.sampleRate << " Hz, sample " << n;
         }
     }
+}
+
+// Switched off over a silent ring, a block passes at once: it must leave what its samples leave
+// one at a time (glides of the read distances and of the feedback and mix, the write position
+// across the ring's end, the record of written slots) and the signal untouched.
+TEST_F (EchoTest, SwitchedOffBlockLeavesWhatItsSamplesLeaveOneByOne)
+{
+    testsupport::setParameter (*p, "echoPower", 0.0f);
+    testsupport::setParameter (*p, "echoSync", 0.0f);
+    testsupport::setParameter (*p, "echoTime", 20.0f);
+    testsupport::setParameter (*p, "echoFeedback", 10.0f);
+    testsupport::setParameter (*p, "echoMix", 10.0f);
+
+    auto atOnce = std::make_unique<Echo> (&p->pluginParameters);
+    auto oneByOne = std::make_unique<Echo> (&p->pluginParameters);
+    for (auto* echo : { atOnce.get(), oneByOne.get() })
+    {
+        settle (*echo);
+        echo->writeIndex = delayLineLength - 300;
+        echo->forgetLines();
+    }
+    // New targets: the feedback and mix ramp, the read distances glide from far off.
+    testsupport::setParameter (*p, "echoTime", 900.0f);
+    testsupport::setParameter (*p, "echoFeedback", 70.0f);
+    testsupport::setParameter (*p, "echoMix", 60.0f);
+
+    // The read distances still glide after the first stage and have come to rest by the end.
+    for (const size_t length : { (size_t) 20000, (size_t) 400000 })
+    {
+        SCOPED_TRACE (length);
+        const auto input = noise (length, 1.0f, 3);
+        auto left = input, right = input;
+        for (size_t start = 0; start < length; start += 4000)
+            atOnce->process (left.data() + start, right.data() + start, 4000, 120.0);
+        for (size_t i = 0; i < length; ++i)
+            oneByOne->process (left.data() + i, right.data() + i, 1, 120.0);
+
+        EXPECT_EQ (left, input);
+        EXPECT_EQ (right, input);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (&atOnce->currentDelay[channel], &oneByOne->currentDelay[channel], sizeof (double)), 0);
+        if (length == 20000)
+            EXPECT_NE (atOnce->currentDelay[0], atOnce->targetDelay[0]);
+        EXPECT_EQ (atOnce->writeIndex, oneByOne->writeIndex);
+        EXPECT_EQ (atOnce->writes.firstSlot, oneByOne->writes.firstSlot);
+        EXPECT_EQ (atOnce->writes.slotsWrittenSinceClear, oneByOne->writes.slotsWrittenSinceClear);
+        EXPECT_EQ (atOnce->zeroWritesInARow, oneByOne->zeroWritesInARow);
+        EXPECT_EQ (atOnce->feedbackSmoothed.getCurrentValue(), oneByOne->feedbackSmoothed.getCurrentValue());
+        EXPECT_EQ (atOnce->mixSmoothed.getCurrentValue(), oneByOne->mixSmoothed.getCurrentValue());
+    }
+    EXPECT_EQ (atOnce->writeIndex, (int) ((delayLineLength - 300 + 420000) % delayLineLength));
+    EXPECT_FALSE (atOnce->mixSmoothed.isSmoothing());
+    const double rest = atOnce->currentDelay[0];
+    EXPECT_EQ (rest - (rest - atOnce->targetDelay[0]) * Echo::delayGlide, rest);
 }

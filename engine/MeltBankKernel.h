@@ -1,0 +1,27 @@
+#pragma once
+
+// Plain lane state of the melt bank between runs, and the entry points of its kernels. Like
+// FilterLanesKernel.h, only plain data and declarations, so that no inline code is shared
+// between the kernel unit and the rest of the program.
+namespace MeltBankKernel
+{
+    // Lanes 0-3 hold the first steps of a sample (generators 1 to 4), lanes 4-7 the second steps
+    // of generators 3 and 4, generator 5 and an idle lane. Between samples the values of lanes 4
+    // and 5 and the phases of lanes 4 and 5 are not used: those steps go on from lanes 2 and 3.
+    struct Lanes
+    {
+        alignas (32) float value[8];
+        alignas (32) float target[8];
+        alignas (32) double phase[8];
+        alignas (32) double increment[8];
+        float smoothing;
+        float wanderScale;
+        double chaos;
+    };
+
+    // numSamples (at least 1) samples of steps, none of which draws; the phase each step of the
+    // last sample read and its wander land in stepPhase and stepWander by slot (8 each). Built
+    // for SSE4.1 and AVX2.
+    void runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+    void runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+}
