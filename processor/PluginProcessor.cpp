@@ -60,6 +60,11 @@ Kelvor3AudioProcessor::Kelvor3AudioProcessor()
 
 Kelvor3AudioProcessor::~Kelvor3AudioProcessor()
 {
+    // A host may delete the plug-in on a thread of its own while the framework's message thread
+    // runs (JUCE's LV2 wrapper on Linux keeps one): the parameter tree's timer fires there, and a
+    // callback in flight would read members as they are destroyed. Hold that thread until they
+    // are all gone.
+    teardownHold = std::make_unique<MessageThreadHold>();
     XR_ReleaseWaveTables();
     presetManager.reset();
     arp.midiOut.clear();

@@ -13,6 +13,7 @@
 #include "presets/PresetManager.h"
 #include "processor/Chorus.h"
 #include "processor/Echo.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/Eq.h"
 #include "processor/StateRestoreMark.h"
 #include "processor/XR_Arp.h"
@@ -21,6 +22,10 @@
 // The plug-in object. It carries four long delay lines by value: always create it on the heap.
 class Kelvor3AudioProcessor : public juce::AudioProcessor
 {
+    // Declared first, so destroyed last: the destructor starts the hold, and the message thread
+    // is let go only once every member is gone (see the destructor).
+    std::unique_ptr<MessageThreadHold> teardownHold;
+
 public:
     Kelvor3AudioProcessor();
     ~Kelvor3AudioProcessor() override;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_events/juce_events.h>
+
+// Keeps the framework's message thread waiting between two messages for as long as it lives,
+// so that nothing that thread runs (timer callbacks above all) can be half-way through while
+// the caller tears something down. On the message thread itself, or without one, it does
+// nothing. A message thread that does not reach the hold within `timeoutMs` (one that does not
+// dispatch, or waits for the caller) is not held: the hold gives up rather than deadlock.
+class MessageThreadHold
+{
+public:
+    explicit MessageThreadHold (int timeoutMs = 1000);
+    ~MessageThreadHold();
+
+    bool isHeld() const noexcept { return held; }
+
+    MessageThreadHold (const MessageThreadHold&) = delete;
+    MessageThreadHold& operator= (const MessageThreadHold&) = delete;
+
+private:
+    struct Handshake
+    {
+        juce::WaitableEvent entered;
+        juce::WaitableEvent released { true };   // stays signalled once let go
+    };
+    std::shared_ptr<Handshake> handshake;
+    bool held = false;
+};
