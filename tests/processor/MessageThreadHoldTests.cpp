@@ -37,7 +37,7 @@ TEST (MessageThreadHold, WaitsForTheMessageInFlightAndHoldsTheNext)
         while (! inMessage)
             juce::Thread::sleep (1);
         {
-            MessageThreadHold hold;
+            MessageThreadHold hold (2000);   // longer than the message in flight
             heldAfterMessage = hold.isHeld() && messageDone.load();
             holding = true;
             juce::MessageManager::callAsync ([&]
