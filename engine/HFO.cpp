@@ -16,7 +16,7 @@ namespace
 
 float HFO::process (double increment) noexcept
 {
-    if (! power || shape < 0 || shape >= numShapes)
+    if (! runs())
         return 0.0f;
 
     const double p = phase;

@@ -35,5 +35,6 @@ public:
     // One sample: the wave at the current phase times 0.5, then the phase advances by
     // `increment` cycles. Gives 0 and stands still while the power is off or the shape is unknown.
     float process (double increment) noexcept;
+    // Switched on with a known shape: only then does process move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
 };

@@ -454,6 +454,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (count <= 0)
             return;
         const int padded = OscillatorReadsKernel::paddedCount (count);
+        std::fill (run.width + count, run.width + padded, 0.0f);
         for (int k = 0; k < 3; ++k)
         {
             if (slots[k] < 0)
@@ -463,7 +464,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 run.rows[k][j] = run.rows[k][0];
                 run.phase[k][j] = 0.0;
                 run.phaseOffset[k][j] = 0.0f;
-                run.width[j] = 0.0f;
             }
 #if defined(__x86_64__)
             readKernel ({ run.rows[k], run.phase[k], run.phaseOffset[k], slots[k] == pulseSlot ? run.width : nullptr,
