@@ -15,9 +15,6 @@ namespace
         return c >= 160 && juce::CharacterFunctions::isLetterOrDigit (c);
     }
 
-    // Characters that may lie beyond ASCII are stepped over with getAndAdvance, which stops at
-    // a byte that cannot continue a sequence (the terminating zero too); ++ steps a broken
-    // sequence's whole announced length, past the end of the text.
     Pointer endOfToken (Pointer p) noexcept
     {
         while (isIdentifierChar (*p))
@@ -270,5 +267,11 @@ namespace
 
 bool StateDocumentCheck::isWithinLimits (const juce::String& xmlText)
 {
+    // The parser steps over a character by the length its first byte announces: in a broken
+    // sequence that runs past the end of the text. Our writer only ever writes ASCII.
+    const auto* bytes = xmlText.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return false;
+
     return Scanner (xmlText.getCharPointer()).document();
 }

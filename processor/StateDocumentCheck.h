@@ -9,7 +9,7 @@
 // The scan follows the parser's own reading of the text, so the depth and the counts it finds
 // are the ones the parser would build. It accepts what the framework's XML writer produces
 // (declaration, elements, quoted attributes, the named and numeric character references,
-// comments and CDATA) and refuses everything else: a document type declaration (its entities
+// comments and CDATA) and refuses everything else: text that is not UTF-8, a document type declaration (its entities
 // could expand into more elements), other entities, and any text the parser would stop at.
 struct StateDocumentCheck
 {

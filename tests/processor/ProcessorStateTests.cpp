@@ -644,6 +644,12 @@ namespace
 TEST (ProcessorState, HostileDocumentsAreRefusedBeforeParsingAndChangeNothing)
 {
     auto p = testsupport::makeProcessor();
+    // Our own state, with one byte that is not UTF-8 in its preset path.
+    const auto ourStateWithByte = [&] (char byte)
+    {
+        auto text = presetDocument (*p, "1").toStdString();
+        return text.replace (text.find ("Hostile"), 1, 1, byte);
+    };
     p->prepareToPlay (48000.0, 64);
     fillPresetFields (*p->presetManager);
     const auto before = stateOf (*p);
@@ -664,9 +670,11 @@ TEST (ProcessorState, HostileDocumentsAreRefusedBeforeParsingAndChangeNothing)
         { "unknown entity", "<a>&<b><b><b>;</a>" },
     };
 
-    // Broken UTF-8 sequences where the text ends (in text, a value, a name) and inside.
+    // Broken UTF-8 sequences where the text ends (in text, a value, a name) and inside; in a
+    // closing tag the parser jumps by the broken sequences' announced lengths, past the end.
     const std::string brokenTexts[] { "<a><b>[[\xff\xff\xff\xff\xff", "<a b='x\xf0", "<a\xe3", "<a>\xff\xfe</a>",
-                                      "<a b='\xc3'/>" };
+                                      "<a b='\xc3'/>", "<a><b>x</\xff\xff\xff\xff\xff\xff\xff\xff>y</a",
+                                      ourStateWithByte ('\xe9') };
 
     auto expectUnchanged = [&] (const juce::MemoryBlock& bytes)
     {
