@@ -226,7 +226,9 @@ private:
     // where the baseline needs a dozen. Both give the same bits. `ramping`: some smoother of
     // the sound half moves in this stretch (else each holds its value throughout); always a
     // constant, so that each build has a loop for either case.
-    bool renderSourceLoop (bool ramping, bool readsInLanes, int controlPhase, int numSamples) noexcept;
+    // `envelopesInLanes`: the six envelopes are stepped together ahead of the samples that read
+    // them (the SSE4.1 build only).
+    bool renderSourceLoop (bool ramping, bool readsInLanes, bool envelopesInLanes, int controlPhase, int numSamples) noexcept;
     bool soundSmoothersRamping() const noexcept;
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
@@ -236,8 +238,12 @@ private:
     void updateSourceFrequencies (float basePitch) noexcept;
     float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
     void prepareModulationBlock();
-    // The modulation half of one sample; gives the key pitch K and the main pitch P.
-    void modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue, float& filterEnvValue) noexcept;
+    // The modulation half of one sample; gives the key pitch K and the main pitch P. With
+    // envelopeValues, the envelopes were stepped ahead and these are their outputs, one per
+    // EnvelopeLane; else they step here.
+    void modulateSample (bool updateSample, const float* envelopeValues, float& keyPitch, float& mainPitch,
+                         float& ampValue, float& filterEnvValue) noexcept;
+    enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
     void advanceUnheardEnvelopes() noexcept;
     int unheardEnvelopeSteps = 0;

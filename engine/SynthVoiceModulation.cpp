@@ -212,16 +212,17 @@ void SynthVoice::advanceUnheardEnvelopes() noexcept
         hfoEnv.advance (samples);
 }
 
-void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& mainPitch, float& ampValue,
-                                 float& filterEnvValue) noexcept
+void SynthVoice::modulateSample (bool updateSample, const float* envelopeValues, float& keyPitch, float& mainPitch,
+                                 float& ampValue, float& filterEnvValue) noexcept
 {
     const auto& p = *params;
 
     if (! routes.planned)
         planRoutes();
 
-    ampValue = ampEnv.getEnv();
-    filterEnvValue = filterEnv.getFilterEnv();
+    const bool envelopesStepped = envelopeValues != nullptr;
+    ampValue = envelopesStepped ? envelopeValues[ampLane] : ampEnv.getEnv();
+    filterEnvValue = envelopesStepped ? envelopeValues[filterLane] : filterEnv.getFilterEnv();
 
     // Only the destinations a route reaches start again from their block value.
     for (int k = 0; k < routes.movedCount; ++k)
@@ -236,15 +237,17 @@ void SynthVoice::modulateSample (bool updateSample, float& keyPitch, float& main
         const auto& route = routes.envelope[n];
         if (route.destination < 0)
             continue;   // unheard: stepped by advanceUnheardEnvelopes
-        const float value = envelope.getEnv() * block.modEnvVelocityFactor[n];
+        const float value = (envelopesStepped ? envelopeValues[firstModLane + n] : envelope.getEnv())
+                            * block.modEnvVelocityFactor[n];
         envelopeModulation[route.destination] += envelope.depth * value * route.scale;
     }
     // The HFO's envelope and depth are heard only through the HFO.
     const bool hfoRouted = routes.hfo.destination >= 0;
     float hfoEnvValue = 0.0f;
     if (hfoRouted)
-        hfoEnvValue = hfoEnv.getEnv() * block.hfoVelocityFactor;
-    ++unheardEnvelopeSteps;
+        hfoEnvValue = (envelopesStepped ? envelopeValues[hfoLane] : hfoEnv.getEnv()) * block.hfoVelocityFactor;
+    if (! envelopesStepped)
+        ++unheardEnvelopeSteps;
 
     float bend = bendSmooth.getNextValue();
     if (p.pbQuantize)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/EnvelopeLanes.h"
 #include "engine/FilterLanes.h"
 #include "engine/OscillatorReadsKernel.h"
 #include "engine/WaveTables.h"
@@ -344,8 +345,8 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
     if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
         return renderSourceSamplesSse41 (controlPhase, numSamples);
 #endif
-    return soundSmoothersRamping() ? renderSourceLoop (true, false, controlPhase, numSamples)
-                                   : renderSourceLoop (false, false, controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, false, false, controlPhase, numSamples)
+                                   : renderSourceLoop (false, false, false, controlPhase, numSamples);
 }
 
 #if defined(__x86_64__)
@@ -355,10 +356,10 @@ bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noe
     // synced stretch reads one sample at a time. The switch is read once per stretch here: a
     // change from another thread in the middle of a block takes effect at the next stretch.
     if (params->oscSync)
-        return soundSmoothersRamping() ? renderSourceLoop (true, false, controlPhase, numSamples)
-                                       : renderSourceLoop (false, false, controlPhase, numSamples);
-    return soundSmoothersRamping() ? renderSourceLoop (true, true, controlPhase, numSamples)
-                                   : renderSourceLoop (false, true, controlPhase, numSamples);
+        return soundSmoothersRamping() ? renderSourceLoop (true, false, true, controlPhase, numSamples)
+                                       : renderSourceLoop (false, false, true, controlPhase, numSamples);
+    return soundSmoothersRamping() ? renderSourceLoop (true, true, true, controlPhase, numSamples)
+                                   : renderSourceLoop (false, true, true, controlPhase, numSamples);
 }
 #endif
 
@@ -372,8 +373,8 @@ bool SynthVoice::soundSmoothersRamping() const noexcept
     return false;
 }
 
-inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, bool readsInLanes, int controlPhase,
-                                                                          int numSamples) noexcept
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool ramping, bool readsInLanes, bool envelopesInLanes,
+                                                                          int controlPhase, int numSamples) noexcept
 {
     const auto& p = *params;
 
@@ -484,12 +485,37 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         runStart = end;
     };
 
+    // The envelopes depend on nothing else in the stretch: they are stepped a run ahead, and
+    // the run ends where the amplitude envelope ends the note.
+    EnvelopeLanesKernel::Lanes envelopeLanes;
+    EnvelopeLanesKernel::Run envelopeRun;
+    int envelopeRunStart = 0, envelopeRunLength = 0;
+    ModEnv* const envelopes[numEnvelopeLanes] { &ampEnv, &filterEnv, &modEnv1, &modEnv2, &modEnv3, &hfoEnv };
+    const auto envelopeKernel = envelopesInLanes ? EnvelopeLanes::activeKernel() : nullptr;
+    if (envelopeKernel != nullptr)
+        EnvelopeLanes::load (envelopeLanes, envelopes, numEnvelopeLanes, filterLane);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        if (ampEnv.isIdle())
+        const float* envelopeValues = nullptr;
+        if (envelopeKernel != nullptr)
+        {
+            if (i == envelopeRunStart + envelopeRunLength)
+            {
+                envelopeRunStart = i;
+                envelopeRunLength = envelopeKernel (envelopeLanes, envelopeRun,
+                                                    std::min (EnvelopeLanesKernel::runLength, numSamples - i), retrigger);
+            }
+            if (envelopeRunLength > 0)
+                envelopeValues = envelopeRun.out[i - envelopeRunStart];
+        }
+
+        if (envelopeKernel != nullptr ? envelopeValues == nullptr : ampEnv.isIdle())
         {
             if (readsInLanes)
                 finishRun (i);
+            if (envelopeKernel != nullptr)
+                EnvelopeLanes::store (envelopeLanes, envelopes, numEnvelopeLanes);
             advanceUnheardEnvelopes();
             endNote();
             filterJob.length = i;
@@ -500,7 +526,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
 
         float a, filterEnvValue, keyPitch, mainPitch;
-        modulateSample (updateSample, keyPitch, mainPitch, a, filterEnvValue);
+        modulateSample (updateSample, envelopeValues, keyPitch, mainPitch, a, filterEnvValue);
 
         // ---- sound half
         // The noise draws first: nothing between here and where the sum takes it draws, so
@@ -639,7 +665,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             postGains[i] = gain;
         cutoffs[i] = cutoff;
 
-        if (retrigger && ampEnv.takeRestarted())
+        if (retrigger && (envelopeValues != nullptr ? envelopeRun.firstRestarted[i - envelopeRunStart] : ampEnv.takeRestarted()))
             retriggerPhases();
 
         amps[i] = a;
@@ -655,6 +681,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
     if (readsInLanes)
         finishRun (numSamples);
+    if (envelopeKernel != nullptr)
+        EnvelopeLanes::store (envelopeLanes, envelopes, numEnvelopeLanes);
     advanceUnheardEnvelopes();
     filterJob.length = numSamples;
     return true;

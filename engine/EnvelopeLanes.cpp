@@ -1,0 +1,47 @@
+#include "engine/EnvelopeLanes.h"
+
+#include "engine/FilterLanes.h"
+#include "engine/ModEnv.h"
+
+EnvelopeLanes::Kernel EnvelopeLanes::activeKernel() noexcept
+{
+#if defined(__x86_64__)
+    const auto target = FilterLanes::activeTarget();
+    if (target == FilterLanes::Target::avx2)
+        return &EnvelopeLanesKernel::runAvx2;
+    if (target == FilterLanes::Target::sse41)
+        return &EnvelopeLanesKernel::runSse41;
+#endif
+    return nullptr;
+}
+
+void EnvelopeLanes::load (EnvelopeLanesKernel::Lanes& lanes, const ModEnv* const* envelopes, int count, int filterLane) noexcept
+{
+    static const ModEnv idleEnvelope;
+    for (int n = 0; n < EnvelopeLanesKernel::numLanes; ++n)
+    {
+        const auto& e = n < count ? *envelopes[n] : idleEnvelope;
+        lanes.state[n] = n < count ? e.state : (int) ModEnv::idle;
+        lanes.level[n] = e.level;
+        lanes.attackRate[n] = e.attackRate;
+        lanes.decayRate[n] = e.decayRate;
+        lanes.sustainLevel[n] = e.sustainLevel;
+        lanes.releaseRate[n] = e.releaseRate;
+        lanes.fadeRate[n] = e.fadeRate;
+        lanes.curve[n] = e.curve;
+        const bool inverted = n < count && e.invert;
+        lanes.negate[n] = inverted && n != filterLane ? -1 : 0;
+        lanes.fromOne[n] = inverted && n == filterLane ? -1 : 0;
+        lanes.restarted[n] = e.restarted ? -1 : 0;
+    }
+}
+
+void EnvelopeLanes::store (const EnvelopeLanesKernel::Lanes& lanes, ModEnv* const* envelopes, int count) noexcept
+{
+    for (int n = 0; n < count && n < EnvelopeLanesKernel::numLanes; ++n)
+    {
+        envelopes[n]->state = lanes.state[n];
+        envelopes[n]->level = lanes.level[n];
+        envelopes[n]->restarted = lanes.restarted[n] != 0;
+    }
+}

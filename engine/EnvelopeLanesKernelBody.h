@@ -1,0 +1,110 @@
+// The envelopes' steps in lanes, for a kernel unit built for its instruction set that has defined
+// KELVOR3_LANES. Every lane takes the operations of ModEnv::step and ModEnv::shape in their
+// order, each branch worked out and the state's own picked, so each output equals the scalar
+// one. Everything has internal linkage (see EnvelopeLanesKernel.h).
+#pragma once
+
+#include "engine/EnvelopeLanesKernel.h"
+#include "engine/LanesVector.h"
+
+namespace
+{
+    constexpr int groups = EnvelopeLanesKernel::numLanes / lanes;
+
+    inline I loadI (const int* p) { I v; __builtin_memcpy (&v, p, sizeof v); return v; }
+    inline void store (int* p, I v) { __builtin_memcpy (p, &v, sizeof v); }
+    inline I select (I m, I a, I b) { return (m & a) | (~m & b); }
+
+    // ModEnv's states.
+    constexpr int idle = 0, attack = 1, decay = 2, sustain = 3, release = 4, fade = 5;
+
+    struct Group
+    {
+        I state, negate, fromOne, restarted;
+        F level, attackRate, decayRate, sustainLevel, releaseRate, fadeRate, curve;
+    };
+
+    inline Group loadGroup (const EnvelopeLanesKernel::Lanes& l, int offset)
+    {
+        return { loadI (l.state + offset), loadI (l.negate + offset), loadI (l.fromOne + offset), loadI (l.restarted + offset),
+                 loadF (l.level + offset), loadF (l.attackRate + offset), loadF (l.decayRate + offset),
+                 loadF (l.sustainLevel + offset), loadF (l.releaseRate + offset), loadF (l.fadeRate + offset),
+                 loadF (l.curve + offset) };
+    }
+
+    inline F shapeOf (F value, F curve)
+    {
+        const F c = 2.0f * curve;
+        const F k = c - 1.0f;
+        const F inverse = 1.0f - value;
+        const F bent = (1.0f - k) * value + k * (1.0f - inverse * inverse);
+        const F plain = c * value + (1.0f - c) * (value * value);
+        return select ((I) (c >= 1.0f), bent, plain);
+    }
+
+    // One sample of every lane of the group; gives the outputs.
+    inline F step (Group& g)
+    {
+        const I s = g.state;
+        const I inAttack = (I) (s == attack), inDecay = (I) (s == decay), inSustain = (I) (s == sustain);
+        const I inRelease = (I) (s == release), inFade = (I) (s == fade);
+
+        const F attacked = g.level + g.attackRate;
+        const I attackEnds = inAttack & (I) (attacked >= 1.0f);
+        const F decayed = g.level - g.decayRate;
+        const I decayEnds = inDecay & (I) (g.sustainLevel >= decayed);
+        const F released = g.level - g.releaseRate;
+        const I releaseEnds = inRelease & (I) (released <= 0.0f);
+        const F faded = g.level - g.fadeRate;
+        const I fadeEnds = inFade & (I) (faded < 0.0f);
+
+        const F zero = splat (0.0f);
+        F level = g.level;
+        level = select (inAttack, select (attackEnds, splat (1.0f), attacked), level);
+        level = select (inDecay, select (decayEnds, g.sustainLevel, decayed), level);
+        level = select (inSustain, g.sustainLevel, level);
+        level = select (inRelease, select (releaseEnds, zero, released), level);
+        level = select (inFade, select (fadeEnds, zero, faded), level);
+
+        const I afterPeak = select ((I) (g.decayRate > 0.0f), I {} + decay, I {} + sustain);
+        I state = s;
+        state = select (attackEnds, afterPeak, state);
+        state = select (decayEnds, I {} + sustain, state);
+        state = select (releaseEnds, I {} + idle, state);
+        state = select (fadeEnds, select ((I) (g.attackRate <= 0.0f), afterPeak, I {} + attack), state);
+
+        g.restarted = select (inFade, fadeEnds, g.restarted);
+        g.level = level;
+        g.state = state;
+
+        const F value = select ((I) (s == idle), zero, level);
+        const F shaped = shapeOf (value, g.curve);
+        return select (g.negate, -shaped, select (g.fromOne, 1.0f - shaped, shaped));
+    }
+
+    inline int runLanes (EnvelopeLanesKernel::Lanes& envelopes, EnvelopeLanesKernel::Run& run, int numSamples,
+                         bool clearFirstRestarted)
+    {
+        Group g[groups];
+        for (int k = 0; k < groups; ++k)
+            g[k] = loadGroup (envelopes, k * KELVOR3_LANES);
+
+        int j = 0;
+        for (; j < numSamples && g[0].state[0] != idle; ++j)
+        {
+            for (int k = 0; k < groups; ++k)
+                store (run.out[j] + k * KELVOR3_LANES, step (g[k]));
+            run.firstRestarted[j] = g[0].restarted[0] != 0;
+            if (clearFirstRestarted)
+                g[0].restarted[0] = 0;
+        }
+
+        for (int k = 0; k < groups; ++k)
+        {
+            store (envelopes.state + k * KELVOR3_LANES, g[k].state);
+            store (envelopes.level + k * KELVOR3_LANES, g[k].level);
+            store (envelopes.restarted + k * KELVOR3_LANES, g[k].restarted);
+        }
+        return j;
+    }
+}
