@@ -13,7 +13,6 @@ namespace
 
     inline I loadI (const int* p) { I v; __builtin_memcpy (&v, p, sizeof v); return v; }
     inline void store (int* p, I v) { __builtin_memcpy (p, &v, sizeof v); }
-    inline I select (I m, I a, I b) { return (m & a) | (~m & b); }
 
     // ModEnv's states.
     constexpr int idle = 0, attack = 1, decay = 2, sustain = 3, release = 4, fade = 5;
@@ -89,11 +88,21 @@ namespace
         for (int k = 0; k < groups; ++k)
             g[k] = loadGroup (envelopes, k * KELVOR3_LANES);
 
+        // Sustain and idle step to themselves: a run that starts with every lane in one of them
+        // gives its first sample's outputs throughout (a held note, most of the time).
+        I still = I {} - 1;
+        for (int k = 0; k < groups; ++k)
+            still &= (I) (g[k].state == sustain) | (I) (g[k].state == idle);
+        const bool held = ! anyLane (~still);
+
         int j = 0;
         for (; j < numSamples && g[0].state[0] != idle; ++j)
         {
-            for (int k = 0; k < groups; ++k)
-                store (run.out[j] + k * KELVOR3_LANES, step (g[k]));
+            if (held && j > 0)
+                __builtin_memcpy (run.out[j], run.out[0], sizeof run.out[0]);
+            else
+                for (int k = 0; k < groups; ++k)
+                    store (run.out[j] + k * KELVOR3_LANES, step (g[k]));
             run.firstRestarted[j] = g[0].restarted[0] != 0;
             if (clearFirstRestarted)
                 g[0].restarted[0] = 0;

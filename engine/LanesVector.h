@@ -81,12 +81,17 @@ namespace
         __builtin_memcpy (p + half, &v.hi, sizeof v.hi);
     }
 
-    // mask ? a : b, lane by lane (the masks are all ones or all zeros).
-    inline F select (I m, F a, F b) { return (F) ((m & (I) a) | (~m & (I) b)); }
-    inline D select (L m, D a, D b)
-    {
-        return { (Dh) ((m.lo & (Lh) a.lo) | (~m.lo & (Lh) b.lo)), (Dh) ((m.hi & (Lh) a.hi) | (~m.hi & (Lh) b.hi)) };
-    }
+    // mask ? a : b, lane by lane (the masks are all ones or all zeros, so the blend, which
+    // looks at the sign bit only, picks as the mask says).
+#if KELVOR3_LANES == 8
+    inline F select (I m, F a, F b) { return (F) _mm256_blendv_ps ((__m256) b, (__m256) a, (__m256) m); }
+    inline Dh select (Lh m, Dh a, Dh b) { return (Dh) _mm256_blendv_pd ((__m256d) b, (__m256d) a, (__m256d) m); }
+#else
+    inline F select (I m, F a, F b) { return (F) _mm_blendv_ps ((__m128) b, (__m128) a, (__m128) m); }
+    inline Dh select (Lh m, Dh a, Dh b) { return (Dh) _mm_blendv_pd ((__m128d) b, (__m128d) a, (__m128d) m); }
+#endif
+    inline I select (I m, I a, I b) { return (I) select (m, (F) a, (F) b); }
+    inline D select (L m, D a, D b) { return { select (m.lo, a.lo, b.lo), select (m.hi, a.hi, b.hi) }; }
 
     inline D magnitudeOf (D x) { return fromBits ({ (Lh) x.lo & 0x7fffffffffffffffLL, (Lh) x.hi & 0x7fffffffffffffffLL }); }
 

@@ -46,9 +46,13 @@ namespace
                 e.restarted = random() % 3 == 0;
                 e.parameters.release = unit (random);
             }
+            // Now and then a held note: every envelope sustaining or idle.
+            if (random() % 5 == 0)
+                for (auto& e : envelopes)
+                    e.state = random() % 3 == 0 ? ModEnv::idle : ModEnv::sustain;
             // Mostly a sounding amplitude envelope, so that runs go on.
             if (random() % 4 != 0 && envelopes[0].state == ModEnv::idle)
-                envelopes[0].state = ModEnv::attack;
+                envelopes[0].state = random() % 2 == 0 ? ModEnv::attack : ModEnv::sustain;
         }
     };
 
