@@ -159,11 +159,11 @@ public:
     }
 
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
-    static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
+    __attribute__ ((always_inline)) static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
 
     // fmodf (x, 1) without the library call, bit for bit (checked over every float): below 2^23
     // the fraction x minus its integer part is exact and carries the sign of x, a zero's too.
-    static float unitRemainder (float x) noexcept
+    __attribute__ ((always_inline)) static float unitRemainder (float x) noexcept
     {
         if (! (std::fabs (x) < 8388608.0f)) // whole from there on; infinities and NaN too
             return std::fmod (x, 1.0f);
@@ -178,9 +178,79 @@ public:
     static float shapeValue (int shapeCode, double position) noexcept;
 
 private:
+    static constexpr float twoPi = 6.283185f;
+    // 10^-2.4: below it the exponential shapes sit at their end value.
+    static constexpr float logFloor = 0.00398107f;
+
+    // Falls from 1 at x = 10^-2.4 to 0 at x = 1 on a log scale.
+    static float logFall (float x) noexcept
+    {
+        if (x <= logFloor)
+            return 1.0f;
+        return (float) (-std::log10 ((double) x) / 2.4);
+    }
+
+    // The position folded back into the first half of the cycle: 0 -> 0.5 -> 0.
+    static float mirrored (float p) noexcept { return p <= 0.5f ? p : 1.0f - p; }
+
+    static float sineAt (double p) noexcept { return (float) std::sin ((double) twoPi * p); }
+
     // getLfo of a running LFO: the shape at the phase plus the offset, then the phase advances.
     float advanceShape (double phaseOffset) noexcept;
     float randomShapeValue (double position) noexcept;
     // The melt generator's countdown ran out: the next countdown and a new random target.
     void drawMeltTarget() noexcept;
 };
+
+// The per-sample shapes are always inlined: each build of the voice's loop then folds the
+// phases with its own instructions (one for each truncation where SSE4.1 is there).
+inline __attribute__ ((always_inline)) float LFO::shapeValue (int shapeCode, double position) noexcept
+{
+    if (shapeCode == sine)
+        return sineAt (truncatedFraction (100.0 + position));
+
+    // The single-precision position; each shape folds it only as far as it needs.
+    const float sum = (float) position;
+    auto p = [sum] { return unitRemainder (sum); };
+    auto p75 = [sum] { return unitRemainder (sum + 0.75f); }; // a quarter cycle ahead
+
+    switch (shapeCode)
+    {
+        case triangle: return (mirrored (p()) - 0.25f) * 4.0f;
+        case saw:      return 1.0f - 2.0f * p75();
+        case ramp:     return 2.0f * p75() - 1.0f;
+        case expoSaw:  return 2.0f * logFall (p75()) - 1.0f;
+        case expoRamp: return 1.0f - (2.5f * logFall (p75()) - 1.0f);
+        case blip:     return 1.0f - logFall (mirrored (p()));
+        case dip:
+        {
+            const float w = 2.0f * mirrored (p());
+            return 2.0f * (w * w) - 1.0f;
+        }
+        case square:
+        {
+            const double s = std::sin ((double) twoPi * (double) p());
+            return (float) (std::atan (s / 0.01) / 1.5);
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+inline __attribute__ ((always_inline)) float LFO::randomShapeValue (double position) noexcept
+{
+    const double p = truncatedFraction (100.0 + position);
+    // A new value when the read position wraps from the end of a cycle to its start.
+    if ((double) lastRandomPhase - p > (double) 0.9f)
+        heldRandom = randomBipolar();
+    lastRandomPhase = (float) p;
+    return heldRandom;
+}
+
+inline __attribute__ ((always_inline)) float LFO::advanceShape (double phaseOffset) noexcept
+{
+    const double position = phase + phaseOffset;
+    const float value = shape == random ? randomShapeValue (position) : shapeValue (shape, position);
+    phase = truncatedFraction (phase + increment);
+    return value;
+}

@@ -6,6 +6,7 @@
 #include "engine/EnvelopeLanes.h"
 #include "engine/FilterLanes.h"
 #include "engine/OscillatorReadsKernel.h"
+#include "engine/SynthVoiceModulationSample.h"
 #include "engine/WaveTables.h"
 #include "parameters/PluginParameters.h"
 
