@@ -3,7 +3,7 @@
 // -ffp-contract=off and without FMA.
 //
 // Why every decided lane equals the C library's result: x = fraction * (double) 6.283185f is the
-// scalar code's own product. For 2^-64 <= |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
+// scalar code's own product. For 2^-64 < |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
 // and r = x - n pi, pi taken in three parts (n times the first two is exact, and so is x minus
 // the first); no double lies within 2^-53 of n pi for n = 1 to 5, so r is within 2^-51.9 of the
 // true remainder, relative, even next to the zeros of sin. sin r comes from its Taylor series to
@@ -30,7 +30,7 @@ namespace
     constexpr double piLow = 0x1.3198a2e037073p-68;
     constexpr double inversePi = 0x1.45f306dc9c883p-2;
 
-    // sin x for 2^-64 <= |x| < 16 (finite nonsense elsewhere).
+    // sin x for 2^-64 < |x| < 16 (nonsense elsewhere).
     inline D sineNear (D x)
     {
         const D shifter = splat (0x1.8p52);
@@ -55,16 +55,16 @@ namespace
         return fromBits ({ bits.lo ^ (Lh) ((Uh) parity.lo << 63), bits.hi ^ (Lh) ((Uh) parity.hi << 63) });
     }
 
-    // The sines of a vector of fractions, and which of them are certain (see the top).
+    // The sines of a vector of fractions, and which of them are certain (see the top). The
+    // range is told on x rounded to float: rounding is monotonic, so that holds 2^-64 < |x| < 16
+    // exactly. Lanes outside it compute nonsense unseen.
     inline F decide (D fractions, I& decided)
     {
         const D x = fractions * (double) 6.283185f;
-        const D magnitude = magnitudeOf (x);
-        const L inRange = (magnitude >= 0x1p-64) & (magnitude < 16.0);
-        // Lanes out of range compute a harmless value and end as NaN, which is never certain.
-        const D s = select (inRange, sineNear (select (inRange, x, splat (1.0))), splat (__builtin_nan ("")));
+        const F roughMagnitude = absolute (narrow (x));
+        const D s = sineNear (x);
         const D margin = magnitudeOf (s) * 0x1p-44;
-        decided = (I) (narrow (s - margin) == narrow (s + margin));
+        decided = (I) (roughMagnitude > 0x1p-64f) & (I) (roughMagnitude < 16.0f) & (I) (narrow (s - margin) == narrow (s + margin));
         return narrow (s);
     }
 
