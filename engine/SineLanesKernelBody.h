@@ -7,13 +7,13 @@
 // and r = x - n pi, pi taken in three parts (n times the first two is exact, and so is x minus
 // the first); no double lies within 2^-53 of n pi for n = 1 to 5, so r is within 2^-51.9 of the
 // true remainder, relative, even next to the zeros of sin. sin r comes from its Taylor series to
-// r^19 on |r| <= pi/2 (series and rounded coefficients within 2^-52 of sin r, Horner's rounding
-// within 2^-49.2), so s is within 2^-48.8 of sin x, relative. glibc's sin (either variant it
-// picks at load) is within one unit in the last place, 2^-52 relative. Both therefore lie
-// between s - |s| 2^-44 and s + |s| 2^-44 (the bounds' own rounding included), and where those
-// two bounds round to the same float, rounding being monotonic, so do s and glibc's result.
-// Every other lane, and every x outside that range (zeros, subnormals, NaN, infinities, huge
-// values), takes sineOfFraction itself.
+// r^19 on |r| <= pi/2 (series and rounded coefficients within 2^-52 of sin r; the evaluation's
+// roundings, bounded operation by operation, within 2^-50.6), so s is within 2^-49.8 of sin x,
+// relative. glibc's sin (either variant it picks at load) is within one unit in the last place,
+// 2^-52 relative. Both therefore lie between s - |s| 2^-44 and s + |s| 2^-44 (the bounds' own
+// rounding included), and where those two bounds round to the same float, rounding being
+// monotonic, so do s and glibc's result. Every other lane, and every x outside that range
+// (zeros, subnormals, NaN, infinities, huge values), takes sineOfFraction itself.
 //
 // Everything has internal linkage, so the two units share no symbol.
 
@@ -38,16 +38,11 @@ namespace
         const D n = shifted - shifter;
         const D r = ((x - n * piHigh) - n * piMiddle) - n * piLow;
 
-        const D z = r * r;
-        D p = splat (-1.0 / 121645100408832000.0);
-        p = p * z + 1.0 / 355687428096000.0;
-        p = p * z - 1.0 / 1307674368000.0;
-        p = p * z + 1.0 / 6227020800.0;
-        p = p * z - 1.0 / 39916800.0;
-        p = p * z + 1.0 / 362880.0;
-        p = p * z - 1.0 / 5040.0;
-        p = p * z + 1.0 / 120.0;
-        p = p * z - 1.0 / 6.0;
+        // The series' tail in Estrin's order: short chains, so that several vectors overlap.
+        const D z = r * r, z2 = z * z, z4 = z2 * z2;
+        const D low = (-1.0 / 6.0 + z * (1.0 / 120.0)) + z2 * (-1.0 / 5040.0 + z * (1.0 / 362880.0));
+        const D high = (-1.0 / 39916800.0 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0));
+        const D p = low + z4 * (high + z4 * (-1.0 / 121645100408832000.0));
         const D s = r + (r * z) * p;
 
         // An odd n flips the sign.
