@@ -163,7 +163,7 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
         GTEST_SKIP() << "the processor has neither SSE4.1 nor AVX2";
 
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr int shift = 6;   // a 64th of the draws keeps the instrumented run quick
+    constexpr int shift = 3;   // an eighth of the draws keeps the instrumented run quick
 #else
     constexpr int shift = 0;
 #endif
