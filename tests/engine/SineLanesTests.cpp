@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -120,10 +121,11 @@ TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
     for (int count = 0; count <= 64; ++count)
         for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
         {
-            // Every value in every lane position: the runs start at each value in turn.
-            std::vector<double> fractions;
+            // The values one after another in runs of `count`: each goes through every run
+            // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
+            std::vector<double> fractions ((size_t) count);
             for (int i = 0; i < count; ++i)
-                fractions.push_back (values[(start + (size_t) i) % values.size()]);
+                fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
 
             auto check = [&] (const std::string& name, auto run)
             {
