@@ -42,9 +42,11 @@ function(kelvor3_set_kernel_flags root)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
         set_property(SOURCE ${root}/engine/FilterLanesSse41.cpp ${root}/engine/OscillatorReadsSse41.cpp
                             ${root}/engine/MeltBankSse41.cpp ${root}/engine/EnvelopeLanesSse41.cpp
+                            ${root}/engine/SineLanesSse41.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -msse4.1 -Wno-psabi)
         set_property(SOURCE ${root}/engine/FilterLanesAvx2.cpp ${root}/engine/OscillatorReadsAvx2.cpp
                             ${root}/engine/MeltBankAvx2.cpp ${root}/engine/EnvelopeLanesAvx2.cpp
+                            ${root}/engine/SineLanesAvx2.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -mavx2 -Wno-psabi)
     endif()
 endfunction()

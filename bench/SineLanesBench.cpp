@@ -1,0 +1,47 @@
+// The shapes' sine of 64 phase fractions (an LFO's or the HFO's run): through each SIMD target's
+// kernel, against 64 calls of the scalar expression (target 0).
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/FilterLanes.h"
+#include "engine/SineLanesKernel.h"
+
+// Argument: the target. Skipped where the processor lacks it.
+static void BM_SineOfFractions (benchmark::State& state)
+{
+    constexpr int count = 64;
+    const auto target = (FilterLanes::Target) state.range (0);
+    if (! FilterLanes::isAvailable (target))
+    {
+        state.SkipWithError ("target not available");
+        return;
+    }
+    state.SetLabel (FilterLanes::targetName (target));
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    std::vector<double> fractions (count);
+    for (auto& f : fractions)
+        f = unit (random);
+    std::vector<float> out (count);
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (fractions.data());
+        if (target == FilterLanes::Target::avx2)
+            SineLanesKernel::sinesAvx2 (fractions.data(), out.data(), count);
+        else if (target == FilterLanes::Target::sse41)
+            SineLanesKernel::sinesSse41 (fractions.data(), out.data(), count);
+        else
+            for (int i = 0; i < count; ++i)
+                out[(size_t) i] = sineOfFraction (fractions[(size_t) i]);
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_SineOfFractions)->Arg (0)->Arg (1)->Arg (2);

@@ -1,0 +1,7 @@
+// The shapes' sine in 8 lanes; built with -mavx2 (and called only where the processor has it).
+#if defined(__x86_64__)
+ #define KELVOR3_LANES 8
+ #include "engine/SineLanesKernelBody.h"
+
+int SineLanesKernel::sinesAvx2 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+#endif

@@ -1,0 +1,7 @@
+// The shapes' sine in 4 lanes; built with -msse4.1 (and called only where the processor has it).
+#if defined(__x86_64__)
+ #define KELVOR3_LANES 4
+ #include "engine/SineLanesKernelBody.h"
+
+int SineLanesKernel::sinesSse41 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+#endif

@@ -1,0 +1,214 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/FilterLanes.h"
+#include "engine/SineLanes.h"
+#include "engine/SineLanesKernel.h"
+
+namespace
+{
+    using FilterLanes::Target;
+
+    // What the LFOs and the HFO compute, written out here rather than taken from the program.
+    float expectedSine (double fraction)
+    {
+        return (float) std::sin (fraction * (double) 6.283185f);
+    }
+
+    // The fraction nearest to where the sine's argument is k pi.
+    double zeroOfSine (int k)
+    {
+        return (double) k * 3.14159265358979323846 / (double) 6.283185f;
+    }
+
+    bool sameValue (float a, float b)
+    {
+        return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
+    }
+
+    struct Kernel
+    {
+        Target target;
+        int (*sines) (const double*, float*, int) noexcept;
+    };
+
+    std::vector<Kernel> availableKernels()
+    {
+        std::vector<Kernel> kernels;
+        for (const Kernel& k : { Kernel { Target::sse41, SineLanesKernel::sinesSse41 }, Kernel { Target::avx2, SineLanesKernel::sinesAvx2 } })
+            if (FilterLanes::isAvailable (k.target))
+                kernels.push_back (k);
+        return kernels;
+    }
+
+    // A fixed sequence of 64-bit draws (splitmix64): the same on every machine and library.
+    struct Draws
+    {
+        std::uint64_t state;
+
+        std::uint64_t next()
+        {
+            std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+            return z ^ (z >> 31);
+        }
+
+        // Uniform in [-1, 1) on a grid of 2^-53.
+        double unit() { return (double) ((std::int64_t) (next() >> 10) - (std::int64_t) (1LL << 53)) * 0x1p-53; }
+
+        // Next to a zero of the sine (x = fraction * 6.283185f near k pi, k = -5 to 5, all the
+        // lanes take), at any distance down to 2^-70 and with every bit of the offset drawn:
+        // where the reduced argument is smallest.
+        double nearZero()
+        {
+            const std::uint64_t bits = next();
+            const double offset = std::ldexp (1.0 + (double) (bits >> 11) * 0x1p-53, -1 - (int) (bits % 70));
+            return zeroOfSine ((int) (bits >> 8 & 15) % 11 - 5) + ((bits & 0x1000) != 0 ? -offset : offset);
+        }
+    };
+
+    // Fractions no lane may get wrong: the starts of a cycle, the neighbours of the zeros and
+    // of the lane range's ends, and everything the scalar code must take.
+    std::vector<double> structuredFractions()
+    {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        constexpr double c = (double) 6.283185f;
+        std::vector<double> values { 0.0, 0.9999999999999999, 0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1023, 1.0e-310,
+                                     std::numeric_limits<double>::quiet_NaN(), inf, 1.0e300, -1.0e10,
+                                     std::numeric_limits<double>::max(), 16.0 / c, 0x1p-64 / c, 1.0e-20, 2.5 };
+        for (int m = 0; m <= 5; ++m)
+            for (int k = 1; k <= 15; ++k)
+                values.push_back (std::ldexp ((double) k, -m));
+        for (const double centre : { 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 16.0 / c, 0x1p-64 / c, zeroOfSine (1), zeroOfSine (2),
+                                     zeroOfSine (3), zeroOfSine (4), zeroOfSine (5) })
+        {
+            double below = centre, above = centre;
+            for (int step = 0; step < 8; ++step)
+            {
+                below = std::nextafter (below, 0.0);
+                above = std::nextafter (above, inf);
+                values.insert (values.end(), { below, above });
+            }
+        }
+        const auto positive = values.size();
+        for (size_t i = 0; i < positive; ++i)
+            values.push_back (-values[i]);
+        return values;
+    }
+}
+
+// Every fraction the shapes can hand over, through every kernel and every run length from
+// empty to 64: each sine is the scalar one, bit for bit, and nothing at or past the end of the
+// run is written (the input is a heap block of exactly the run, so the sanitizers see a read
+// past it). The dispatching entry gives the same values in every target, the scalar one
+// included.
+TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
+{
+    const auto values = structuredFractions();
+    const auto kernels = availableKernels();
+    constexpr float sentinel = -1234.5f;
+    constexpr int sentinels = 9;
+
+    for (int count = 0; count <= 64; ++count)
+        for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
+        {
+            // The values one after another in runs of `count`: each goes through every run
+            // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
+            std::vector<double> fractions ((size_t) count);
+            for (int i = 0; i < count; ++i)
+                fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
+
+            auto check = [&] (const std::string& name, auto run)
+            {
+                std::vector<float> out ((size_t) (count + sentinels), sentinel);
+                run (fractions.data(), out.data());
+                for (int i = 0; i < count; ++i)
+                    if (! sameValue (out[(size_t) i], expectedSine (fractions[(size_t) i])))
+                        ADD_FAILURE() << name << " count " << count << ": fraction " << fractions[(size_t) i]
+                                      << " (" << std::hexfloat << fractions[(size_t) i] << std::defaultfloat << ") gives "
+                                      << out[(size_t) i] << ", scalar " << expectedSine (fractions[(size_t) i]);
+                for (int i = count; i < count + sentinels; ++i)
+                    if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
+                        ADD_FAILURE() << name << " count " << count << " wrote past the run at " << i;
+            };
+
+            for (const auto& kernel : kernels)
+                check (FilterLanes::targetName (kernel.target),
+                       [&] (const double* in, float* out) { kernel.sines (in, out, count); });
+            for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
+                if (FilterLanes::isAvailable (target))
+                {
+                    const FilterLanes::ScopedTarget forced (target);
+                    check (std::string ("SineLanes::sines, ") + FilterLanes::targetName (target),
+                           [&] (const double* in, float* out) { SineLanes::sines (in, out, count); });
+                }
+        }
+}
+
+// The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), and 2^22 next to the
+// sine's zeros with every bit drawn, each kernel bit-identical to the scalar sine. Prints how
+// many the guard handed to the scalar code; that share must stay small, or the lanes gain
+// nothing.
+TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
+{
+    const auto kernels = availableKernels();
+    if (kernels.empty())
+        GTEST_SKIP() << "the processor has neither SSE4.1 nor AVX2";
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int shift = 3;   // an eighth of the draws keeps the instrumented run quick
+#else
+    constexpr int shift = 0;
+#endif
+    // The guard's share is held low for the fractions the shapes meet; next to the zeros it is
+    // higher by design (the tiniest offsets are out of the lanes' range).
+    struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); bool holdGuardRate; };
+    const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, true },
+                             { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, false } };
+
+    constexpr int block = 4096;
+    std::vector<double> fractions (block);
+    std::vector<float> expected (block), out (block);
+    for (const auto& stream : streams)
+    {
+        SCOPED_TRACE (stream.name);
+        Draws draws { 20261214 };
+        std::vector<long> guarded (kernels.size(), 0), differing (kernels.size(), 0);
+        for (std::uint64_t done = 0; done < stream.count; done += block)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                fractions[(size_t) i] = (draws.*stream.draw)();
+                expected[(size_t) i] = expectedSine (fractions[(size_t) i]);
+            }
+            for (size_t k = 0; k < kernels.size(); ++k)
+            {
+                guarded[k] += kernels[k].sines (fractions.data(), out.data(), block);
+                for (int i = 0; i < block; ++i)
+                    if (! sameValue (out[(size_t) i], expected[(size_t) i]) && ++differing[k] <= 5)
+                        ADD_FAILURE() << FilterLanes::targetName (kernels[k].target) << ": fraction " << std::hexfloat
+                                      << fractions[(size_t) i] << " gives " << out[(size_t) i] << ", scalar "
+                                      << expected[(size_t) i];
+            }
+        }
+        for (size_t k = 0; k < kernels.size(); ++k)
+        {
+            EXPECT_EQ (differing[k], 0) << FilterLanes::targetName (kernels[k].target);
+            const double perMillion = 1.0e6 * (double) guarded[k] / (double) stream.count;
+            std::printf ("[          ] %s, %s: %llu fractions, %ld decided by the scalar sine (%.2f per million)\n",
+                         FilterLanes::targetName (kernels[k].target), stream.name, (unsigned long long) stream.count,
+                         guarded[k], perMillion);
+            if (stream.holdGuardRate)
+                EXPECT_LT (perMillion, 1000.0) << "the guard takes too many lanes from the kernel";
+        }
+    }
+}
