@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/SineLanes.h"
 #include "platform/Platform.h"
 
 // The low-frequency oscillator of a voice (ten shapes, free or tempo-synced rate) and, driven by
@@ -93,6 +94,11 @@ public:
             return 0.0f;
         return advanceShape (phaseOffset);
     }
+
+    // `count` samples of getLfo at once, for a running LFO whose shape draws nothing (any but
+    // Random): each sample's shape value, and the phase moved on as far. Sines go through the
+    // lanes.
+    void runShapes (double phaseOffset, float* out, int count) noexcept;
 
     // Switched on with a known shape: only then does getLfo move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
@@ -253,4 +259,33 @@ inline __attribute__ ((always_inline)) float LFO::advanceShape (double phaseOffs
     const float value = shape == random ? randomShapeValue (position) : shapeValue (shape, position);
     phase = truncatedFraction (phase + increment);
     return value;
+}
+
+inline __attribute__ ((always_inline)) void LFO::runShapes (double phaseOffset, float* out, int count) noexcept
+{
+    double p = phase;
+    if (shape == sine)
+    {
+        constexpr int piece = 64;
+        double fractions[piece];
+        for (int start = 0; start < count; start += piece)
+        {
+            const int length = count - start < piece ? count - start : piece;
+            for (int j = 0; j < length; ++j)
+            {
+                fractions[j] = truncatedFraction (100.0 + (p + phaseOffset));
+                p = truncatedFraction (p + increment);
+            }
+            SineLanes::sines (fractions, out + start, length);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            out[j] = shapeValue (shape, p + phaseOffset);
+            p = truncatedFraction (p + increment);
+        }
+    }
+    phase = p;
 }

@@ -238,10 +238,15 @@ private:
     void updateSourceFrequencies (float basePitch) noexcept;
     float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
     void prepareModulationBlock();
-    // The modulation half of one sample; gives the key pitch K and the main pitch P. With
-    // envelopeValues, the envelopes were stepped ahead and these are their outputs, one per
-    // EnvelopeLane; else they step here.
-    void modulateSample (bool updateSample, const float* envelopeValues, float& keyPitch, float& mainPitch,
+    // What the loop worked out a run ahead for one sample; null where the modulation half works
+    // it out itself.
+    struct SampleAhead
+    {
+        const float* envelopes = nullptr;   // the envelopes' outputs, one per EnvelopeLane
+        const float* lfo[3] {};             // the LFO's shape value
+    };
+    // The modulation half of one sample; gives the key pitch K and the main pitch P.
+    void modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                          float& ampValue, float& filterEnvValue) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.

@@ -7,7 +7,7 @@
 #include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 
-inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const float* envelopeValues, float& keyPitch, float& mainPitch,
+inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                                  float& ampValue, float& filterEnvValue) noexcept
 {
     const auto& p = *params;
@@ -15,6 +15,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     if (! routes.planned)
         planRoutes();
 
+    const float* const envelopeValues = ahead.envelopes;
     const bool envelopesStepped = envelopeValues != nullptr;
     ampValue = envelopesStepped ? envelopeValues[ampLane] : ampEnv.getEnv();
     filterEnvValue = envelopesStepped ? envelopeValues[filterLane] : filterEnv.getFilterEnv();
@@ -97,7 +98,14 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
             lfo.holdControls (level, rateScale);
             return;
         }
-        const float o = lfo.getLfo (lfoPhase[n], level, rateScale);
+        float o;
+        if (ahead.lfo[n] != nullptr)
+        {
+            lfo.holdControls (level, rateScale);
+            o = *ahead.lfo[n];
+        }
+        else
+            o = lfo.getLfo (lfoPhase[n], level, rateScale);
         // Jumps (a synced LFO locked to the song position, a random step) are slewed.
         const float previous = lfoOut[n];
         lfoOut[n] = std::fabs (o - previous) < 0.01f ? o : previous + (o - previous) * 0.005f;

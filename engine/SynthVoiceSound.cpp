@@ -496,9 +496,20 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     if (envelopeKernel != nullptr)
         EnvelopeLanes::load (envelopeLanes, envelopes, numEnvelopeLanes, filterLane);
 
+    // So do the LFO shapes that draw nothing: each run of the envelopes takes them along, in
+    // pieces that end where a restart of the amplitude envelope retriggers their phases.
+    LFO* const lfos[3] { &lfo1, &lfo2, &lfo3 };
+    bool lfoAhead[3] {};
+    if (envelopeKernel != nullptr)
+        for (int n = 0; n < 3; ++n)
+            lfoAhead[n] = lfos[n]->runs() && lfos[n]->shape != LFO::random;
+    const bool anyLfoAhead = lfoAhead[0] || lfoAhead[1] || lfoAhead[2];
+    alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
+    int lfoRunStart = 0, lfoRunEnd = 0;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float* envelopeValues = nullptr;
+        SampleAhead ahead;
         if (envelopeKernel != nullptr)
         {
             if (i == envelopeRunStart + envelopeRunLength)
@@ -508,8 +519,25 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                                                     std::min (EnvelopeLanesKernel::runLength, numSamples - i), retrigger);
             }
             if (envelopeRunLength > 0)
-                envelopeValues = envelopeRun.out[i - envelopeRunStart];
+            {
+                ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
+                if (anyLfoAhead && i == lfoRunEnd)
+                {
+                    lfoRunStart = i;
+                    lfoRunEnd = i + 1;
+                    const int envelopeRunEnd = envelopeRunStart + envelopeRunLength;
+                    while (lfoRunEnd < envelopeRunEnd && ! (retrigger && envelopeRun.firstRestarted[lfoRunEnd - 1 - envelopeRunStart]))
+                        ++lfoRunEnd;
+                    for (int n = 0; n < 3; ++n)
+                        if (lfoAhead[n])
+                            lfos[n]->runShapes (lfoPhase[n], lfoRun[n] + (lfoRunStart - envelopeRunStart), lfoRunEnd - lfoRunStart);
+                }
+                for (int n = 0; n < 3; ++n)
+                    if (lfoAhead[n])
+                        ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
+            }
         }
+        const float* const envelopeValues = ahead.envelopes;
 
         if (envelopeKernel != nullptr ? envelopeValues == nullptr : ampEnv.isIdle())
         {
@@ -527,7 +555,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
 
         float a, filterEnvValue, keyPitch, mainPitch;
-        modulateSample (updateSample, envelopeValues, keyPitch, mainPitch, a, filterEnvValue);
+        modulateSample (updateSample, ahead, keyPitch, mainPitch, a, filterEnvValue);
 
         // ---- sound half
         // The noise draws first: nothing between here and where the sum takes it draws, so

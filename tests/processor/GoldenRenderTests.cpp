@@ -135,6 +135,10 @@ namespace
 
         // Mono and legato play with glide, a heavy patch in full.
         { "mono", 44100.0, Play::mono, "playMode=0 porta=30 noiseLevel=20 noiseType=1 filterLp=2000 filterRes=50 oscRetrig=1" },
+        // Restarts that retrigger the LFOs and the HFO in the middle of their runs.
+        { "retriggered", 48000.0, Play::mono, "playMode=0 oscRetrig=1 lfo1Power=1 lfo1Sync=0 lfo1Freq=7 lfo1Shape=0 lfo1Retrig=1"
+                                               " lfo1Phase=0.25 lfo1Target=12 lfo2Power=1 lfo2Sync=0 lfo2Freq=4 lfo2Shape=1 lfo2Target=0"
+                                               " hfoPower=1 hfoShape=0 hfoTarget=0 hfoDepth=30|lfo2Retrig=1 hfoShape=1" },
         { "legato", 96000.0, Play::mono, "playMode=1 porta=50 noteSeqPower=1 seqRate=13 noteSeqStep2=5 filterLpStyle=1 filterLp=1500" },
         { "monoSequenced", 48000.0, Play::mono, "playMode=0 noteSeqPower=1 modSeqPower=1 seqRate=15 noteSeqStep3=-7 filterSvSlope=3" },
         { "heavy", 48000.0, Play::poly, "" },
