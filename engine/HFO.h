@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/LFO.h"
+#include "engine/SineLanes.h"
 
 // The voice's high-frequency oscillator: an audio-rate modulator with six one-sided or
 // bipolar shapes. Its output is half the shape's value; the voice scales it by the depth.
@@ -39,6 +40,9 @@ public:
     // One sample: the wave at the current phase times 0.5, then the phase advances by
     // `increment` cycles. Gives 0 and stands still while the power is off or the shape is unknown.
     float process (double increment) noexcept;
+    // `count` samples of process at once for a running sine at one increment: the outputs, and
+    // the phase moved on as far. The sines go through the lanes.
+    void runSines (double increment, float* out, int count) noexcept;
     // Switched on with a known shape: only then does process move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
 
@@ -116,3 +120,23 @@ inline __attribute__ ((always_inline)) float HFO::process (double increment) noe
     return wave * 0.5f;
 }
 
+inline __attribute__ ((always_inline)) void HFO::runSines (double increment, float* out, int count) noexcept
+{
+    constexpr int piece = 64;
+    double fractions[piece];
+    double p = phase;
+    for (int start = 0; start < count; start += piece)
+    {
+        const int length = count - start < piece ? count - start : piece;
+        for (int j = 0; j < length; ++j)
+        {
+            fractions[j] = fractionTowardZero (p + 100.0);
+            const double advanced = fractionTowardZero (p + increment);
+            p = std::isfinite (advanced) ? advanced : 0.0;
+        }
+        SineLanes::sines (fractions, out + start, length);
+        for (int j = 0; j < length; ++j)
+            out[start + j] *= 0.5f;
+    }
+    phase = p;
+}

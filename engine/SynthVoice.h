@@ -244,7 +244,16 @@ private:
     {
         const float* envelopes = nullptr;   // the envelopes' outputs, one per EnvelopeLane
         const float* lfo[3] {};             // the LFO's shape value
+        // For a sine HFO: the samples from this one on at the HFO's current frequency (up to the
+        // next update sample, within the envelopes' run), which it may work out at once.
+        int hfoSpan = 0;
     };
+    static constexpr int controlInterval = 4;   // exponentials and coefficients every fourth sample
+    // The HFO's outputs worked out at once (see SampleAhead::hfoSpan), and the next to read.
+    float hfoAhead[controlInterval] {};
+    int hfoAheadNext = 0, hfoAheadLength = 0;
+    // The HFO's next output: from hfoAhead where the span allows, else stepped alone.
+    float nextHfo (int hfoSpan) noexcept;
     // The modulation half of one sample; gives the key pitch K and the main pitch P.
     void modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                          float& ampValue, float& filterEnvValue) noexcept;

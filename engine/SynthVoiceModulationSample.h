@@ -7,6 +7,19 @@
 #include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 
+inline __attribute__ ((always_inline)) float SynthVoice::nextHfo (int hfoSpan) noexcept
+{
+    if (hfoSpan <= 0)
+        return hfo.process (hfoFreq);
+    if (hfoAheadNext == hfoAheadLength)
+    {
+        hfo.runSines (hfoFreq, hfoAhead, hfoSpan);
+        hfoAheadNext = 0;
+        hfoAheadLength = hfoSpan;
+    }
+    return hfoAhead[hfoAheadNext++];
+}
+
 inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                                  float& ampValue, float& filterEnvValue) noexcept
 {
@@ -142,12 +155,12 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     if (hfoRouted)
     {
         hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
-        hfoOut = hfo.process (hfoFreq);
+        hfoOut = nextHfo (ahead.hfoSpan);
         modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
     }
     else
     {
-        hfoOut = hfo.runs() ? hfo.process (hfoFreq) : 0.0f; // an unknown shape stands still
+        hfoOut = hfo.runs() ? nextHfo (ahead.hfoSpan) : 0.0f; // an unknown shape stands still
     }
 
     mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;

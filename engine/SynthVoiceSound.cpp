@@ -16,7 +16,6 @@
 
 namespace
 {
-    constexpr int controlInterval = 4;      // exponentials and coefficients every fourth sample
 
     // One sample of a combine mode; the sample loop inlines it with the block's mode.
     inline float combineSample (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept
@@ -507,6 +506,10 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
     int lfoRunStart = 0, lfoRunEnd = 0;
 
+    // A sine HFO works out its outputs at once wherever its frequency holds.
+    const bool hfoSineAhead = envelopeKernel != nullptr && hfo.runs() && hfo.shape == HFO::sine;
+    hfoAheadNext = hfoAheadLength = 0;
+
     for (int i = 0; i < numSamples; ++i)
     {
         SampleAhead ahead;
@@ -553,6 +556,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
         const bool updateSample = untilUpdate == 0;
         untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
+        if (hfoSineAhead)
+            ahead.hfoSpan = std::min (untilUpdate + 1, envelopeRunStart + envelopeRunLength - i);
 
         float a, filterEnvValue, keyPitch, mainPitch;
         modulateSample (updateSample, ahead, keyPitch, mainPitch, a, filterEnvValue);
@@ -695,7 +700,10 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         cutoffs[i] = cutoff;
 
         if (retrigger && (envelopeValues != nullptr ? envelopeRun.firstRestarted[i - envelopeRunStart] : ampEnv.takeRestarted()))
+        {
             retriggerPhases();
+            hfoAheadNext = hfoAheadLength;   // worked out from the phase the retrigger replaced
+        }
 
         amps[i] = a;
         gains[i] = volume * volumeFactor * ampVelocityFactor;
