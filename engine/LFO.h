@@ -217,8 +217,8 @@ inline __attribute__ ((always_inline)) float LFO::shapeValue (int shapeCode, dou
 
     // The single-precision position; each shape folds it only as far as it needs.
     const float sum = (float) position;
-    auto p = [sum] { return unitRemainder (sum); };
-    auto p75 = [sum] { return unitRemainder (sum + 0.75f); }; // a quarter cycle ahead
+    auto p = [sum] () __attribute__ ((always_inline)) { return unitRemainder (sum); };
+    auto p75 = [sum] () __attribute__ ((always_inline)) { return unitRemainder (sum + 0.75f); }; // a quarter cycle ahead
 
     switch (shapeCode)
     {
