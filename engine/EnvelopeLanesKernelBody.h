@@ -7,6 +7,8 @@
 #include "engine/EnvelopeLanesKernel.h"
 #include "engine/LanesVector.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int groups = EnvelopeLanesKernel::numLanes / lanes;
@@ -39,6 +41,13 @@ namespace
         const F bent = (1.0f - k) * value + k * (1.0f - inverse * inverse);
         const F plain = c * value + (1.0f - c) * (value * value);
         return select ((I) (c >= 1.0f), bent, plain);
+    }
+
+    // What a lane gives for its stepped value: the curve, then the inversion.
+    inline F outputOf (const Group& g, F value)
+    {
+        const F shaped = shapeOf (value, g.curve);
+        return select (g.negate, -shaped, select (g.fromOne, 1.0f - shaped, shaped));
     }
 
     // One sample of every lane of the group; gives the outputs.
@@ -76,9 +85,63 @@ namespace
         g.level = level;
         g.state = state;
 
-        const F value = select ((I) (s == idle), zero, level);
-        const F shaped = shapeOf (value, g.curve);
-        return select (g.negate, -shaped, select (g.fromOne, 1.0f - shaped, shaped));
+        return outputOf (g, select ((I) (s == idle), zero, level));
+    }
+
+    // Samples, up to `limit`, in which no lane of the group can leave its state: each lane idle,
+    // sustaining, unknown (standing still), or moving by its rate with its threshold further than
+    // that many steps away. The level stays within 2 of 0, so each step's rounding moves it by
+    // less than 2^-22: the steps are counted against the rate plus that. Odd values give 0.
+    inline int steadySamples (const Group& g, int limit)
+    {
+        int steady = limit;
+        for (int l = 0; l < lanes; ++l)
+        {
+            const double level = g.level[l];
+            double distance, rate;
+            switch (g.state[l])
+            {
+                case attack:  distance = 1.0 - level;              rate = g.attackRate[l];  break;
+                case decay:   distance = level - g.sustainLevel[l]; rate = g.decayRate[l];   break;
+                case release: distance = level;                    rate = g.releaseRate[l]; break;
+                case fade:    distance = level;                    rate = g.fadeRate[l];    break;
+                default:      continue;
+            }
+            if (! (rate > 0.0 && rate < 1.0 && distance > 0.0 && std::fabs (level) <= 1.5
+                   && std::fabs ((double) g.sustainLevel[l]) <= 1.5))
+                return 0;
+            const double steps = distance / (rate + 0x1p-22) - 1.0;
+            if (steps < (double) steady)
+                steady = steps > 0.0 ? (int) steps : 0;
+        }
+        return steady;
+    }
+
+    // `count` samples in which steadySamples says no lane leaves its state: each moving lane
+    // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level.
+    // The level is the only value carried from sample to sample, one addition long.
+    inline void stepSteady (Group& g, float (*out)[EnvelopeLanesKernel::numLanes], int offset, int count)
+    {
+        const I s = g.state;
+        const I inAttack = (I) (s == attack), inDecay = (I) (s == decay), inSustain = (I) (s == sustain);
+        const I inRelease = (I) (s == release), inFade = (I) (s == fade), isIdle = (I) (s == idle);
+        const I moving = inAttack | inDecay | inRelease | inFade;
+        F delta = splat (0.0f);
+        delta = select (inAttack, g.attackRate, delta);
+        delta = select (inDecay, -g.decayRate, delta);
+        delta = select (inRelease, -g.releaseRate, delta);
+        delta = select (inFade, -g.fadeRate, delta);
+
+        // A fade's every step clears the restart flag; a sustain's every step sets the level.
+        g.restarted = select (inFade, I {}, g.restarted);
+        F level = select (inSustain, g.sustainLevel, g.level);
+        const F zero = splat (0.0f);
+        for (int j = 0; j < count; ++j)
+        {
+            level = select (moving, level + delta, level);
+            store (out[j] + offset, outputOf (g, select (isIdle, zero, level)));
+        }
+        g.level = level;
     }
 
     inline int runLanes (EnvelopeLanesKernel::Lanes& envelopes, EnvelopeLanesKernel::Run& run, int numSamples,
@@ -95,17 +158,35 @@ namespace
             still &= (I) (g[k].state == sustain) | (I) (g[k].state == idle);
         const bool held = ! anyLane (~still);
 
+        // Where no lane can leave its state for a while, the steps are one addition each (a
+        // step that may change states is a long chain of dependent operations).
+        constexpr int shortestSteady = 4;
         int j = 0;
-        for (; j < numSamples && g[0].state[0] != idle; ++j)
+        while (j < numSamples && g[0].state[0] != idle)
         {
-            if (held && j > 0)
+            int steady = 0;
+            if (! held)
+            {
+                steady = numSamples - j;
+                for (int k = 0; k < groups && steady >= shortestSteady; ++k)
+                    steady = steadySamples (g[k], steady);
+            }
+            const int count = steady >= shortestSteady ? steady : 1;
+            if (count > 1)
+                for (int k = 0; k < groups; ++k)
+                    stepSteady (g[k], run.out + j, k * KELVOR3_LANES, count);
+            else if (held && j > 0)
                 __builtin_memcpy (run.out[j], run.out[0], sizeof run.out[0]);
             else
                 for (int k = 0; k < groups; ++k)
                     store (run.out[j] + k * KELVOR3_LANES, step (g[k]));
-            run.firstRestarted[j] = g[0].restarted[0] != 0;
-            if (clearFirstRestarted)
-                g[0].restarted[0] = 0;
+
+            for (const int end = j + count; j < end; ++j)
+            {
+                run.firstRestarted[j] = g[0].restarted[0] != 0;
+                if (clearFirstRestarted)
+                    g[0].restarted[0] = 0;
+            }
         }
 
         for (int k = 0; k < groups; ++k)

@@ -30,17 +30,19 @@ namespace
         explicit EnvelopeSet (std::mt19937& random)
         {
             std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            // Slow sets step for many samples without reaching a threshold, fast ones cross them.
+            const float rateScale = random() % 2 == 0 ? 0.05f : 0.0005f;
             const float specials[] { std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f, 1.5f, -0.25f, -1.0f, 1.0e-7f };
             auto pick = [&] (float usual) { return random() % 6 == 0 ? specials[random() % std::size (specials)] : usual; };
             for (auto& e : envelopes)
             {
                 e.state = (int) (random() % 7);   // 6 is no state at all
                 e.level = pick (unit (random));
-                e.attackRate = pick (unit (random) * 0.05f);
-                e.decayRate = pick (unit (random) * 0.05f);
+                e.attackRate = pick (unit (random) * rateScale);
+                e.decayRate = pick (unit (random) * rateScale);
                 e.sustainLevel = pick (unit (random));
-                e.releaseRate = pick (unit (random) * 0.05f);
-                e.fadeRate = pick (unit (random) * 0.1f);
+                e.releaseRate = pick (unit (random) * rateScale);
+                e.fadeRate = pick (unit (random) * 2.0f * rateScale);
                 e.curve = random() % 4 == 0 ? 0.5f : unit (random);
                 e.invert = random() % 2 == 0;
                 e.restarted = random() % 3 == 0;
