@@ -95,10 +95,13 @@ public:
         return advanceShape (phaseOffset);
     }
 
-    // `count` samples of getLfo at once, for a running LFO whose shape draws nothing (any but
-    // Random): each sample's shape value, and the phase moved on as far. Sines go through the
-    // lanes.
-    void runShapes (double phaseOffset, float* out, int count) noexcept;
+    // `count` (up to maxShapeRun) samples of getLfo at once, for running LFOs whose shapes draw
+    // nothing (any but Random): each sample's shape value into outs[n], and each phase moved on
+    // as far. The phases step in one loop, so that their chains of additions overlap; sines go
+    // through the lanes.
+    static constexpr int maxShapeRun = 64;
+    static void runShapes (LFO* const* lfos, const double* phaseOffsets, float* const* outs, int numLfos,
+                           int count) noexcept;
 
     // Switched on with a known shape: only then does getLfo move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
@@ -261,31 +264,38 @@ inline __attribute__ ((always_inline)) float LFO::advanceShape (double phaseOffs
     return value;
 }
 
-inline __attribute__ ((always_inline)) void LFO::runShapes (double phaseOffset, float* out, int count) noexcept
+inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, const double* phaseOffsets,
+                                                          float* const* outs, int numLfos, int count) noexcept
 {
-    double p = phase;
-    if (shape == sine)
+    constexpr int most = 3;
+    double p[most], increments[most];
+    alignas (32) double positions[most][maxShapeRun];
+    for (int n = 0; n < numLfos; ++n)
     {
-        constexpr int piece = 64;
-        double fractions[piece];
-        for (int start = 0; start < count; start += piece)
+        p[n] = lfos[n]->phase;
+        increments[n] = lfos[n]->increment;
+    }
+    for (int j = 0; j < count; ++j)
+        for (int n = 0; n < numLfos; ++n)
         {
-            const int length = count - start < piece ? count - start : piece;
-            for (int j = 0; j < length; ++j)
-            {
-                fractions[j] = truncatedFraction (100.0 + (p + phaseOffset));
-                p = truncatedFraction (p + increment);
-            }
-            SineLanes::sines (fractions, out + start, length);
+            positions[n][j] = p[n] + phaseOffsets[n];
+            p[n] = truncatedFraction (p[n] + increments[n]);
+        }
+
+    for (int n = 0; n < numLfos; ++n)
+    {
+        auto& lfo = *lfos[n];
+        lfo.phase = p[n];
+        if (lfo.shape == sine)
+        {
+            for (int j = 0; j < count; ++j)
+                positions[n][j] = truncatedFraction (100.0 + positions[n][j]);
+            SineLanes::sines (positions[n], outs[n], count);
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+                outs[n][j] = shapeValue (lfo.shape, positions[n][j]);
         }
     }
-    else
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            out[j] = shapeValue (shape, p + phaseOffset);
-            p = truncatedFraction (p + increment);
-        }
-    }
-    phase = p;
 }

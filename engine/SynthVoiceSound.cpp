@@ -504,6 +504,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             lfoAhead[n] = lfos[n]->runs() && lfos[n]->shape != LFO::random;
     const bool anyLfoAhead = lfoAhead[0] || lfoAhead[1] || lfoAhead[2];
     alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
+    static_assert (EnvelopeLanesKernel::runLength <= LFO::maxShapeRun, "an LFO piece is at most a run of the envelopes");
     int lfoRunStart = 0, lfoRunEnd = 0;
 
     // A sine HFO works out its outputs at once wherever its frequency holds.
@@ -531,9 +532,18 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     const int envelopeRunEnd = envelopeRunStart + envelopeRunLength;
                     while (lfoRunEnd < envelopeRunEnd && ! (retrigger && envelopeRun.firstRestarted[lfoRunEnd - 1 - envelopeRunStart]))
                         ++lfoRunEnd;
+                    LFO* running[3];
+                    double offsets[3];
+                    float* outs[3];
+                    int count = 0;
                     for (int n = 0; n < 3; ++n)
                         if (lfoAhead[n])
-                            lfos[n]->runShapes (lfoPhase[n], lfoRun[n] + (lfoRunStart - envelopeRunStart), lfoRunEnd - lfoRunStart);
+                        {
+                            running[count] = lfos[n];
+                            offsets[count] = lfoPhase[n];
+                            outs[count++] = lfoRun[n] + (lfoRunStart - envelopeRunStart);
+                        }
+                    LFO::runShapes (running, offsets, outs, count, lfoRunEnd - lfoRunStart);
                 }
                 for (int n = 0; n < 3; ++n)
                     if (lfoAhead[n])
