@@ -506,6 +506,29 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
     static_assert (EnvelopeLanesKernel::runLength <= LFO::maxShapeRun, "an LFO piece is at most a run of the envelopes");
     int lfoRunStart = 0, lfoRunEnd = 0;
+    // A piece from `start` to the end of the envelopes' run, or through the first sample whose
+    // restart retriggers the phases.
+    auto runLfoPiece = [&] (int start) noexcept
+    {
+        const int envelopeRunEnd = envelopeRunStart + envelopeRunLength;
+        lfoRunStart = start;
+        lfoRunEnd = start + 1;
+        while (lfoRunEnd < envelopeRunEnd && ! (retrigger && envelopeRun.firstRestarted[lfoRunEnd - 1 - envelopeRunStart]))
+            ++lfoRunEnd;
+
+        LFO* running[3];
+        double offsets[3];
+        float* outs[3];
+        int count = 0;
+        for (int n = 0; n < 3; ++n)
+            if (lfoAhead[n])
+            {
+                running[count] = lfos[n];
+                offsets[count] = lfoPhase[n];
+                outs[count++] = lfoRun[n] + (lfoRunStart - envelopeRunStart);
+            }
+        LFO::runShapes (running, offsets, outs, count, lfoRunEnd - lfoRunStart);
+    };
 
     // A sine HFO works out its outputs at once wherever its frequency holds.
     const bool hfoSineAhead = envelopeKernel != nullptr && hfo.runs() && hfo.shape == HFO::sine;
@@ -526,25 +549,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             {
                 ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
                 if (anyLfoAhead && i == lfoRunEnd)
-                {
-                    lfoRunStart = i;
-                    lfoRunEnd = i + 1;
-                    const int envelopeRunEnd = envelopeRunStart + envelopeRunLength;
-                    while (lfoRunEnd < envelopeRunEnd && ! (retrigger && envelopeRun.firstRestarted[lfoRunEnd - 1 - envelopeRunStart]))
-                        ++lfoRunEnd;
-                    LFO* running[3];
-                    double offsets[3];
-                    float* outs[3];
-                    int count = 0;
-                    for (int n = 0; n < 3; ++n)
-                        if (lfoAhead[n])
-                        {
-                            running[count] = lfos[n];
-                            offsets[count] = lfoPhase[n];
-                            outs[count++] = lfoRun[n] + (lfoRunStart - envelopeRunStart);
-                        }
-                    LFO::runShapes (running, offsets, outs, count, lfoRunEnd - lfoRunStart);
-                }
+                    runLfoPiece (i);
                 for (int n = 0; n < 3; ++n)
                     if (lfoAhead[n])
                         ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
