@@ -507,8 +507,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     static_assert (EnvelopeLanesKernel::runLength <= LFO::maxShapeRun, "an LFO piece is at most a run of the envelopes");
     int lfoRunStart = 0, lfoRunEnd = 0;
     // A piece from `start` to the end of the envelopes' run, or through the first sample whose
-    // restart retriggers the phases.
-    auto runLfoPiece = [&] (int start) noexcept
+    // restart retriggers the phases. Inlined: a lambda is not built for its function's target.
+    auto runLfoPiece = [&] (int start) __attribute__ ((always_inline))
     {
         const int envelopeRunEnd = envelopeRunStart + envelopeRunLength;
         lfoRunStart = start;
