@@ -5,14 +5,7 @@
 
 EnvelopeLanes::Kernel EnvelopeLanes::activeKernel() noexcept
 {
-#if defined(__x86_64__)
-    const auto target = FilterLanes::activeTarget();
-    if (target == FilterLanes::Target::avx2)
-        return &EnvelopeLanesKernel::runAvx2;
-    if (target == FilterLanes::Target::sse41)
-        return &EnvelopeLanesKernel::runSse41;
-#endif
-    return nullptr;
+    return FilterLanes::kernelFor<Kernel> (&EnvelopeLanesKernel::runAvx2, &EnvelopeLanesKernel::runSse41);
 }
 
 void EnvelopeLanes::load (EnvelopeLanesKernel::Lanes& lanes, const ModEnv* const* envelopes, int count, int filterLane) noexcept
@@ -21,7 +14,7 @@ void EnvelopeLanes::load (EnvelopeLanesKernel::Lanes& lanes, const ModEnv* const
     for (int n = 0; n < EnvelopeLanesKernel::numLanes; ++n)
     {
         const auto& e = n < count ? *envelopes[n] : idleEnvelope;
-        lanes.state[n] = n < count ? e.state : (int) ModEnv::idle;
+        lanes.state[n] = e.state;
         lanes.level[n] = e.level;
         lanes.attackRate[n] = e.attackRate;
         lanes.decayRate[n] = e.decayRate;
@@ -29,9 +22,8 @@ void EnvelopeLanes::load (EnvelopeLanesKernel::Lanes& lanes, const ModEnv* const
         lanes.releaseRate[n] = e.releaseRate;
         lanes.fadeRate[n] = e.fadeRate;
         lanes.curve[n] = e.curve;
-        const bool inverted = n < count && e.invert;
-        lanes.negate[n] = inverted && n != filterLane ? -1 : 0;
-        lanes.fromOne[n] = inverted && n == filterLane ? -1 : 0;
+        lanes.negate[n] = e.invert && n != filterLane ? -1 : 0;
+        lanes.fromOne[n] = e.invert && n == filterLane ? -1 : 0;
         lanes.restarted[n] = e.restarted ? -1 : 0;
     }
 }

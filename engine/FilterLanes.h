@@ -34,6 +34,15 @@ namespace FilterLanes
         ScopedTarget& operator= (const ScopedTarget&) = delete;
     };
 
+    // Of a kernel built for AVX2 and for SSE4.1, the one for the active target; null where the
+    // scalar code runs.
+    template <typename Kernel>
+    Kernel kernelFor (Kernel avx2, Kernel sse41) noexcept
+    {
+        const Target target = activeTarget();
+        return target == Target::avx2 ? avx2 : (target == Target::sse41 ? sse41 : nullptr);
+    }
+
     int laneCount (Target target) noexcept;
     const char* targetName (Target target) noexcept;
 

@@ -49,10 +49,7 @@ int MeltBank::runKernel (int numSamples) noexcept
 
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept
 {
-    const auto target = FilterLanes::activeTarget();
-    kernel = target == FilterLanes::Target::avx2    ? &MeltBankKernel::runAvx2
-           : target == FilterLanes::Target::sse41 ? &MeltBankKernel::runSse41
-                                                   : nullptr;
+    kernel = FilterLanes::kernelFor (&MeltBankKernel::runAvx2, &MeltBankKernel::runSse41);
 
     lanes.smoothing = motion.smoothing;
     lanes.wanderScale = motion.wanderScale;

@@ -13,12 +13,10 @@ float sineOfFraction (double fraction) noexcept
 
 void SineLanes::sines (const double* fractions, float* out, int count) noexcept
 {
-    switch (FilterLanes::activeTarget())
+    if (const auto kernel = FilterLanes::kernelFor (&SineLanesKernel::sinesAvx2, &SineLanesKernel::sinesSse41))
     {
-        case FilterLanes::Target::avx2:  SineLanesKernel::sinesAvx2 (fractions, out, count); return;
-        case FilterLanes::Target::sse41: SineLanesKernel::sinesSse41 (fractions, out, count); return;
-        case FilterLanes::Target::scalar:
-        case FilterLanes::Target::numTargets: break;
+        kernel (fractions, out, count);
+        return;
     }
     for (int i = 0; i < count; ++i)
         out[i] = sineOfFraction (fractions[i]);

@@ -446,8 +446,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     if (readsInLanes)
         pickRows();
 #if defined(__x86_64__)
-    const auto readKernel = FilterLanes::activeTarget() == FilterLanes::Target::avx2 ? OscillatorReadsKernel::readAvx2
-                                                                                     : OscillatorReadsKernel::readSse41;
+    // Reached only on the SIMD targets.
+    const auto readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
 #endif
     auto finishRun = [&] (int end) noexcept
     {
