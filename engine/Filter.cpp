@@ -86,6 +86,27 @@ void Filter::setFreq (float frequency)
     }
 }
 
+bool Filter::takeFreqFrom (Filter& other)
+{
+    if (style != other.style || sampleRate != other.sampleRate)
+        return false;
+    switch (style)
+    {
+        case ladderStyle:
+            if (ladder.sampleRate != other.ladder.sampleRate || ladder.stages[0].sampleRate != other.ladder.stages[0].sampleRate)
+                return false;
+            ladder.takeCutoffFrom (other.ladder);
+            return true;
+        case diodeStyle:
+            if (diode.sampleRate != other.diode.sampleRate || diode.stages[0].sampleRate != other.diode.stages[0].sampleRate)
+                return false;
+            diode.takeCutoffFrom (other.diode);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void Filter::setResonance (float resonanceValue)
 {
     const auto r = resonanceValue > 0.0f ? std::min (resonanceValue, maximumResonance) : 0.0f;

@@ -25,6 +25,11 @@ public:
     // current style only.
     void setFreq (float frequency);
 
+    // setFreq with the frequency `other` was last given, for a filter of the same style and
+    // sample rate: a ladder takes the other's cutoff instead of working it out again. False
+    // (and nothing set) where that does not hold.
+    bool takeFreqFrom (Filter& other);
+
     // The frequency setFreq gives the designs.
     float limitedFrequency (float frequency) const noexcept;
 

@@ -42,6 +42,27 @@ void FilterDiodeLadder::setCutoff (float frequency)
     }
 }
 
+void FilterDiodeLadder::takeCutoffFrom (FilterDiodeLadder& other)
+{
+    cutoff = other.cutoff;
+    gamma = other.gamma;
+    sg = other.sg;
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        auto& stage = stages[i];
+        const auto& source = other.stages[i];
+        stage.cutoff = source.cutoff;
+        stage.alpha = source.alpha;
+        stage.gamma = source.gamma;
+        stage.epsilon = source.epsilon;
+        stage.a0 = source.a0;
+    }
+    // The compensation depends on the cutoff and the rate alone, and is kept with both.
+    compensation = other.currentCompensation();
+    compensationCutoff = other.compensationCutoff;
+    compensationRate = other.compensationRate;
+}
+
 void FilterDiodeLadder::clear()
 {
     for (auto& stage : stages)

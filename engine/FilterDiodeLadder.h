@@ -16,6 +16,9 @@ public:
 
     // Takes a frequency already limited by the owning filter; the diode ladder stops at 18 kHz.
     void setCutoff (float frequency);
+    // As setCutoff with the frequency `other` was last given, copied instead of worked out
+    // again; for a ladder prepared at the same sample rates. Both then hold the compensation.
+    void takeCutoffFrom (FilterDiodeLadder& other);
     void clear();
 
     float process (float x);

@@ -24,6 +24,19 @@ void FilterLadder::setCutoff (float frequency)
     updateFeedback();
 }
 
+void FilterLadder::takeCutoffFrom (const FilterLadder& other)
+{
+    cutoff = other.cutoff;
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        stages[i].cutoff = other.stages[i].cutoff;
+        stages[i].alpha = other.stages[i].alpha;
+    }
+    beta = other.beta;
+    g4 = other.g4;
+    updateFeedback();
+}
+
 void FilterLadder::setResonance (float newResonance)
 {
     resonance = newResonance;

@@ -16,6 +16,10 @@ public:
 
     // Takes a frequency already limited by the owning filter; the ladder stops at 20 kHz.
     void setCutoff (float frequency);
+    // As setCutoff with the frequency `other` was last given, copied instead of worked out
+    // again (the feedback keeps this ladder's resonance); for a ladder prepared at the same
+    // sample rates.
+    void takeCutoffFrom (const FilterLadder& other);
     void setResonance (float newResonance);
     void clear();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "parameters/ParameterEnums.h"
@@ -177,8 +178,16 @@ unsigned FilterSlopes::runningStages() const noexcept
 
 void FilterSlopes::setFrequencies (const float frequencies[4]) noexcept
 {
+    // Stages without separation share their frequency: a ladder then copies the stage before
+    // it, which has just worked out the same coefficients.
+    auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
     const unsigned running = runningStages();
     for (size_t n = 0; n < stages.size(); ++n)
         if ((running >> n) & 1u)
-            stages[n]->setFreq (frequencies[n]);
+        {
+            const bool shared = n > 0 && ((running >> (n - 1)) & 1u) && sameBits (frequencies[n], frequencies[n - 1])
+                                && stages[n]->takeFreqFrom (*stages[n - 1]);
+            if (! shared)
+                stages[n]->setFreq (frequencies[n]);
+        }
 }

@@ -97,3 +97,38 @@ TEST (FilterSlopes, EveryStyleAndSlopeStaysFinite)
                 ASSERT_TRUE (std::isfinite (rig.slopes.process (i % 2 == 0 ? 1.0e5f : -1.0e5f, 2000.0f, 48000.0)));
         }
 }
+
+// Two ladder stages at one frequency: the second copies the first's coefficients instead of
+// working them out, and must sound exactly as if it had (its own resonance kept), through
+// changes between equal and separated frequencies and frequencies beyond the limits.
+TEST (FilterSlopes, LadderStagesAtOneFrequencyMatchStagesSetOneByOne)
+{
+    const float pairs[][2] { { 2000.0f, 2000.0f }, { 440.0f, 440.0f }, { 440.0f, 1200.0f }, { 5.0f, 5.0f },
+                             { 30000.0f, 30000.0f }, { 19000.0f, 19000.0f }, { 800.0f, 800.0f } };
+    for (const int style : { (int) FilterEnums::milk, (int) FilterEnums::acid })
+    {
+        SCOPED_TRACE ("style " + std::to_string (style));
+        SlopeRig shared, separate;
+        for (auto* rig : { &shared, &separate })
+        {
+            rig->slopes.select (style, 1, 1, 1);
+            rig->slopes.configure (80.0f, 0.0f, 60.0f);
+            rig->filters[1].setResonance (3.5f);   // a resonance of its own, kept through the copy
+        }
+        float phase = 0.0f;
+        for (const auto& pair : pairs)
+        {
+            const float frequencies[4] { pair[0], pair[1], pair[1], pair[1] };
+            shared.slopes.setFrequencies (frequencies);
+            separate.filters[0].setFreq (pair[0]);
+            separate.filters[1].setFreq (pair[1]);
+            for (int i = 0; i < 64; ++i)
+            {
+                phase += 0.13f;
+                const float x = std::sin (phase) * 0.8f;
+                ASSERT_EQ (shared.slopes.process (x, pair[0], 48000.0), separate.slopes.process (x, pair[0], 48000.0))
+                    << pair[0] << " / " << pair[1] << " Hz, sample " << i;
+            }
+        }
+    }
+}
