@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/EnvelopeLanesKernel.h"
 #include "engine/Filter.h"
 #include "engine/FilterSlopes.h"
 #include "engine/HFO.h"
@@ -238,12 +239,32 @@ private:
     void updateSourceFrequencies (float basePitch) noexcept;
     float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
     void prepareModulationBlock();
+    // The route sums of the LFOs and modulation envelopes worked out for a run of samples at
+    // once: for each destination the plan moves, what `modulation` holds before the HFO's term
+    // is added, and what `envelopeModulation` holds.
+    struct ModulationRun
+    {
+        static constexpr int capacity = LFO::maxShapeRun;
+        alignas (16) float moved[4][capacity];
+        alignas (16) float envelopeMoved[3][capacity];
+        // The plan's moved destinations, kept here where the loop holds them.
+        int movedDestinations[4] {}, envelopeDestinations[3] {};
+        int movedCount = 0, envelopeMovedCount = 0;
+    };
+    // Works out `count` samples of a ModulationRun: envelopes[j] holds the envelopes' outputs of
+    // sample j, shapes[n] LFO n's shape values (null for an LFO that does not run; none may draw
+    // at random). Steps the LFO level smoothers and the slew as far, and leaves each LFO's
+    // amount as its last sample set it. The routes must be planned.
+    void workOutModulationRun (ModulationRun& run, const float (*envelopes)[EnvelopeLanesKernel::numLanes], const float* const shapes[3],
+                               int count) noexcept;
     // What the loop worked out a run ahead for one sample; null where the modulation half works
     // it out itself.
     struct SampleAhead
     {
         const float* envelopes = nullptr;   // the envelopes' outputs, one per EnvelopeLane
         const float* lfo[3] {};             // the LFO's shape value
+        const ModulationRun* modulation = nullptr;   // the route sums, at index modulationAt
+        int modulationAt = 0;
         // For a sine HFO: the samples from this one on at the HFO's current frequency (up to the
         // next update sample, within the envelopes' run), which it may work out at once.
         int hfoSpan = 0;

@@ -2,7 +2,9 @@
 
 // The modulation half of one sample, included by the voice's loop only: always inlined, so that
 // each build of the loop (baseline and SSE4.1) has its own, with the LFO and HFO shapes inside.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
@@ -20,6 +22,120 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextHfo (int hfoSpan) n
     return hfoAhead[hfoAheadNext++];
 }
 
+inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (ModulationRun& run,
+                                                                             const float (*envelopes)[EnvelopeLanesKernel::numLanes],
+                                                                             const float* const shapes[3], int count) noexcept
+{
+    // Each destination starts from its block value, and the terms come in the order the
+    // modulation half adds them, sample by sample: the sums are the same bits.
+    auto slotOf = [] (const int* moved, int movedCount, int destination)
+    {
+        int k = 0;
+        while (k + 1 < movedCount && moved[k] != destination)
+            ++k;
+        return k;
+    };
+    run.movedCount = routes.movedCount;
+    run.envelopeMovedCount = routes.envelopeMovedCount;
+    for (int k = 0; k < routes.movedCount; ++k)
+    {
+        run.movedDestinations[k] = routes.moved[k];
+        std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
+    }
+    for (int k = 0; k < routes.envelopeMovedCount; ++k)
+    {
+        run.envelopeDestinations[k] = routes.envelopeMoved[k];
+        std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
+    }
+
+    // The envelopes' terms, lane by lane as the envelopes come: depth x (value x velocity
+    // factor) x scale, with 1 in the lanes no route reads.
+    typedef float Row __attribute__ ((vector_size (EnvelopeLanesKernel::numLanes * sizeof (float))));
+    Row depths, factors, scales;
+    for (int l = 0; l < EnvelopeLanesKernel::numLanes; ++l)
+        depths[l] = factors[l] = scales[l] = 1.0f;
+    const ModEnv* const modEnvelopes[3] { &modEnv1, &modEnv2, &modEnv3 };
+    float* sums[3] {};
+    int lanes[3] {};
+    int routed = 0;
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& route = routes.envelope[n];
+        if (route.destination < 0)
+            continue;
+        const int lane = firstModLane + n;
+        depths[lane] = modEnvelopes[n]->depth;
+        factors[lane] = block.modEnvVelocityFactor[n];
+        scales[lane] = route.scale;
+        sums[routed] = run.envelopeMoved[slotOf (routes.envelopeMoved, routes.envelopeMovedCount, route.destination)];
+        lanes[routed++] = lane;
+    }
+    if (routed > 0)
+        for (int j = 0; j < count; ++j)
+        {
+            Row row;
+            std::memcpy (&row, envelopes[j], sizeof (row));
+            const Row terms = depths * (row * factors) * scales;
+            for (int r = 0; r < routed; ++r)
+                sums[r][j] += terms[lanes[r]];
+        }
+
+    LFO* const lfos[3] { &lfo1, &lfo2, &lfo3 };
+    Smoother* const levelSmooths[3] { &lfo1LevelSmooth, &lfo2LevelSmooth, &lfo3LevelSmooth };
+    for (int n = 0; n < 3; ++n)
+    {
+        auto& lfo = *lfos[n];
+        auto& levelSmooth = *levelSmooths[n];
+        const float offset = block.lfoLevelOffset[n];
+        auto amountOf = [&lfo] (float level) { return lfo.subtle ? level * 0.2f : level; };
+
+        alignas (16) float amounts[ModulationRun::capacity];
+        float lastLevel;
+        if (levelSmooth.isSmoothing())
+        {
+            for (int j = 0; j < count; ++j)
+                amounts[j] = amountOf (lastLevel = levelSmooth.getNextValue() + offset);
+        }
+        else
+        {
+            lastLevel = levelSmooth.getTargetValue() + offset;
+            std::fill (amounts, amounts + count, amountOf (lastLevel));
+        }
+        lfo.amount = amountOf (lastLevel);
+
+        const auto& route = routes.lfo[n];
+        float* const sum = route.destination >= 0 ? run.moved[slotOf (routes.moved, routes.movedCount, route.destination)]
+                                                  : nullptr;
+        const float scale = route.scale;
+        float previous = lfoOut[n];
+        // Jumps (a synced LFO locked to the song position) are slewed.
+        auto slew = [] (float o, float from) { return std::fabs (o - from) < 0.01f ? o : from + (o - from) * 0.005f; };
+        if (lfo.runs())
+        {
+            alignas (16) float outs[ModulationRun::capacity];
+            const float* const shape = shapes[n];
+            for (int j = 0; j < count; ++j)
+                outs[j] = previous = slew (shape[j], previous);
+            if (sum != nullptr)
+                for (int j = 0; j < count; ++j)
+                    sum[j] += amounts[j] * outs[j] * scale;
+        }
+        else
+        {
+            // Off: its output slides to 0 and stops being heard once it settles at +0.
+            for (int j = 0; j < count; ++j)
+            {
+                if (previous == 0.0f && ! std::signbit (previous))
+                    break;
+                previous = slew (0.0f, previous);
+                if (sum != nullptr)
+                    sum[j] += amounts[j] * previous * scale;
+            }
+        }
+        lfoOut[n] = previous;
+    }
+}
+
 inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                                  float& ampValue, float& filterEnvValue) noexcept
 {
@@ -34,10 +150,22 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     filterEnvValue = envelopesStepped ? envelopeValues[filterLane] : filterEnv.getFilterEnv();
 
     // Only the destinations a route reaches start again from their block value.
-    for (int k = 0; k < routes.movedCount; ++k)
-        modulation[routes.moved[k]] = block.controllerModulation[routes.moved[k]];
-    for (int k = 0; k < routes.envelopeMovedCount; ++k)
-        envelopeModulation[routes.envelopeMoved[k]] = 0.0f;
+    const ModulationRun* const run = ahead.modulation;
+    if (run != nullptr)
+    {
+        const int j = ahead.modulationAt;
+        for (int k = 0; k < run->movedCount; ++k)
+            modulation[run->movedDestinations[k]] = run->moved[k][j];
+        for (int k = 0; k < run->envelopeMovedCount; ++k)
+            envelopeModulation[run->envelopeDestinations[k]] = run->envelopeMoved[k][j];
+    }
+    else
+    {
+        for (int k = 0; k < routes.movedCount; ++k)
+            modulation[routes.moved[k]] = block.controllerModulation[routes.moved[k]];
+        for (int k = 0; k < routes.envelopeMovedCount; ++k)
+            envelopeModulation[routes.envelopeMoved[k]] = 0.0f;
+    }
 
     // Each source is passed as itself: the loop then addresses the voice's members directly.
     auto addEnvelope = [&] (int n, ModEnv& envelope)
@@ -49,9 +177,12 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
                             * block.modEnvVelocityFactor[n];
         envelopeModulation[route.destination] += envelope.depth * value * route.scale;
     };
-    addEnvelope (0, modEnv1);
-    addEnvelope (1, modEnv2);
-    addEnvelope (2, modEnv3);
+    if (run == nullptr)
+    {
+        addEnvelope (0, modEnv1);
+        addEnvelope (1, modEnv2);
+        addEnvelope (2, modEnv3);
+    }
     // The HFO's envelope and depth are heard only through the HFO.
     const bool hfoRouted = routes.hfo.destination >= 0;
     float hfoEnvValue = 0.0f;
@@ -127,9 +258,19 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         if (route.destination >= 0)
             modulation[route.destination] += lfo.amount * lfoOut[n] * route.scale;
     };
-    runLfo (0, lfo1, lfo1LevelSmooth, lfo1RateScale);
-    runLfo (1, lfo2, lfo2LevelSmooth, lfo2RateScale);
-    runLfo (2, lfo3, lfo3LevelSmooth, lfo3RateScale);
+    if (run != nullptr)
+    {
+        // The run took the levels and outputs; the rate scale is kept for the next rate update.
+        lfo1.rateScale = lfo1RateScale;
+        lfo2.rateScale = lfo2RateScale;
+        lfo3.rateScale = lfo3RateScale;
+    }
+    else
+    {
+        runLfo (0, lfo1, lfo1LevelSmooth, lfo1RateScale);
+        runLfo (1, lfo2, lfo2LevelSmooth, lfo2RateScale);
+        runLfo (2, lfo3, lfo3LevelSmooth, lfo3RateScale);
+    }
 
     const float hfoDepthValue = hfoDepthSmooth.getNextValue();
 

@@ -430,13 +430,14 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
     // With readsInLanes, the loop steps each oscillator's phase and picks its row, and leaves the
     // reads and everything after them to finishRun, once per run of samples.
+    // The lambdas here are inlined: a lambda is not built for its function's target.
     SourceReadRun run;
     int runStart = 0;
     const int slots[3] { osc1Slot, osc2Slot, subSlot };
     Waveform* const oscillators[3] { &osc1, &osc2, &sub };
     // The increments change only on update samples, and the row follows from the increment.
     const float* rows[3] {};
-    auto pickRows = [&] () noexcept
+    auto pickRows = [&] () noexcept __attribute__ ((always_inline))
     {
         const float increments[3] { osc1Freq, osc2Freq, subFreq };
         for (int k = 0; k < 3; ++k)
@@ -449,7 +450,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     // Reached only on the SIMD targets.
     const auto readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
 #endif
-    auto finishRun = [&] (int end) noexcept
+    auto finishRun = [&] (int end) noexcept __attribute__ ((always_inline))
     {
         const int count = end - runStart;
         if (count <= 0)
@@ -503,6 +504,11 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         for (int n = 0; n < 3; ++n)
             lfoAhead[n] = lfos[n]->runs() && lfos[n]->shape != LFO::random;
     const bool anyLfoAhead = lfoAhead[0] || lfoAhead[1] || lfoAhead[2];
+    // Where no running LFO draws at random, the route sums are worked out a piece at a time too.
+    bool modulationAhead = envelopeKernel != nullptr;
+    for (int n = 0; n < 3; ++n)
+        modulationAhead = modulationAhead && (lfoAhead[n] || ! lfos[n]->runs());
+    ModulationRun modulationRun;
     alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
     static_assert (EnvelopeLanesKernel::runLength <= LFO::maxShapeRun, "an LFO piece is at most a run of the envelopes");
     int lfoRunStart = 0, lfoRunEnd = 0;
@@ -528,6 +534,18 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 outs[count++] = lfoRun[n] + (lfoRunStart - envelopeRunStart);
             }
         LFO::runShapes (running, offsets, outs, count, lfoRunEnd - lfoRunStart);
+
+        if (modulationAhead)
+        {
+            if (! routes.planned)
+                planRoutes();
+            const int first = lfoRunStart - envelopeRunStart;
+            const float* shapes[3] {};
+            for (int n = 0; n < 3; ++n)
+                if (lfoAhead[n])
+                    shapes[n] = lfoRun[n] + first;
+            workOutModulationRun (modulationRun, envelopeRun.out + first, shapes, lfoRunEnd - lfoRunStart);
+        }
     };
 
     // A sine HFO works out its outputs at once wherever its frequency holds.
@@ -548,11 +566,16 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             if (envelopeRunLength > 0)
             {
                 ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
-                if (anyLfoAhead && i == lfoRunEnd)
+                if ((anyLfoAhead || modulationAhead) && i == lfoRunEnd)
                     runLfoPiece (i);
                 for (int n = 0; n < 3; ++n)
                     if (lfoAhead[n])
                         ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
+                if (modulationAhead)
+                {
+                    ahead.modulation = &modulationRun;
+                    ahead.modulationAt = i - lfoRunStart;
+                }
             }
         }
         const float* const envelopeValues = ahead.envelopes;

@@ -106,6 +106,15 @@ namespace
                                        " lfo1Target=12 lfo2Target=13 lfo3Target=14 lfo1Shape=4 lfo2Shape=8 lfo3Shape=9"
                                        "|lfo1Target=15 lfo2Target=12 lfo3Target=0 lfo1Shape=5 lfo2Shape=6 lfo3Shape=1 lfo1Phase=0.3" },
 
+        // Routes sharing destinations; LFOs switched off and on again while their output slides
+        // to 0, a level that ramps, a random shape between the others.
+        { "lfoSwitches", 44100.0, Play::poly, "lfo1Power=1 lfo2Power=1 lfo3Power=1 lfo1Sync=0 lfo2Sync=0 lfo3Sync=0"
+                                              " lfo1Freq=6 lfo2Freq=9 lfo3Freq=2 lfo1Shape=2 lfo2Shape=0 lfo3Shape=1"
+                                              " lfo1Level=90 lfo2Level=50 lfo3Level=70 lfo1Target=12 lfo2Target=12 lfo3Target=6"
+                                              " modEnv1Power=1 modEnv2Power=1 modEnv1Target=6 modEnv2Target=6 modEnv2Inv=1"
+                                              "|lfo1Power=0 lfo2Level=20|lfo1Power=1|lfo2Shape=9|lfo2Shape=3 lfo1Subtle=1 lfo3Level=100"
+                                              "|lfo1Power=0|lfo1Power=1 lfo3Power=0|lfo3Power=1" },
+
         // Every modulation-envelope target.
         { "modEnv0", 96000.0, Play::poly, "modEnv1Power=1 modEnv2Power=1 modEnv3Power=1 modEnv1Attack=0.3 modEnv2Sustain=40"
                                           " modEnv3Velocity=60 modEnv2Inv=1 modEnv3Subtle=1 modEnv1Level=70"
