@@ -9,42 +9,58 @@ void FilterDiodeLadder::prepare (double newSampleRate)
         stage.prepare (newSampleRate);
 }
 
-void FilterDiodeLadder::setCutoff (float frequency)
+void FilterDiodeLadder::setTangent (float frequency) noexcept
 {
     cutoff = std::min (maximumCutoff, frequency);
+    g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+}
 
-    const auto g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+FilterDiodeLadder::Coefficients FilterDiodeLadder::coefficientsFor (double tangent) noexcept
+{
+    const auto g = tangent;
     const auto h = g / 2.0;
     const auto G4 = h / (1.0 + g);
     const auto G3 = h / (1.0 + g - h * G4);
     const auto G2 = h / (1.0 + g - h * G3);
     const auto G1 = g / (1.0 + g - g * G2);
 
-    gamma = (float) (G4 * G3 * G2 * G1);
-    sg = { (float) (G4 * G3 * G2), (float) (G4 * G3), (float) G4, 1.0f };
+    return { g / (1.0 + g),
+             { 1.0, 1.0 + G2 * G3, 1.0, 1.0 },
+             { G2, G3, G4, 0.0 },
+             { 1.0, 0.5, 0.5, 0.5 },
+             { (float) (G4 * G3 * G2), (float) (G4 * G3), (float) G4, 1.0f },
+             (float) (G4 * G3 * G2 * G1) };
+}
 
-    struct StageShape { double gamma, epsilon, a0; };
-    const std::array<StageShape, 4> shapes { {
-        { 1.0,           G2,  1.0 },
-        { 1.0 + G2 * G3, G3,  0.5 },
-        { 1.0,           G4,  0.5 },
-        { 1.0,           0.0, 0.5 },
-    } };
-
-    for (size_t i = 0; i < stages.size(); ++i)
+void FilterDiodeLadder::applyTangent() noexcept
+{
+    const auto c = coefficientsFor (g);
+    gamma = c.gamma;
+    for (size_t i = 0; i < 4; ++i)
     {
+        sg[i] = c.sg[i];
         auto& stage = stages[i];
         stage.cutoff = std::min (0.45 * stage.sampleRate, (double) cutoff);
-        stage.alpha = g / (1.0 + g);
-        stage.gamma = shapes[i].gamma;
-        stage.epsilon = shapes[i].epsilon;
-        stage.a0 = shapes[i].a0;
+        stage.alpha = c.alpha;
+        stage.gamma = c.stageGamma[i];
+        stage.epsilon = c.epsilon[i];
+        stage.a0 = c.a0[i];
     }
+}
+
+void FilterDiodeLadder::takeTangentFrom (FilterDiodeLadder& other)
+{
+    cutoff = other.cutoff;
+    g = other.g;
+    // The compensation depends on the cutoff and the rate alone, and is kept with both.
+    compensation = other.currentCompensation();
+    compensationCutoff = other.compensationCutoff;
+    compensationRate = other.compensationRate;
 }
 
 void FilterDiodeLadder::takeCutoffFrom (FilterDiodeLadder& other)
 {
-    cutoff = other.cutoff;
+    takeTangentFrom (other);
     gamma = other.gamma;
     sg = other.sg;
     for (size_t i = 0; i < stages.size(); ++i)
@@ -57,10 +73,6 @@ void FilterDiodeLadder::takeCutoffFrom (FilterDiodeLadder& other)
         stage.epsilon = source.epsilon;
         stage.a0 = source.a0;
     }
-    // The compensation depends on the cutoff and the rate alone, and is kept with both.
-    compensation = other.currentCompensation();
-    compensationCutoff = other.compensationCutoff;
-    compensationRate = other.compensationRate;
 }
 
 void FilterDiodeLadder::clear()

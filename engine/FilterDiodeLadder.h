@@ -15,10 +15,28 @@ public:
     void prepare (double newSampleRate);
 
     // Takes a frequency already limited by the owning filter; the diode ladder stops at 18 kHz.
-    void setCutoff (float frequency);
+    void setCutoff (float frequency) { setTangent (frequency); applyTangent(); }
     // As setCutoff with the frequency `other` was last given, copied instead of worked out
     // again; for a ladder prepared at the same sample rates. Both then hold the compensation.
     void takeCutoffFrom (FilterDiodeLadder& other);
+
+    // setCutoff in two halves, for the SIMD filter pass, which works out the coefficients in
+    // its lanes and gives them to the ladder only when it leaves them: setTangent keeps the
+    // cutoff and its tangent `g`, applyTangent sets every coefficient from them.
+    void setTangent (float frequency) noexcept;
+    void applyTangent() noexcept;
+    // setTangent with the frequency `other` was last given, copied; both then hold the
+    // compensation.
+    void takeTangentFrom (FilterDiodeLadder& other);
+
+    // The coefficients that follow from the tangent g.
+    struct Coefficients
+    {
+        double alpha;                // every stage's G = g / (1 + g)
+        double stageGamma[4], epsilon[4], a0[4];
+        float sg[4], gamma;
+    };
+    static Coefficients coefficientsFor (double tangent) noexcept;
     void clear();
 
     float process (float x);
@@ -34,6 +52,7 @@ public:
     std::array<float, 4> sg {};   // SG1 to SG4: each stage state's share of the feedback sum
     float gamma = 0.0f;           // G1 G2 G3 G4, the loop gain
     float cutoff = 1000.0f;
+    double g = 0.0;               // tan (pi cutoff / sampleRate), from the last setTangent
     float resonance = 0.0f;       // k
     float gain = 1.0f;
 

@@ -174,6 +174,38 @@ namespace
         lanes.compensation[l] = diode.currentCompensation();
     }
 
+    // A diode ladder's coefficients from its tangent (see FilterDiodeLadder::setTangent).
+    void loadTangent (K::DiodeLanes& lanes, int l, FilterDiodeLadder& diode) noexcept
+    {
+        const auto c = FilterDiodeLadder::coefficientsFor (diode.g);
+        for (int n = 0; n < 4; ++n)
+        {
+            auto& stage = lanes.stages[n];
+            stage.alpha[l] = c.alpha;
+            stage.gamma[l] = c.stageGamma[n];
+            stage.epsilon[l] = c.epsilon[n];
+            stage.a0[l] = c.a0[n];
+            lanes.sg[n][l] = c.sg[n];
+        }
+        lanes.gamma[l] = c.gamma;
+        lanes.compensation[l] = diode.currentCompensation();
+    }
+
+    // Lane l of `from` into lane l of `to`: a stage with the tangent of the one before it.
+    void copyTangentLane (K::DiodeLanes& to, const K::DiodeLanes& from, int l) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            to.stages[n].alpha[l] = from.stages[n].alpha[l];
+            to.stages[n].gamma[l] = from.stages[n].gamma[l];
+            to.stages[n].epsilon[l] = from.stages[n].epsilon[l];
+            to.stages[n].a0[l] = from.stages[n].a0[l];
+            to.sg[n][l] = from.sg[n][l];
+        }
+        to.gamma[l] = from.gamma[l];
+        to.compensation[l] = from.compensation[l];
+    }
+
     void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
     {
         const auto& shape = group.shape;
@@ -231,6 +263,8 @@ namespace
     {
         const VoiceFilterJob* job = nullptr;
         int nextUpdate = 0;
+        // The diode ladders took tangents only; their coefficients are theirs when they leave.
+        bool diodeTangentsPending = false;
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -289,10 +323,31 @@ namespace
     }
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
-    // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch.
-    void setFrequencies (const VoiceFilterJob& job, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
+    // diode ladder takes its tangent, and the lanes work out the rest (loadTangent).
+    void setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
     {
-        if (shape.chain == K::Chain::svf)
+        const auto& job = *lane.job;
+        if (shape.chain == K::Chain::diode)
+        {
+            auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+            for (int n = 0; n < shape.stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
+                {
+                    auto& previous = job.lowPass->stage (n - 1);
+                    if (stage.sampleRate == previous.sampleRate && stage.diode.sampleRate == previous.diode.sampleRate)
+                    {
+                        stage.diode.takeTangentFrom (previous.diode);
+                        continue;
+                    }
+                }
+                stage.diode.setTangent (stage.limitedFrequency (frequencies[n]));
+            }
+            lane.diodeTangentsPending = true;
+        }
+        else if (shape.chain == K::Chain::svf)
         {
             for (int n = 0; n < shape.stages; ++n)
             {
@@ -332,6 +387,10 @@ namespace
     // Gives the states back; the lane then runs on zeros.
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
+        if (lane.diodeTangentsPending)
+            for (int n = 0; n < group.shape.stages; ++n)
+                lane.job->lowPass->stage (n).diode.applyTangent();
+        lane.diodeTangentsPending = false;
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
         {
             objectValue = laneValue;
@@ -361,7 +420,7 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                setFrequencies (job, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
                 updated[l] = true;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
@@ -371,8 +430,29 @@ namespace
 
         lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
         for (int l = 0; l < lanes.count; ++l)
-            if (updated[l])
-                loadCoefficients (group, l, *lanes.lanes[l].job);
+        {
+            if (! updated[l])
+                continue;
+            const auto& job = *lanes.lanes[l].job;
+            if (group.shape.chain == K::Chain::diode)
+            {
+                for (int n = 0; n < group.shape.stages; ++n)
+                {
+                    auto& diode = job.lowPass->stage (n).diode;
+                    if (n > 0 && diode.g == job.lowPass->stage (n - 1).diode.g
+                        && diode.cutoff == job.lowPass->stage (n - 1).diode.cutoff
+                        && diode.sampleRate == job.lowPass->stage (n - 1).diode.sampleRate)
+                        copyTangentLane (group.diode[n], group.diode[n - 1], l);
+                    else
+                        loadTangent (group.diode[n], l, diode);
+                }
+                loadCoefficients (group.highPass, l, *job.highPass);
+            }
+            else
+            {
+                loadCoefficients (group, l, job);
+            }
+        }
         return next;
     }
 

@@ -113,7 +113,7 @@ namespace
             job.numUpdates = (int) updates.size();
         }
 
-        // Every state the pass changes and the cutoffs the updates set.
+        // Every state the pass changes and the cutoffs and coefficients the updates set.
         std::vector<double> observed() const
         {
             std::vector<double> values;
@@ -121,7 +121,8 @@ namespace
             {
                 values.insert (values.end(), { f->state1[0], f->state2[0], f->onePoleStage.state, f->cutoff, f->g, f->a1,
                                                f->onePoleStage.alpha, f->ladder.cutoff, f->ladder.alpha0, f->diode.cutoff,
-                                               f->diode.gamma });
+                                               f->diode.gamma, f->diode.g, f->diode.sg[0], f->diode.stages[1].gamma,
+                                               f->diode.stages[3].alpha, f->diode.stages[2].cutoff });
                 for (const auto& stage : f->ladder.stages)
                     values.push_back (stage.state);
                 for (const auto& stage : f->diode.stages)
