@@ -74,8 +74,10 @@ void Filter::setFreq (float frequency)
             {
                 onePoleStage.setCutoff (limited);
             }
-            else
+            else if (limited != cutoff)
             {
+                // g, k and a1 always follow the cutoff, q and the rate: the same cutoff again
+                // would give them again.
                 cutoff = limited;
                 updateSvfCoefficients();
             }

@@ -278,7 +278,10 @@ namespace
         // coefficients, which compute() works out for all at once.
         void add (Filter& filter, float frequency) noexcept
         {
-            filter.cutoff = filter.limitedFrequency (frequency);
+            const float limited = filter.limitedFrequency (frequency);
+            if (limited == filter.cutoff)
+                return;   // its coefficients already follow from that cutoff
+            filter.cutoff = limited;
             entries.cutoff[count] = filter.cutoff;
             entries.svfSampleRate[count] = filter.svfSampleRate;
             entries.q[count] = filter.q;
