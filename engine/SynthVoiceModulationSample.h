@@ -112,10 +112,27 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         auto slew = [] (float o, float from) { return std::fabs (o - from) < 0.01f ? o : from + (o - from) * 0.005f; };
         if (lfo.runs())
         {
-            alignas (16) float outs[ModulationRun::capacity];
+            // While each shape value lies within the slew's reach of the one before, the output
+            // is the shape itself: those samples are found without the slew's chain of
+            // dependent steps, which would bind the run by its latency.
             const float* const shape = shapes[n];
-            for (int j = 0; j < count; ++j)
-                outs[j] = previous = slew (shape[j], previous);
+            int locked = 0;
+            for (float from = previous; locked < count && std::fabs (shape[locked] - from) < 0.01f; ++locked)
+                from = shape[locked];
+            const float* outs = shape;
+            alignas (16) float slewed[ModulationRun::capacity];
+            if (locked < count)
+            {
+                std::copy (shape, shape + locked, slewed);
+                previous = locked > 0 ? shape[locked - 1] : previous;
+                for (int j = locked; j < count; ++j)
+                    slewed[j] = previous = slew (shape[j], previous);
+                outs = slewed;
+            }
+            else
+            {
+                previous = shape[count - 1];
+            }
             if (sum != nullptr)
                 for (int j = 0; j < count; ++j)
                     sum[j] += amounts[j] * outs[j] * scale;
