@@ -99,7 +99,8 @@ void SynthVoice::allocateStretch (int capacity)
     filterJob.updates = stretch.updates.data();
 }
 
-float SynthVoice::nextNoise (float frequency, platform::RandomGenerator& random) noexcept
+// Inlined into the loop: once a sample, and the selection holds for the stretch.
+inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float frequency, platform::RandomGenerator& random) noexcept
 {
     switch (noise.selection)
     {
