@@ -569,13 +569,17 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
                 if ((anyLfoAhead || modulationAhead) && i == lfoRunEnd)
                     runLfoPiece (i);
-                for (int n = 0; n < 3; ++n)
-                    if (lfoAhead[n])
-                        ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
                 if (modulationAhead)
                 {
+                    // The run holds what the LFOs' shapes gave.
                     ahead.modulation = &modulationRun;
                     ahead.modulationAt = i - lfoRunStart;
+                }
+                else
+                {
+                    for (int n = 0; n < 3; ++n)
+                        if (lfoAhead[n])
+                            ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
                 }
             }
         }
