@@ -17,14 +17,14 @@ void FilterDiodeLadder::setTangent (float frequency) noexcept
 
 FilterDiodeLadder::Coefficients FilterDiodeLadder::coefficientsFor (double tangent) noexcept
 {
-    const auto g = tangent;
-    const auto h = g / 2.0;
-    const auto G4 = h / (1.0 + g);
-    const auto G3 = h / (1.0 + g - h * G4);
-    const auto G2 = h / (1.0 + g - h * G3);
-    const auto G1 = g / (1.0 + g - g * G2);
+    const auto t = tangent;
+    const auto h = t / 2.0;
+    const auto G4 = h / (1.0 + t);
+    const auto G3 = h / (1.0 + t - h * G4);
+    const auto G2 = h / (1.0 + t - h * G3);
+    const auto G1 = t / (1.0 + t - t * G2);
 
-    return { g / (1.0 + g),
+    return { t / (1.0 + t),
              { 1.0, 1.0 + G2 * G3, 1.0, 1.0 },
              { G2, G3, G4, 0.0 },
              { 1.0, 0.5, 0.5, 0.5 },

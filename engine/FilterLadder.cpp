@@ -1,5 +1,8 @@
 #include "engine/FilterLadder.h"
 
+#include <algorithm>
+#include <iterator>
+
 void FilterLadder::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -7,26 +10,43 @@ void FilterLadder::prepare (double newSampleRate)
         stage.prepare (newSampleRate);
 }
 
-void FilterLadder::setCutoff (float frequency)
+void FilterLadder::setTangent (float frequency) noexcept
 {
     cutoff = std::min (maximumCutoff, frequency);
+    g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+}
 
-    const auto g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
-    const auto G = g / (1.0 + g);
+FilterLadder::Coefficients FilterLadder::coefficientsFor (double tangent) noexcept
+{
+    const auto t = tangent;
+    const auto G = t / (1.0 + t);
+    return { (double) (float) G,
+             { G * G * G / (1.0 + t), G * G / (1.0 + t), G / (1.0 + t), 1.0 / (1.0 + t) },
+             G * G * G * G };
+}
+
+FilterLadder::Feedback FilterLadder::feedbackFor (double compensation, float k, double loopGain) noexcept
+{
+    const auto compensated = (float) (compensation * k);
+    return { compensated, 1.0 / (1.0 + compensated * loopGain) };
+}
+
+void FilterLadder::applyTangent()
+{
+    const auto c = coefficientsFor (g);
     for (auto& stage : stages)
     {
         stage.cutoff = std::min (0.45 * stage.sampleRate, (double) cutoff);
-        stage.alpha = (float) G;
+        stage.alpha = c.alpha;
     }
-
-    beta = { G * G * G / (1.0 + g), G * G / (1.0 + g), G / (1.0 + g), 1.0 / (1.0 + g) };
-    g4 = G * G * G * G;
+    std::copy (std::begin (c.beta), std::end (c.beta), beta.begin());
+    g4 = c.g4;
     updateFeedback();
 }
 
 void FilterLadder::takeCutoffFrom (const FilterLadder& other)
 {
-    cutoff = other.cutoff;
+    takeTangentFrom (other);
     for (size_t i = 0; i < stages.size(); ++i)
     {
         stages[i].cutoff = other.stages[i].cutoff;
@@ -45,8 +65,9 @@ void FilterLadder::setResonance (float newResonance)
 
 void FilterLadder::updateFeedback()
 {
-    compensatedResonance = (float) (resonanceCompensation (cutoff, sampleRate) * resonance);
-    alpha0 = 1.0 / (1.0 + compensatedResonance * g4);
+    const auto feedback = feedbackFor (resonanceCompensation (cutoff, sampleRate), resonance, g4);
+    compensatedResonance = feedback.compensatedResonance;
+    alpha0 = feedback.alpha0;
 }
 
 void FilterLadder::clear()

@@ -15,11 +15,39 @@ public:
     void prepare (double newSampleRate);
 
     // Takes a frequency already limited by the owning filter; the ladder stops at 20 kHz.
-    void setCutoff (float frequency);
+    void setCutoff (float frequency) { setTangent (frequency); applyTangent(); }
     // As setCutoff with the frequency `other` was last given, copied instead of worked out
     // again (the feedback keeps this ladder's resonance); for a ladder prepared at the same
     // sample rates.
     void takeCutoffFrom (const FilterLadder& other);
+
+    // setCutoff in two halves, for the SIMD filter pass, which works out the coefficients in
+    // its lanes and gives them to the ladder only when it leaves them: setTangent keeps the
+    // cutoff and its tangent `g`, applyTangent sets every coefficient from them.
+    void setTangent (float frequency) noexcept;
+    void applyTangent();
+    // setTangent with the frequency `other` was last given, copied.
+    void takeTangentFrom (const FilterLadder& other) noexcept
+    {
+        cutoff = other.cutoff;
+        g = other.g;
+    }
+
+    // The coefficients that follow from the tangent g, and the feedback that follows from the
+    // resonance compensation (see resonanceCompensation), the resonance and G^4.
+    struct Coefficients
+    {
+        double alpha;     // every stage's G = g / (1 + g), rounded to float
+        double beta[4];
+        double g4;
+    };
+    static Coefficients coefficientsFor (double tangent) noexcept;
+    struct Feedback
+    {
+        float compensatedResonance;
+        double alpha0;
+    };
+    static Feedback feedbackFor (double compensation, float k, double loopGain) noexcept;
     void setResonance (float newResonance);
     void clear();
 
@@ -48,6 +76,7 @@ public:
 
     double sampleRate = -1.0;
     float cutoff = 1000.0f;
+    double g = 0.0;                       // tan (pi cutoff / sampleRate), from the last setTangent
     float resonance = 0.0f;               // k
     float inputGain = 1.0f;
     std::array<FilterOnePoleStage, 4> stages;

@@ -206,6 +206,87 @@ namespace
         to.compensation[l] = from.compensation[l];
     }
 
+    // A ladder's coefficients and feedback from its tangent (see FilterLadder::setTangent).
+    void loadTangent (K::LadderLanes& lanes, int l, FilterLadder& ladder) noexcept
+    {
+        const auto c = FilterLadder::coefficientsFor (ladder.g);
+        for (int n = 0; n < 4; ++n)
+        {
+            lanes.stages[n].alpha[l] = c.alpha;
+            lanes.beta[n][l] = c.beta[n];
+        }
+        const auto feedback = FilterLadder::feedbackFor (FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate),
+                                                         ladder.resonance, c.g4);
+        lanes.compensatedResonance[l] = feedback.compensatedResonance;
+        lanes.alpha0[l] = feedback.alpha0;
+    }
+
+    bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+    // Whether a stage's lanes may copy those of the stage before it instead of working them out.
+    bool sharesTangent (const FilterDiodeLadder& diode, const FilterDiodeLadder& previous) noexcept
+    {
+        return diode.g == previous.g && diode.cutoff == previous.cutoff && diode.sampleRate == previous.sampleRate;
+    }
+    bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
+    {
+        // The feedback holds the resonance too.
+        return ladder.g == previous.g && ladder.cutoff == previous.cutoff && ladder.sampleRate == previous.sampleRate
+               && sameBits (ladder.resonance, previous.resonance);
+    }
+
+    void copyTangentLane (K::LadderLanes& to, const K::LadderLanes& from, int l) noexcept
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            to.stages[n].alpha[l] = from.stages[n].alpha[l];
+            to.beta[n][l] = from.beta[n][l];
+        }
+        to.compensatedResonance[l] = from.compensatedResonance[l];
+        to.alpha0[l] = from.alpha0[l];
+    }
+
+    template <typename Ladder> Ladder& ladderIn (Filter& filter) noexcept;
+    template <> FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
+    template <> FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
+
+    // An update's tangents for a chain of ladders: a stage at the frequency of the one before
+    // it takes that one's.
+    template <typename Ladder>
+    void setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    {
+        for (int n = 0; n < stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            auto& ladder = ladderIn<Ladder> (stage);
+            if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
+            {
+                auto& previous = job.lowPass->stage (n - 1);
+                auto& previousLadder = ladderIn<Ladder> (previous);
+                if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
+                {
+                    ladder.takeTangentFrom (previousLadder);
+                    continue;
+                }
+            }
+            ladder.setTangent (stage.limitedFrequency (frequencies[n]));
+        }
+    }
+
+    // The lanes' coefficients from the tangents setTangents gave.
+    template <typename Ladder, typename LadderLanes>
+    void loadTangents (LadderLanes* lanes, int stages, int l, const VoiceFilterJob& job) noexcept
+    {
+        for (int n = 0; n < stages; ++n)
+        {
+            auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
+            if (n > 0 && sharesTangent (ladder, ladderIn<Ladder> (job.lowPass->stage (n - 1))))
+                copyTangentLane (lanes[n], lanes[n - 1], l);
+            else
+                loadTangent (lanes[n], l, ladder);
+        }
+    }
+
     void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
     {
         const auto& shape = group.shape;
@@ -263,8 +344,8 @@ namespace
     {
         const VoiceFilterJob* job = nullptr;
         int nextUpdate = 0;
-        // The diode ladders took tangents only; their coefficients are theirs when they leave.
-        bool diodeTangentsPending = false;
+        // The ladders took tangents only; their coefficients are theirs when they leave.
+        bool tangentsPending = false;
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -327,28 +408,17 @@ namespace
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
-    // diode ladder takes its tangent, and the lanes work out the rest (loadTangent).
+    // ladder takes its tangent, and the lanes work out the rest (loadTangents).
     void setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
     {
         const auto& job = *lane.job;
-        if (shape.chain == K::Chain::diode)
+        if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
         {
-            auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
-            for (int n = 0; n < shape.stages; ++n)
-            {
-                auto& stage = job.lowPass->stage (n);
-                if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
-                {
-                    auto& previous = job.lowPass->stage (n - 1);
-                    if (stage.sampleRate == previous.sampleRate && stage.diode.sampleRate == previous.diode.sampleRate)
-                    {
-                        stage.diode.takeTangentFrom (previous.diode);
-                        continue;
-                    }
-                }
-                stage.diode.setTangent (stage.limitedFrequency (frequencies[n]));
-            }
-            lane.diodeTangentsPending = true;
+            if (shape.chain == K::Chain::diode)
+                setTangents<FilterDiodeLadder> (job, shape.stages, frequencies);
+            else
+                setTangents<FilterLadder> (job, shape.stages, frequencies);
+            lane.tangentsPending = true;
         }
         else if (shape.chain == K::Chain::svf)
         {
@@ -390,10 +460,16 @@ namespace
     // Gives the states back; the lane then runs on zeros.
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
-        if (lane.diodeTangentsPending)
+        if (lane.tangentsPending)
             for (int n = 0; n < group.shape.stages; ++n)
-                lane.job->lowPass->stage (n).diode.applyTangent();
-        lane.diodeTangentsPending = false;
+            {
+                auto& stage = lane.job->lowPass->stage (n);
+                if (group.shape.chain == K::Chain::diode)
+                    stage.diode.applyTangent();
+                else
+                    stage.ladder.applyTangent();
+            }
+        lane.tangentsPending = false;
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
         {
             objectValue = laneValue;
@@ -437,18 +513,12 @@ namespace
             if (! updated[l])
                 continue;
             const auto& job = *lanes.lanes[l].job;
-            if (group.shape.chain == K::Chain::diode)
+            if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
             {
-                for (int n = 0; n < group.shape.stages; ++n)
-                {
-                    auto& diode = job.lowPass->stage (n).diode;
-                    if (n > 0 && diode.g == job.lowPass->stage (n - 1).diode.g
-                        && diode.cutoff == job.lowPass->stage (n - 1).diode.cutoff
-                        && diode.sampleRate == job.lowPass->stage (n - 1).diode.sampleRate)
-                        copyTangentLane (group.diode[n], group.diode[n - 1], l);
-                    else
-                        loadTangent (group.diode[n], l, diode);
-                }
+                if (group.shape.chain == K::Chain::diode)
+                    loadTangents<FilterDiodeLadder> (group.diode, group.shape.stages, l, job);
+                else
+                    loadTangents<FilterLadder> (group.ladder, group.shape.stages, l, job);
                 loadCoefficients (group.highPass, l, *job.highPass);
             }
             else

@@ -122,7 +122,9 @@ namespace
                 values.insert (values.end(), { f->state1[0], f->state2[0], f->onePoleStage.state, f->cutoff, f->g, f->a1,
                                                f->onePoleStage.alpha, f->ladder.cutoff, f->ladder.alpha0, f->diode.cutoff,
                                                f->diode.gamma, f->diode.g, f->diode.sg[0], f->diode.stages[1].gamma,
-                                               f->diode.stages[3].alpha, f->diode.stages[2].cutoff });
+                                               f->diode.stages[3].alpha, f->diode.stages[2].cutoff, f->ladder.g, f->ladder.g4,
+                                               f->ladder.beta[0], f->ladder.compensatedResonance, f->ladder.stages[2].alpha,
+                                               f->ladder.stages[1].cutoff });
                 for (const auto& stage : f->ladder.stages)
                     values.push_back (stage.state);
                 for (const auto& stage : f->diode.stages)
