@@ -438,7 +438,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     Waveform* const oscillators[3] { &osc1, &osc2, &sub };
     // The increments change only on update samples, and the row follows from the increment.
     const float* rows[3] {};
-    auto pickRows = [&] () noexcept __attribute__ ((always_inline))
+    auto pickRows = [&] () __attribute__ ((always_inline))
     {
         const float increments[3] { osc1Freq, osc2Freq, subFreq };
         for (int k = 0; k < 3; ++k)
@@ -451,7 +451,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     // Reached only on the SIMD targets.
     const auto readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
 #endif
-    auto finishRun = [&] (int end) noexcept __attribute__ ((always_inline))
+    auto finishRun = [&] (int end) __attribute__ ((always_inline))
     {
         const int count = end - runStart;
         if (count <= 0)
