@@ -15,7 +15,8 @@
 // The adapter between the voices' filter objects and the SIMD kernels: it groups jobs whose
 // chains are set up alike, gathers each lane's coefficients and states into the kernels' plain
 // lane structs, splits the stretch where a lane takes new frequencies (set on its own objects,
-// exactly as the scalar pass does) or ends, and gives the states back. Built for every x86-64;
+// exactly as the scalar pass does; a ladder's coefficients go straight into the lanes and reach
+// the ladder when it leaves) or ends, and gives the states back. Built for every x86-64;
 // the kernels it calls are built for their own instruction sets and called only where the
 // processor has them.
 
