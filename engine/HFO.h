@@ -40,9 +40,10 @@ public:
     // One sample: the wave at the current phase times 0.5, then the phase advances by
     // `increment` cycles. Gives 0 and stands still while the power is off or the shape is unknown.
     float process (double increment) noexcept;
-    // `count` samples of process at once for a running sine at one increment: the outputs, and
-    // the phase moved on as far. The sines go through the lanes.
-    void runSines (double increment, float* out, int count) noexcept;
+    // `count` samples of process at once for a running sine at one increment: the outputs, the
+    // phase before each step into `phases`, and the phase moved on as far. The sines go through
+    // the lanes.
+    void runSines (double increment, float* out, double* phases, int count) noexcept;
     // Switched on with a known shape: only then does process move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
 
@@ -120,7 +121,7 @@ inline __attribute__ ((always_inline)) float HFO::process (double increment) noe
     return wave * 0.5f;
 }
 
-inline __attribute__ ((always_inline)) void HFO::runSines (double increment, float* out, int count) noexcept
+inline __attribute__ ((always_inline)) void HFO::runSines (double increment, float* out, double* phases, int count) noexcept
 {
     constexpr int piece = 64;
     double fractions[piece];
@@ -130,6 +131,7 @@ inline __attribute__ ((always_inline)) void HFO::runSines (double increment, flo
         const int length = count - start < piece ? count - start : piece;
         for (int j = 0; j < length; ++j)
         {
+            phases[start + j] = p;
             fractions[j] = fractionTowardZero (p + 100.0);
             const double advanced = fractionTowardZero (p + increment);
             p = std::isfinite (advanced) ? advanced : 0.0;

@@ -265,13 +265,16 @@ private:
         const float* lfo[3] {};             // the LFO's shape value
         const ModulationRun* modulation = nullptr;   // the route sums, at index modulationAt
         int modulationAt = 0;
-        // For a sine HFO: the samples from this one on at the HFO's current frequency (up to the
-        // next update sample, within the envelopes' run), which it may work out at once.
+        // For a sine HFO: the samples from this one to the end of the envelopes' run, which it
+        // may work out at once at its current frequency (a new frequency takes back what was
+        // worked out beyond it).
         int hfoSpan = 0;
     };
     static constexpr int controlInterval = 4;   // exponentials and coefficients every fourth sample
-    // The HFO's outputs worked out at once (see SampleAhead::hfoSpan), and the next to read.
-    float hfoAhead[controlInterval] {};
+    // The HFO's outputs worked out at once (see SampleAhead::hfoSpan), the phase before each,
+    // and the next to read.
+    float hfoAhead[EnvelopeLanesKernel::runLength] {};
+    double hfoAheadPhase[EnvelopeLanesKernel::runLength] {};
     int hfoAheadNext = 0, hfoAheadLength = 0;
     // The HFO's next output: from hfoAhead where the span allows, else stepped alone.
     float nextHfo (int hfoSpan) noexcept;

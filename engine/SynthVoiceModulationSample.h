@@ -15,7 +15,7 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextHfo (int hfoSpan) n
         return hfo.process (hfoFreq);
     if (hfoAheadNext == hfoAheadLength)
     {
-        hfo.runSines (hfoFreq, hfoAhead, hfoSpan);
+        hfo.runSines (hfoFreq, hfoAhead, hfoAheadPhase, hfoSpan);
         hfoAheadNext = 0;
         hfoAheadLength = hfoSpan;
     }
@@ -307,6 +307,12 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         {
             lastHfoPitch = hfoPitch + tune;
             hfoFreq = pitchIncrement (tune / 100.0f + hfoPitch * 12.0f);
+            // What was worked out at the old frequency goes; the phase goes back to this sample's.
+            if (hfoAheadNext < hfoAheadLength)
+            {
+                hfo.phase = hfoAheadPhase[hfoAheadNext];
+                hfoAheadLength = hfoAheadNext;
+            }
         }
     }
 

@@ -600,7 +600,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         const bool updateSample = untilUpdate == 0;
         untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
         if (hfoSineAhead)
-            ahead.hfoSpan = std::min (untilUpdate + 1, envelopeRunStart + envelopeRunLength - i);
+            ahead.hfoSpan = envelopeRunStart + envelopeRunLength - i;
 
         float a, filterEnvValue, keyPitch, mainPitch;
         modulateSample (updateSample, ahead, keyPitch, mainPitch, a, filterEnvValue);
