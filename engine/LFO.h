@@ -106,10 +106,13 @@ public:
     // Switched on with a known shape: only then does getLfo move or give anything but 0.
     bool runs() const noexcept { return power && shape >= 0 && shape < numShapes; }
 
+    // The output level a level control gives (a fifth of it when subtle).
+    float amountFor (float levelControl) const noexcept { return subtle ? levelControl * 0.2f : levelControl; }
+
     // What getLfo stores of its controls, for a caller that skips a call that gives 0.
     void holdControls (float levelControl, double rateScaleControl) noexcept
     {
-        amount = subtle ? levelControl * 0.2f : levelControl;
+        amount = amountFor (levelControl);
         rateScale = (float) rateScaleControl;
     }
 

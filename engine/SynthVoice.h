@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -247,10 +248,13 @@ private:
         static constexpr int capacity = LFO::maxShapeRun;
         alignas (16) float moved[4][capacity];
         alignas (16) float envelopeMoved[3][capacity];
-        // The plan's moved destinations, kept here where the loop holds them.
-        int movedDestinations[4] {}, envelopeDestinations[3] {};
-        int movedCount = 0, envelopeMovedCount = 0;
     };
+    // An LFO output's step toward the shape value o from `from`: jumps (a synced LFO locked to
+    // the song position, a random step) are slewed.
+    static float slewed (float o, float from) noexcept
+    {
+        return std::fabs (o - from) < 0.01f ? o : from + (o - from) * 0.005f;
+    }
     // Works out `count` samples of a ModulationRun: envelopes[j] holds the envelopes' outputs of
     // sample j, shapes[n] LFO n's shape values (null for an LFO that does not run; none may draw
     // at random). Steps the LFO level smoothers and the slew as far, and leaves each LFO's

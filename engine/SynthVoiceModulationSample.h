@@ -35,18 +35,10 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
             ++k;
         return k;
     };
-    run.movedCount = routes.movedCount;
-    run.envelopeMovedCount = routes.envelopeMovedCount;
     for (int k = 0; k < routes.movedCount; ++k)
-    {
-        run.movedDestinations[k] = routes.moved[k];
         std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
-    }
     for (int k = 0; k < routes.envelopeMovedCount; ++k)
-    {
-        run.envelopeDestinations[k] = routes.envelopeMoved[k];
         std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
-    }
 
     // The envelopes' terms, lane by lane as the envelopes come: depth x (value x velocity
     // factor) x scale, with 1 in the lanes no route reads.
@@ -87,29 +79,26 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         auto& lfo = *lfos[n];
         auto& levelSmooth = *levelSmooths[n];
         const float offset = block.lfoLevelOffset[n];
-        auto amountOf = [&lfo] (float level) { return lfo.subtle ? level * 0.2f : level; };
 
         alignas (16) float amounts[ModulationRun::capacity];
         float lastLevel;
         if (levelSmooth.isSmoothing())
         {
             for (int j = 0; j < count; ++j)
-                amounts[j] = amountOf (lastLevel = levelSmooth.getNextValue() + offset);
+                amounts[j] = lfo.amountFor (lastLevel = levelSmooth.getNextValue() + offset);
         }
         else
         {
             lastLevel = levelSmooth.getTargetValue() + offset;
-            std::fill (amounts, amounts + count, amountOf (lastLevel));
+            std::fill (amounts, amounts + count, lfo.amountFor (lastLevel));
         }
-        lfo.amount = amountOf (lastLevel);
+        lfo.amount = lfo.amountFor (lastLevel);
 
         const auto& route = routes.lfo[n];
         float* const sum = route.destination >= 0 ? run.moved[slotOf (routes.moved, routes.movedCount, route.destination)]
                                                   : nullptr;
         const float scale = route.scale;
         float previous = lfoOut[n];
-        // Jumps (a synced LFO locked to the song position) are slewed.
-        auto slew = [] (float o, float from) { return std::fabs (o - from) < 0.01f ? o : from + (o - from) * 0.005f; };
         if (lfo.runs())
         {
             // While each shape value lies within the slew's reach of the one before, the output
@@ -120,14 +109,14 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
             for (float from = previous; locked < count && std::fabs (shape[locked] - from) < 0.01f; ++locked)
                 from = shape[locked];
             const float* outs = shape;
-            alignas (16) float slewed[ModulationRun::capacity];
+            alignas (16) float stepped[ModulationRun::capacity];
             if (locked < count)
             {
-                std::copy (shape, shape + locked, slewed);
+                std::copy (shape, shape + locked, stepped);
                 previous = locked > 0 ? shape[locked - 1] : previous;
                 for (int j = locked; j < count; ++j)
-                    slewed[j] = previous = slew (shape[j], previous);
-                outs = slewed;
+                    stepped[j] = previous = slewed (shape[j], previous);
+                outs = stepped;
             }
             else
             {
@@ -144,7 +133,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
             {
                 if (previous == 0.0f && ! std::signbit (previous))
                     break;
-                previous = slew (0.0f, previous);
+                previous = slewed (0.0f, previous);
                 if (sum != nullptr)
                     sum[j] += amounts[j] * previous * scale;
             }
@@ -171,10 +160,10 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     if (run != nullptr)
     {
         const int j = ahead.modulationAt;
-        for (int k = 0; k < run->movedCount; ++k)
-            modulation[run->movedDestinations[k]] = run->moved[k][j];
-        for (int k = 0; k < run->envelopeMovedCount; ++k)
-            envelopeModulation[run->envelopeDestinations[k]] = run->envelopeMoved[k][j];
+        for (int k = 0; k < routes.movedCount; ++k)
+            modulation[routes.moved[k]] = run->moved[k][j];
+        for (int k = 0; k < routes.envelopeMovedCount; ++k)
+            envelopeModulation[routes.envelopeMoved[k]] = run->envelopeMoved[k][j];
     }
     else
     {
@@ -267,9 +256,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         }
         else
             o = lfo.getLfo (lfoPhase[n], level, rateScale);
-        // Jumps (a synced LFO locked to the song position, a random step) are slewed.
-        const float previous = lfoOut[n];
-        lfoOut[n] = std::fabs (o - previous) < 0.01f ? o : previous + (o - previous) * 0.005f;
+        lfoOut[n] = slewed (o, lfoOut[n]);
 
         const auto& route = routes.lfo[n];
         if (route.destination >= 0)
