@@ -224,16 +224,20 @@ private:
     // samples of the block came before (the control rate counts from the block start). False
     // when the note ended on the way (the job then holds the samples before the end).
     bool renderSourceSamples (int controlPhase, int numSamples) noexcept;
-    // Its loop, built twice: for any x86-64, and for SSE4.1, which truncates in one instruction
-    // where the baseline needs a dozen. Both give the same bits. `ramping`: some smoother of
+    // Its loop, built three times: for any x86-64; for SSE4.1, which truncates in one instruction
+    // where the baseline needs a dozen; and for AVX2, whose three-operand forms spare the register
+    // copies (no FMA: every build gives the same bits). `ramping`: some smoother of
     // the sound half moves in this stretch (else each holds its value throughout); always a
     // constant, so that each build has a loop for either case.
     // `envelopesInLanes`: the six envelopes are stepped together ahead of the samples that read
-    // them (the SSE4.1 build only).
+    // them (the SIMD builds only).
     bool renderSourceLoop (bool ramping, bool readsInLanes, bool envelopesInLanes, int controlPhase, int numSamples) noexcept;
     bool soundSmoothersRamping() const noexcept;
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
+    __attribute__ ((target ("avx2"))) bool renderSourceSamplesAvx2 (int controlPhase, int numSamples) noexcept;
+    // What both SIMD builds run, inlined into each.
+    bool renderSourceSamplesSimd (int controlPhase, int numSamples) noexcept;
 #endif
     void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.

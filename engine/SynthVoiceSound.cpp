@@ -343,6 +343,8 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
     // The filter pass's target says which build runs, so that tests and benchmarks can force
     // either one.
 #if defined(__x86_64__)
+    if (FilterLanes::activeTarget() == FilterLanes::Target::avx2)
+        return renderSourceSamplesAvx2 (controlPhase, numSamples);
     if (FilterLanes::activeTarget() != FilterLanes::Target::scalar)
         return renderSourceSamplesSse41 (controlPhase, numSamples);
 #endif
@@ -351,7 +353,7 @@ bool SynthVoice::renderSourceSamples (int controlPhase, int numSamples) noexcept
 }
 
 #if defined(__x86_64__)
-bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
+inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceSamplesSimd (int controlPhase, int numSamples) noexcept
 {
     // Hard sync feeds oscillator 1's output into oscillator 2's phase sample by sample, so a
     // synced stretch reads one sample at a time. The switch is read once per stretch here: a
@@ -361,6 +363,16 @@ bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noe
                                        : renderSourceLoop (false, false, true, controlPhase, numSamples);
     return soundSmoothersRamping() ? renderSourceLoop (true, true, true, controlPhase, numSamples)
                                    : renderSourceLoop (false, true, true, controlPhase, numSamples);
+}
+
+bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
+{
+    return renderSourceSamplesSimd (controlPhase, numSamples);
+}
+
+bool SynthVoice::renderSourceSamplesAvx2 (int controlPhase, int numSamples) noexcept
+{
+    return renderSourceSamplesSimd (controlPhase, numSamples);
 }
 #endif
 
