@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/SineLanes.h"
@@ -207,6 +208,10 @@ private:
 
     static float sineAt (double p) noexcept { return (float) std::sin ((double) twoPi * p); }
 
+    // The shapes whose samples need no library call, in a loop of their own per shape that builds
+    // in lanes; false (nothing written) for the other shapes, and where a position lies too far out.
+    static bool runPlainShape (int shapeCode, const double* positions, float* out, int count) noexcept;
+
     // getLfo of a running LFO: the shape at the phase plus the offset, then the phase advances.
     float advanceShape (double phaseOffset) noexcept;
     float randomShapeValue (double position) noexcept;
@@ -295,10 +300,48 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
                 positions[n][j] = truncatedFraction (100.0 + positions[n][j]);
             SineLanes::sines (positions[n], outs[n], count);
         }
-        else
+        else if (! runPlainShape (lfo.shape, positions[n], outs[n], count))
         {
             for (int j = 0; j < count; ++j)
                 outs[n][j] = shapeValue (lfo.shape, positions[n][j]);
         }
+    }
+}
+
+inline __attribute__ ((always_inline)) bool LFO::runPlainShape (int shapeCode, const double* positions, float* out,
+                                                              int count) noexcept
+{
+    // Below 2^22 a position and the position a quarter cycle ahead both fold to their plain
+    // fractions, without unitRemainder's branch to the library.
+    int plain = 1;
+    for (int j = 0; j < count; ++j)
+        plain &= std::fabs (positions[j]) < 4194304.0;
+    if (! plain)
+        return false;
+
+    // The loops below must build in lanes, which a library truncation and a branch prevent.
+    // There, truncation through an int gives unitRemainder's bits (it differs only in the sign
+    // of a zero, which the copysign sets), and the mirror is the smaller of p and 1 - p.
+    auto fraction = [] (float x) __attribute__ ((always_inline)) { return std::copysign (x - (float) (int) x, x); };
+    auto mirror = [] (float p) __attribute__ ((always_inline)) { return std::min (p, 1.0f - p); };
+    auto fill = [&] (auto shapeOf) __attribute__ ((always_inline))
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = shapeOf ((float) positions[j]);
+    };
+    switch (shapeCode)
+    {
+        case triangle: fill ([&] (float sum) { return (mirror (fraction (sum)) - 0.25f) * 4.0f; }); return true;
+        case saw:      fill ([&] (float sum) { return 1.0f - 2.0f * fraction (sum + 0.75f); }); return true;
+        case ramp:     fill ([&] (float sum) { return 2.0f * fraction (sum + 0.75f) - 1.0f; }); return true;
+        case dip:
+            fill ([&] (float sum)
+            {
+                const float w = 2.0f * mirror (fraction (sum));
+                return 2.0f * (w * w) - 1.0f;
+            });
+            return true;
+        default:
+            return false; // shapes that call the library per sample gain nothing from a loop of their own
     }
 }

@@ -255,10 +255,14 @@ private:
     };
     // An LFO output's step toward the shape value o from `from`: jumps (a synced LFO locked to
     // the song position, a random step) are slewed.
+    static constexpr float slewReach = 0.01f;
     static float slewed (float o, float from) noexcept
     {
-        return std::fabs (o - from) < 0.01f ? o : from + (o - from) * 0.005f;
+        return std::fabs (o - from) < slewReach ? o : from + (o - from) * 0.005f;
     }
+    // The first of `count` shape values farther than the slew's reach from the one before
+    // (shape[0] from `previous`), or count: up to there the slewed output is the shape itself.
+    static int firstJump (const float* shape, float previous, int count) noexcept;
     // Works out `count` samples of a ModulationRun: envelopes[j] holds the envelopes' outputs of
     // sample j, shapes[n] LFO n's shape values (null for an LFO that does not run; none may draw
     // at random). Steps the LFO level smoothers and the slew as far, and leaves each LFO's

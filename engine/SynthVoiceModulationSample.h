@@ -105,9 +105,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
             // is the shape itself: those samples are found without the slew's chain of
             // dependent steps, which would bind the run by its latency.
             const float* const shape = shapes[n];
-            int locked = 0;
-            for (float from = previous; locked < count && std::fabs (shape[locked] - from) < 0.01f; ++locked)
-                from = shape[locked];
+            const int locked = firstJump (shape, previous, count);
             const float* outs = shape;
             alignas (16) float stepped[ModulationRun::capacity];
             if (locked < count)
@@ -140,6 +138,21 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         }
         lfoOut[n] = previous;
     }
+}
+
+inline __attribute__ ((always_inline)) int SynthVoice::firstJump (const float* shape, float previous, int count) noexcept
+{
+    // A minimum over the samples rather than a search that stops, so that it builds in lanes.
+    if (count <= 0 || ! (std::fabs (shape[0] - previous) < slewReach))
+        return 0;
+    int first = count;
+    for (int j = 1; j < count; ++j)
+    {
+        const bool jumps = ! (std::fabs (shape[j] - shape[j - 1]) < slewReach);
+        const int at = jumps ? j : count;
+        first = at < first ? at : first;
+    }
+    return first;
 }
 
 inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,

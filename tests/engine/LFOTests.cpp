@@ -185,6 +185,41 @@ TEST (LFOShapes, UnitRemainderIsTheLibrarysFmodfBitForBit)
     }
 }
 
+// A run of shapes gives getLfo's samples bit for bit, and leaves the phases where getLfo would:
+// every shape that draws nothing, phases of either sign across the wrap, and positions near the
+// origin, just below and beyond 2^22 (where the fold leaves the lanes for the library's remainder).
+TEST (LFOShapes, ARunOfShapesGivesTheSamplesOfGetLfo)
+{
+    auto bitsOf = [] (float x) { uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
+    const double increments[3] { 0.013, -0.0071, 0.37 };
+    const double startPhases[3] { 0.9, -0.2, 0.0 };
+    for (int shape = LFO::sine; shape < LFO::random; ++shape)
+        for (const double offset : { 0.0, 0.25, -0.6, 4194303.7, 4194304.2, -6.0e6, 1.0e12 })
+        {
+            LFO ran[3], stepped[3];
+            LFO* lfos[3];
+            const double offsets[3] { offset, offset * 0.5, -offset };
+            for (int n = 0; n < 3; ++n)
+            {
+                ran[n] = stepped[n] = makeRunningLfo (shape, increments[n]);
+                ran[n].phase = stepped[n].phase = startPhases[n];
+                lfos[n] = &ran[n];
+            }
+            for (const int count : { 37, LFO::maxShapeRun, 1 })
+            {
+                float outs[3][LFO::maxShapeRun];
+                float* const outPointers[3] { outs[0], outs[1], outs[2] };
+                LFO::runShapes (lfos, offsets, outPointers, 3, count);
+                for (int j = 0; j < count; ++j)
+                    for (int n = 0; n < 3; ++n)
+                        ASSERT_EQ (bitsOf (outs[n][j]), bitsOf (stepped[n].getLfo (offsets[n], 1.0f, 1.0)))
+                            << "shape " << shape << " offset " << offsets[n] << " sample " << j;
+                for (int n = 0; n < 3; ++n)
+                    ASSERT_EQ (ran[n].phase, stepped[n].phase) << "shape " << shape << " lfo " << n;
+            }
+        }
+}
+
 TEST (LFORate, FreeRateFromFrequencyAndStoredRateScale)
 {
     struct Row { double frequency; double rateScale; double rate; double samplesPerCycle; };
