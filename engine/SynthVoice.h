@@ -290,8 +290,9 @@ private:
     int hfoAheadNext = 0, hfoAheadLength = 0;
     // The HFO's next output: from hfoAhead where the span allows, else stepped alone.
     float nextHfo (int hfoSpan) noexcept;
-    // The modulation half of one sample; gives the key pitch K and the main pitch P.
-    void modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
+    // The modulation half of one sample; gives the key pitch K, and the main pitch P where
+    // `pitchSample` asks for it (update samples, and every sample of a stretch that reads it).
+    void modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                          float& ampValue, float& filterEnvValue) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
@@ -335,7 +336,7 @@ private:
     // would leave it as it is. Forgotten when a note starts or the voice is prepared.
     bool idleControlsRead = false;
     std::uint32_t idleControlsWrites = 0;   // mirrorWrites at that reading
-    float filterMeltTerm = 0.0f;  // the current sample's melt of the cutoff, octaves
+    float filterMeltTerm = 0.0f;  // the melt of the cutoff in octaves, as of the last sample that worked out the pitches
     // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
     // recompute the coefficients it already holds, so that is skipped; NaN after prepare.
     float appliedHpResonance = 0.0f;

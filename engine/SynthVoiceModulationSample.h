@@ -155,7 +155,7 @@ inline __attribute__ ((always_inline)) int SynthVoice::firstJump (const float* s
     return first;
 }
 
-inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
+inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                                  float& ampValue, float& filterEnvValue) noexcept
 {
     const auto& p = *params;
@@ -290,18 +290,25 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     }
 
     const float hfoDepthValue = hfoDepthSmooth.getNextValue();
+    const float meltDepth = meltDepthSmooth.getNextValue();
 
-    const float meltTotal = meltDepthSmooth.getNextValue() + modulationTotal (meltDepthDestination);
-    const float flow = p.meltFlowMix;
-    const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
-    const float meltDrift = meltTotal * meltMix;
-    filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
+    // The melt's drift and the pitches it moves are read at update samples, and at every
+    // sample only where the stretch reads the main pitch per sample.
+    float meltDrift = 0.0f;
+    if (pitchSample)
+    {
+        const float meltTotal = meltDepth + modulationTotal (meltDepthDestination);
+        const float flow = p.meltFlowMix;
+        const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
+        meltDrift = meltTotal * meltMix;
+        filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
+    }
 
-    const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
-                           + modulationTotal (hfoFreqDestination)
-                           + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
     if (updateSample)
     {
+        const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
+                               + modulationTotal (hfoFreqDestination)
+                               + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
         const float tune = p.hfoTune; // cents, whatever the unit text says
         if (hfoPitch + tune != lastHfoPitch)
         {
@@ -327,5 +334,6 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         hfoOut = hfo.runs() ? nextHfo (ahead.hfoSpan) : 0.0f; // an unknown shape stands still
     }
 
-    mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
+    if (pitchSample)
+        mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
 }

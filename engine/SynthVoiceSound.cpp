@@ -414,6 +414,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     const float ampVelocityFactor = block.ampVelocityFactor;
     const bool retrigger = oscRetrigOn;
     const bool hpFollows = hpFollow;
+    // The main pitch is read at every sample by a following high-pass and by the pitched noise.
+    const bool pitchEverySample = hpFollows || (noiseOn && noiseIsPitched);
 
     // The smoothed controls and what follows from them alone: per sample while a smoother
     // ramps, else worked out once from the values they hold.
@@ -614,8 +616,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (hfoSineAhead)
             ahead.hfoSpan = envelopeRunStart + envelopeRunLength - i;
 
-        float a, filterEnvValue, keyPitch, mainPitch;
-        modulateSample (updateSample, ahead, keyPitch, mainPitch, a, filterEnvValue);
+        float a, filterEnvValue, keyPitch, mainPitch = 0.0f;
+        modulateSample (updateSample, updateSample || pitchEverySample, ahead, keyPitch, mainPitch, a, filterEnvValue);
 
         // ---- sound half
         // The noise draws first: nothing between here and where the sum takes it draws, so
@@ -721,16 +723,20 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             filterUpdate = -1;
         }
 
-        const float envelopeFollow = envelopeFollowsAmp ? a : filterEnvValue * filterVelocityFactor;
-        float cutoffMod = 0.4f * keytrack * (keyPitch - 60.0f) / 12.0f
-                          + filterEnvDepth * envelopeFollow
-                          + modulationTotal (filterCutoffDestination) + filterMeltTerm;
-        if (p.modSeqPower)
-            cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
-        if (updateSample && cutoffMod != lastCutoffMod)
+        // The cutoff's modulation moves it at update samples only.
+        if (updateSample)
         {
-            lastCutoffMod = cutoffMod;
-            cutoffScale = (float) std::exp2 ((double) cutoffMod);
+            const float envelopeFollow = envelopeFollowsAmp ? a : filterEnvValue * filterVelocityFactor;
+            float cutoffMod = 0.4f * keytrack * (keyPitch - 60.0f) / 12.0f
+                              + filterEnvDepth * envelopeFollow
+                              + modulationTotal (filterCutoffDestination) + filterMeltTerm;
+            if (p.modSeqPower)
+                cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
+            if (cutoffMod != lastCutoffMod)
+            {
+                lastCutoffMod = cutoffMod;
+                cutoffScale = (float) std::exp2 ((double) cutoffMod);
+            }
         }
 
         cutoff = (ramping ? cutoffSmooth.getNextValue() : heldCutoff) * cutoffScale;

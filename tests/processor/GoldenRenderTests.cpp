@@ -150,6 +150,11 @@ namespace
                                                " hfoPower=1 hfoShape=0 hfoTarget=0 hfoDepth=30|lfo2Retrig=1 hfoShape=1" },
         { "legato", 96000.0, Play::mono, "playMode=1 porta=50 noteSeqPower=1 seqRate=13 noteSeqStep2=5 filterLpStyle=1 filterLp=1500" },
         { "monoSequenced", 48000.0, Play::mono, "playMode=0 noteSeqPower=1 modSeqPower=1 seqRate=15 noteSeqStep3=-7 filterSvSlope=3" },
+        // A high-pass following the main pitch while glide, an LFO and the melt move it between
+        // update samples.
+        { "hpFollowGlide", 44100.0, Play::mono, "playMode=0 porta=40 filterHpFollow=1 filterHp=400 filterKeytrack=70"
+                                                " lfo1Power=1 lfo1Sync=0 lfo1Freq=7 lfo1Shape=0 lfo1Target=0 lfo1Level=60"
+                                                " meltDepth=60 meltPitchLevel=80" },
         { "heavy", 48000.0, Play::poly, "" },
     };
 
