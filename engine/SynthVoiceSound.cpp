@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/EnvelopeLanes.h"
 #include "engine/FilterLanes.h"
@@ -17,24 +18,48 @@
 namespace
 {
 
-    // One sample of a combine mode; the sample loop inlines it with the block's mode.
-    inline float combineSample (int mode, float s1, float s2, float o1, float o2, float threshold) noexcept
+    // One sample of a combine mode, or four (Floats4, below) where a run's sources are summed;
+    // the sample loop inlines it with the block's mode.
+    template <typename T>
+    inline __attribute__ ((always_inline)) T combineSample (int mode, T s1, T s2, T o1, T o2, T threshold) noexcept
     {
-        const bool high1 = s1 > threshold;
-        const bool high2 = s2 > threshold;
+        const T one = T {} + 1.0f;
+        const auto high1 = s1 > threshold;
+        const auto high2 = s2 > threshold;
         switch (mode)
         {
             case 0: return s1 + s2;                                  // Mix
-            case 1: return high1 && high2 ? 1.0f : -1.0f;             // And
-            case 2: return high1 || high2 ? 1.0f : -1.0f;             // Or
-            case 3: return high1 != high2 ? 1.0f : -1.0f;             // Xor
+            case 1: return (high1 & high2) ? one : -one;              // And
+            case 2: return (high1 | high2) ? one : -one;              // Or
+            case 3: return (high1 != high2) ? one : -one;             // Xor
             case 4: return 2.0f * s1 * s2;                            // Ring1
             case 5: return s1 + s1 * s2;                              // Ring2
             case 6: return s1 * s2 + s2;                              // Ring3
             case 7: return s1 * o1 + (1.0f - o1) * s2;                // Xwav1
             case 8: return s2 * o2 + (1.0f - o2) * s1;                // Xwav2
-            default: return 0.0f;
+            default: return T {};
         }
+    }
+
+    // Four samples at a time for the sum of a run's sources. The arithmetic is elementwise and
+    // in the scalar code's order, and its branches become selects, so every sample keeps its bits.
+    using Floats4 = float __attribute__ ((vector_size (16)));
+
+    inline __attribute__ ((always_inline)) Floats4 loadFloats4 (const float* p) noexcept
+    {
+        Floats4 v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    // SynthVoice::softClip for four samples.
+    inline __attribute__ ((always_inline)) Floats4 softClip4 (Floats4 x) noexcept
+    {
+        const Floats4 one { 1.0f, 1.0f, 1.0f, 1.0f }, zero {};
+        Floats4 t = -x < x ? x : -x;
+        const Floats4 beyond = (t - one) / ((t - one) + one) + one;
+        t = t > one ? beyond : t;
+        return x < zero ? -t : t;
     }
 
     // What the sample loop leaves for the oscillator reads of a run of samples, which are then
@@ -487,7 +512,20 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                           run.out[k], count });
 #endif
         }
-        for (int j = 0; j < count; ++j)
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            const Floats4 o1 = osc1Slot >= 0 ? loadFloats4 (run.out[0] + j) : Floats4 {};
+            const Floats4 o2 = osc2Slot >= 0 ? loadFloats4 (run.out[1] + j) : Floats4 {};
+            const Floats4 o3 = subSlot >= 0 ? loadFloats4 (run.out[2] + j) : Floats4 {};
+            const Floats4 m = combineSample (combineMode, loadFloats4 (run.level[0] + j) * o1, loadFloats4 (run.level[1] + j) * o2,
+                                             o1, o2, loadFloats4 (run.threshold + j));
+            Floats4 x = loadFloats4 (run.noiseTerm + j) + (o3 * loadFloats4 (run.level[2] + j) + m);
+            if (distortionMode == 0)
+                x = softClip4 (loadFloats4 (run.gain + j) * x);
+            std::memcpy (input + runStart + j, &x, sizeof x);
+        }
+        for (; j < count; ++j)
         {
             const float o1 = osc1Slot >= 0 ? run.out[0][j] : 0.0f;
             const float o2 = osc2Slot >= 0 ? run.out[1][j] : 0.0f;
