@@ -193,6 +193,9 @@ public:
     Smoother glide;
     Smoother meltDepthSmooth;
     Smoother bendSmooth;
+    // Whether the bend, glide, HFO depth or melt depth smoother moves in this stretch: their
+    // targets change only between stretches.
+    bool pitchSmoothersRamping = true;
 
 private:
     // Per-call values that the sample loop reads.

@@ -210,7 +210,10 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     if (! envelopesStepped)
         ++unheardEnvelopeSteps;
 
-    float bend = bendSmooth.getNextValue();
+    // A smoother at rest holds its target (getNextValue's own answer), without asking it.
+    const bool ramping = pitchSmoothersRamping;
+    auto nextOf = [ramping] (Smoother& smoother) { return ramping ? smoother.getNextValue() : smoother.getTargetValue(); };
+    float bend = nextOf (bendSmooth);
     if (p.pbQuantize)
         bend = quantiseBend (bend, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
 
@@ -231,7 +234,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
             noteSeqOffset = 0.0f;
     }
 
-    glidedNote = glide.getNextValue();
+    glidedNote = nextOf (glide);
     keyPitch = glidedNote + block.interval + noteSeqOffset + bend;
     const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
 
@@ -289,8 +292,8 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         runLfo (2, lfo3, lfo3LevelSmooth, lfo3RateScale);
     }
 
-    const float hfoDepthValue = hfoDepthSmooth.getNextValue();
-    const float meltDepth = meltDepthSmooth.getNextValue();
+    const float hfoDepthValue = nextOf (hfoDepthSmooth);
+    const float meltDepth = nextOf (meltDepthSmooth);
 
     // The melt's drift and the pitches it moves are read at update samples, and at every
     // sample only where the stretch reads the main pitch per sample.

@@ -605,6 +605,9 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     const bool hfoSineAhead = envelopeKernel != nullptr && hfo.runs() && hfo.shape == HFO::sine;
     hfoAheadNext = hfoAheadLength = 0;
 
+    pitchSmoothersRamping = bendSmooth.isSmoothing() || glide.isSmoothing() || hfoDepthSmooth.isSmoothing()
+                            || meltDepthSmooth.isSmoothing();
+
     for (int i = 0; i < numSamples; ++i)
     {
         SampleAhead ahead;
