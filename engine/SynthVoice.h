@@ -193,9 +193,6 @@ public:
     Smoother glide;
     Smoother meltDepthSmooth;
     Smoother bendSmooth;
-    // Whether the bend, glide, HFO depth or melt depth smoother moves in this stretch: their
-    // targets change only between stretches.
-    bool pitchSmoothersRamping = true;
 
 private:
     // Per-call values that the sample loop reads.
@@ -339,6 +336,9 @@ private:
     // would leave it as it is. Forgotten when a note starts or the voice is prepared.
     bool idleControlsRead = false;
     std::uint32_t idleControlsWrites = 0;   // mirrorWrites at that reading
+    // Whether the bend, glide, HFO depth or melt depth smoother moves in this stretch: their
+    // targets change only between stretches.
+    bool pitchSmoothersRamping = true;
     float filterMeltTerm = 0.0f;  // the melt of the cutoff in octaves, as of the last sample that worked out the pitches
     // What configureFilters last gave hpFilter. Giving a filter the same resonance again would
     // recompute the coefficients it already holds, so that is skipped; NaN after prepare.
