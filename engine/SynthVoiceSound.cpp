@@ -608,10 +608,14 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     pitchSmoothersRamping = bendSmooth.isSmoothing() || glide.isSmoothing() || hfoDepthSmooth.isSmoothing()
                             || meltDepthSmooth.isSmoothing();
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    while (i < numSamples)
     {
-        SampleAhead ahead;
-        if (envelopeKernel != nullptr)
+        // The samples up to spanEnd share the envelopes' run and the LFO piece, which are settled
+        // here once for them.
+        int spanEnd = numSamples;
+        const bool stepped = envelopeKernel != nullptr;
+        if (stepped)
         {
             if (i == envelopeRunStart + envelopeRunLength)
             {
@@ -621,9 +625,24 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             }
             if (envelopeRunLength > 0)
             {
-                ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
                 if ((anyLfoAhead || modulationAhead) && i == lfoRunEnd)
                     runLfoPiece (i);
+                spanEnd = envelopeRunStart + envelopeRunLength;
+                if (anyLfoAhead || modulationAhead)
+                    spanEnd = std::min (spanEnd, lfoRunEnd);
+            }
+            else
+            {
+                spanEnd = i + 1;   // the note ends at this sample
+            }
+        }
+        const bool spanAhead = stepped && envelopeRunLength > 0;
+        for (; i < spanEnd; ++i)
+        {
+            SampleAhead ahead;
+            if (spanAhead)
+            {
+                ahead.envelopes = envelopeRun.out[i - envelopeRunStart];
                 if (modulationAhead)
                 {
                     // The run holds what the LFOs' shapes gave.
@@ -637,185 +656,185 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                             ahead.lfo[n] = lfoRun[n] + (i - envelopeRunStart);
                 }
             }
-        }
-        const float* const envelopeValues = ahead.envelopes;
+            const float* const envelopeValues = ahead.envelopes;
 
-        if (envelopeKernel != nullptr ? envelopeValues == nullptr : ampEnv.isIdle())
-        {
-            if (readsInLanes)
-                finishRun (i);
-            if (envelopeKernel != nullptr)
-                EnvelopeLanes::store (envelopeLanes, envelopes, numEnvelopeLanes);
-            advanceUnheardEnvelopes();
-            endNote();
-            filterJob.length = i;
-            return false;
-        }
-
-        const bool updateSample = untilUpdate == 0;
-        untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
-        if (hfoSineAhead)
-            ahead.hfoSpan = envelopeRunStart + envelopeRunLength - i;
-
-        float a, filterEnvValue, keyPitch, mainPitch = 0.0f;
-        modulateSample (updateSample, updateSample || pitchEverySample, ahead, keyPitch, mainPitch, a, filterEnvValue);
-
-        // ---- sound half
-        // The noise draws first: nothing between here and where the sum takes it draws, so
-        // the generator's order is kept, and fewer values live across the call.
-        float n = 0.0f;
-        if (noiseOn)
-        {
-            float noiseFrequency = 0.0f;  // only the pitched noise reads it
-            if (noiseIsPitched)
+            if (envelopeKernel != nullptr ? envelopeValues == nullptr : ampEnv.isIdle())
             {
-                noiseFrequency = p.noiseFreq + modulationTotal (noiseFreqDestination);
-                if (p.noiseKeytrack)
+                if (readsInLanes)
+                    finishRun (i);
+                if (envelopeKernel != nullptr)
+                    EnvelopeLanes::store (envelopeLanes, envelopes, numEnvelopeLanes);
+                advanceUnheardEnvelopes();
+                endNote();
+                filterJob.length = i;
+                return false;
+            }
+
+            const bool updateSample = untilUpdate == 0;
+            untilUpdate = updateSample ? controlInterval - 1 : untilUpdate - 1;
+            if (hfoSineAhead)
+                ahead.hfoSpan = envelopeRunStart + envelopeRunLength - i;
+
+            float a, filterEnvValue, keyPitch, mainPitch = 0.0f;
+            modulateSample (updateSample, updateSample || pitchEverySample, ahead, keyPitch, mainPitch, a, filterEnvValue);
+
+            // ---- sound half
+            // The noise draws first: nothing between here and where the sum takes it draws, so
+            // the generator's order is kept, and fewer values live across the call.
+            float n = 0.0f;
+            if (noiseOn)
+            {
+                float noiseFrequency = 0.0f;  // only the pitched noise reads it
+                if (noiseIsPitched)
                 {
-                    const float q = ((mainPitch - 60.0f) * 0.25f + 60.0f) / 60.0f;
-                    noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
+                    noiseFrequency = p.noiseFreq + modulationTotal (noiseFreqDestination);
+                    if (p.noiseKeytrack)
+                    {
+                        const float q = ((mainPitch - 60.0f) * 0.25f + 60.0f) / 60.0f;
+                        noiseFrequency = std::max (10.0f, noiseFrequency * (q * q * q * q));
+                    }
+                }
+                n = nextNoise (noiseFrequency, random);
+            }
+
+            if (updateSample)
+            {
+                updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
+                if (readsInLanes)
+                    pickRows();
+            }
+
+            const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
+                                + modulationTotal (pulseWidthDestination);
+
+            // LFO and HFO terms scale a level; envelope terms add to it.
+            auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
+            {
+                return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
+            };
+            const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
+            const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
+            const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
+            const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
+            const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
+            const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
+            float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
+            if (p.panTrack)
+                pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
+            pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+
+            // Only the logic modes compare with the threshold.
+            const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
+            const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
+
+            float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
+            if (readsInLanes)
+            {
+                const int j = i - runStart;
+                auto step = [&] (int k, int slot, Waveform& oscillator, float increment, float phaseOffset)
+                {
+                    if (slot < 0)
+                        return;
+                    run.rows[k][j] = rows[k];
+                    run.phase[k][j] = oscillator.phase;
+                    run.phaseOffset[k][j] = phaseOffset;
+                    oscillator.advance (increment);
+                };
+                step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
+                step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
+                step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
+                run.width[j] = width;
+                run.level[0][j] = level1;
+                run.level[1][j] = level2;
+                run.level[2][j] = level3;
+                run.noiseTerm[j] = n * level4;
+                run.threshold[j] = threshold;
+                run.gain[j] = gain;
+            }
+            else if (osc1Slot >= 0)
+                o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
+
+            if (! readsInLanes && p.oscSync)
+            {
+                if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
+                    osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
+                osc2.syncPrevious = o1;
+            }
+
+            if (! readsInLanes && osc2Slot >= 0)
+                o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
+
+            if (! readsInLanes && subSlot >= 0)
+                o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
+
+            const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
+
+            const float keytrack = p.filterKeytrack;
+            hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;
+            if (hpFollows)
+            {
+                const float q = ((mainPitch - 60.0f) * keytrack * -0.5f + 60.0f) / 60.0f;
+                hpCutoff = hpCutoff * (q * q * q * q);
+            }
+            if (hpCutoff != lastHpCutoff)
+            {
+                lastHpCutoff = hpCutoff;
+                filterUpdate = -1;
+            }
+
+            // The cutoff's modulation moves it at update samples only.
+            if (updateSample)
+            {
+                const float envelopeFollow = envelopeFollowsAmp ? a : filterEnvValue * filterVelocityFactor;
+                float cutoffMod = 0.4f * keytrack * (keyPitch - 60.0f) / 12.0f
+                                  + filterEnvDepth * envelopeFollow
+                                  + modulationTotal (filterCutoffDestination) + filterMeltTerm;
+                if (p.modSeqPower)
+                    cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
+                if (cutoffMod != lastCutoffMod)
+                {
+                    lastCutoffMod = cutoffMod;
+                    cutoffScale = (float) std::exp2 ((double) cutoffMod);
                 }
             }
-            n = nextNoise (noiseFrequency, random);
-        }
 
-        if (updateSample)
-        {
-            updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
-            if (readsInLanes)
-                pickRows();
-        }
-
-        const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
-                            + modulationTotal (pulseWidthDestination);
-
-        // LFO and HFO terms scale a level; envelope terms add to it.
-        auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
-        {
-            return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
-        };
-        const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
-        const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
-        const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
-        const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
-        const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
-        const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
-        float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
-        if (p.panTrack)
-            pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
-        pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
-
-        // Only the logic modes compare with the threshold.
-        const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
-        const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
-
-        float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
-        if (readsInLanes)
-        {
-            const int j = i - runStart;
-            auto step = [&] (int k, int slot, Waveform& oscillator, float increment, float phaseOffset)
+            cutoff = (ramping ? cutoffSmooth.getNextValue() : heldCutoff) * cutoffScale;
+            if (cutoff != lastCutoff)
             {
-                if (slot < 0)
-                    return;
-                run.rows[k][j] = rows[k];
-                run.phase[k][j] = oscillator.phase;
-                run.phaseOffset[k][j] = phaseOffset;
-                oscillator.advance (increment);
-            };
-            step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
-            step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
-            step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
-            run.width[j] = width;
-            run.level[0][j] = level1;
-            run.level[1][j] = level2;
-            run.level[2][j] = level3;
-            run.noiseTerm[j] = n * level4;
-            run.threshold[j] = threshold;
-            run.gain[j] = gain;
-        }
-        else if (osc1Slot >= 0)
-            o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
-
-        if (! readsInLanes && p.oscSync)
-        {
-            if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
-                osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
-            osc2.syncPrevious = o1;
-        }
-
-        if (! readsInLanes && osc2Slot >= 0)
-            o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
-
-        if (! readsInLanes && subSlot >= 0)
-            o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
-
-        const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
-
-        const float keytrack = p.filterKeytrack;
-        hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;
-        if (hpFollows)
-        {
-            const float q = ((mainPitch - 60.0f) * keytrack * -0.5f + 60.0f) / 60.0f;
-            hpCutoff = hpCutoff * (q * q * q * q);
-        }
-        if (hpCutoff != lastHpCutoff)
-        {
-            lastHpCutoff = hpCutoff;
-            filterUpdate = -1;
-        }
-
-        // The cutoff's modulation moves it at update samples only.
-        if (updateSample)
-        {
-            const float envelopeFollow = envelopeFollowsAmp ? a : filterEnvValue * filterVelocityFactor;
-            float cutoffMod = 0.4f * keytrack * (keyPitch - 60.0f) / 12.0f
-                              + filterEnvDepth * envelopeFollow
-                              + modulationTotal (filterCutoffDestination) + filterMeltTerm;
-            if (p.modSeqPower)
-                cutoffMod += p.modSeqFilter * modSeqValue * -9.0f;
-            if (cutoffMod != lastCutoffMod)
-            {
-                lastCutoffMod = cutoffMod;
-                cutoffScale = (float) std::exp2 ((double) cutoffMod);
+                lastCutoff = cutoff;
+                filterUpdate = -1;
             }
+
+            if (updateSample && filterUpdate != 0)
+                logFilterFrequencies (i, block.separation);
+
+            if (! readsInLanes)
+            {
+                float x = n * level4 + (o3 * level3 + m);
+                if (distortionMode == 0)
+                    x = softClip (gain * x);
+                input[i] = x;
+            }
+            if (distortionMode == 1)
+                postGains[i] = gain;
+            cutoffs[i] = cutoff;
+
+            if (retrigger && (envelopeValues != nullptr ? envelopeRun.firstRestarted[i - envelopeRunStart] : ampEnv.takeRestarted()))
+            {
+                retriggerPhases();
+                hfoAheadNext = hfoAheadLength;   // worked out from the phase the retrigger replaced
+            }
+
+            amps[i] = a;
+            gains[i] = volume * volumeFactor * ampVelocityFactor;
+            pans[i] = pan;
+
+            for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
+                lfo->songPosition += lfo->beatsPerSample;
+
+            if (readsInLanes && i + 1 - runStart == SourceReadRun::capacity)
+                finishRun (i + 1);
         }
-
-        cutoff = (ramping ? cutoffSmooth.getNextValue() : heldCutoff) * cutoffScale;
-        if (cutoff != lastCutoff)
-        {
-            lastCutoff = cutoff;
-            filterUpdate = -1;
-        }
-
-        if (updateSample && filterUpdate != 0)
-            logFilterFrequencies (i, block.separation);
-
-        if (! readsInLanes)
-        {
-            float x = n * level4 + (o3 * level3 + m);
-            if (distortionMode == 0)
-                x = softClip (gain * x);
-            input[i] = x;
-        }
-        if (distortionMode == 1)
-            postGains[i] = gain;
-        cutoffs[i] = cutoff;
-
-        if (retrigger && (envelopeValues != nullptr ? envelopeRun.firstRestarted[i - envelopeRunStart] : ampEnv.takeRestarted()))
-        {
-            retriggerPhases();
-            hfoAheadNext = hfoAheadLength;   // worked out from the phase the retrigger replaced
-        }
-
-        amps[i] = a;
-        gains[i] = volume * volumeFactor * ampVelocityFactor;
-        pans[i] = pan;
-
-        for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
-            lfo->songPosition += lfo->beatsPerSample;
-
-        if (readsInLanes && i + 1 - runStart == SourceReadRun::capacity)
-            finishRun (i + 1);
     }
 
     if (readsInLanes)
