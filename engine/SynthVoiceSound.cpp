@@ -637,6 +637,9 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             }
         }
         const bool spanAhead = stepped && envelopeRunLength > 0;
+        // A span also ends where the run of oscillator reads is full.
+        if (readsInLanes)
+            spanEnd = std::min (spanEnd, runStart + SourceReadRun::capacity);
         for (; i < spanEnd; ++i)
         {
             SampleAhead ahead;
@@ -831,10 +834,9 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
             for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
                 lfo->songPosition += lfo->beatsPerSample;
-
-            if (readsInLanes && i + 1 - runStart == SourceReadRun::capacity)
-                finishRun (i + 1);
         }
+        if (readsInLanes && i - runStart == SourceReadRun::capacity)
+            finishRun (i);
     }
 
     if (readsInLanes)
