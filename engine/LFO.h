@@ -203,8 +203,10 @@ private:
         return (float) (-std::log10 ((double) x) / 2.4);
     }
 
-    // The position folded back into the first half of the cycle: 0 -> 0.5 -> 0.
-    static float mirrored (float p) noexcept { return p <= 0.5f ? p : 1.0f - p; }
+    // The position folded back into the first half of the cycle: 0 -> 0.5 -> 0. The smaller of
+    // p and 1 - p is p up to 0.5 and 1 - p beyond, bit for bit, and needs no branch, so the runs
+    // of shapes build it in lanes.
+    static float mirrored (float p) noexcept { return std::min (p, 1.0f - p); }
 
     static float sineAt (double p) noexcept { return (float) std::sin ((double) twoPi * p); }
 
@@ -321,9 +323,8 @@ inline __attribute__ ((always_inline)) bool LFO::runPlainShape (int shapeCode, c
 
     // The loops below must build in lanes, which a library truncation and a branch prevent.
     // There, truncation through an int gives unitRemainder's bits (it differs only in the sign
-    // of a zero, which the copysign sets), and the mirror is the smaller of p and 1 - p.
+    // of a zero, which the copysign sets).
     auto fraction = [] (float x) __attribute__ ((always_inline)) { return std::copysign (x - (float) (int) x, x); };
-    auto mirror = [] (float p) __attribute__ ((always_inline)) { return std::min (p, 1.0f - p); };
     auto fill = [&] (auto shapeOf) __attribute__ ((always_inline))
     {
         for (int j = 0; j < count; ++j)
@@ -331,13 +332,13 @@ inline __attribute__ ((always_inline)) bool LFO::runPlainShape (int shapeCode, c
     };
     switch (shapeCode)
     {
-        case triangle: fill ([&] (float sum) { return (mirror (fraction (sum)) - 0.25f) * 4.0f; }); return true;
+        case triangle: fill ([&] (float sum) { return (mirrored (fraction (sum)) - 0.25f) * 4.0f; }); return true;
         case saw:      fill ([&] (float sum) { return 1.0f - 2.0f * fraction (sum + 0.75f); }); return true;
         case ramp:     fill ([&] (float sum) { return 2.0f * fraction (sum + 0.75f) - 1.0f; }); return true;
         case dip:
             fill ([&] (float sum)
             {
-                const float w = 2.0f * mirror (fraction (sum));
+                const float w = 2.0f * mirrored (fraction (sum));
                 return 2.0f * (w * w) - 1.0f;
             });
             return true;
