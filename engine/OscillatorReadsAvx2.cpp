@@ -3,5 +3,5 @@
  #define KELVOR3_LANES 8
  #include "engine/OscillatorReadsKernelBody.h"
 
-void OscillatorReadsKernel::readAvx2 (const Reads& reads) noexcept { readLanes (reads); }
+void OscillatorReadsKernel::readAvx2 (const Reads* runs, int count) noexcept { readRuns (runs, count); }
 #endif

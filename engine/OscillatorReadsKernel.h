@@ -21,7 +21,8 @@ namespace OscillatorReadsKernel
     constexpr int padding = 8;
     constexpr int paddedCount (int count) { return (count + padding - 1) / padding * padding; }
 
-    // Waveform::readAt for every sample, 4 or 8 at a time; built for SSE4.1 and AVX2.
-    void readSse41 (const Reads& reads) noexcept;
-    void readAvx2 (const Reads& reads) noexcept;
+    // Waveform::readAt for every sample of `count` runs (a voice's oscillators), 4 or 8 at a
+    // time; built for SSE4.1 and AVX2.
+    void readSse41 (const Reads* runs, int count) noexcept;
+    void readAvx2 (const Reads* runs, int count) noexcept;
 }

@@ -54,6 +54,23 @@ namespace
         return value;
     }
 
+    // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
+    // nearly every read misses the cache; asked for together, the lines arrive while the
+    // reads before them run, instead of one read waiting for its line at a time.
+    inline void prefetchLines (const Reads& reads) noexcept
+    {
+        for (int i = 0; i < reads.count; i += lanes)
+        {
+            const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
+            D p = sum - truncate (sum);
+            p = select (p < 0.0, p + 1.0, p);
+            const I whole = __builtin_convertvector (narrow (p * (double) tableCycle), I);
+            // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
+            for (int l = 0; l < lanes; ++l)
+                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l] & (tableCycle - 1)]));
+        }
+    }
+
     inline void readLanes (const Reads& reads) noexcept
     {
         for (int i = 0; i < reads.count; i += lanes)
@@ -81,5 +98,16 @@ namespace
                 value = readAt (rows, x, pulseOffset);
             store (reads.out + i, value);
         }
+    }
+}
+
+namespace
+{
+    inline void readRuns (const Reads* runs, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            prefetchLines (runs[k]);
+        for (int k = 0; k < count; ++k)
+            readLanes (runs[k]);
     }
 }

@@ -3,5 +3,5 @@
  #define KELVOR3_LANES 4
  #include "engine/OscillatorReadsKernelBody.h"
 
-void OscillatorReadsKernel::readSse41 (const Reads& reads) noexcept { readLanes (reads); }
+void OscillatorReadsKernel::readSse41 (const Reads* runs, int count) noexcept { readRuns (runs, count); }
 #endif

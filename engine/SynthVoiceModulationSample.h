@@ -170,7 +170,9 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
 
     // Only the destinations a route reaches start again from their block value.
     const ModulationRun* const run = ahead.modulation;
-    if (run != nullptr)
+    // Where the sound half takes its sums from the run's columns, only the pitches read them here.
+    const bool copySums = ahead.hfoTerms == nullptr || pitchSample;
+    if (run != nullptr && copySums)
     {
         const int j = ahead.modulationAt;
         for (int k = 0; k < routes.movedCount; ++k)
@@ -178,7 +180,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         for (int k = 0; k < routes.envelopeMovedCount; ++k)
             envelopeModulation[routes.envelopeMoved[k]] = run->envelopeMoved[k][j];
     }
-    else
+    else if (run == nullptr)
     {
         for (int k = 0; k < routes.movedCount; ++k)
             modulation[routes.moved[k]] = block.controllerModulation[routes.moved[k]];
@@ -330,7 +332,11 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     {
         hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
         hfoOut = nextHfo (ahead.hfoSpan);
-        modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
+        const float term = (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
+        if (ahead.hfoTerms != nullptr)
+            ahead.hfoTerms[ahead.modulationAt] = term;
+        if (copySums)
+            modulation[routes.hfo.destination] += term;
     }
     else
     {

@@ -62,7 +62,7 @@ namespace
 // every run length up to the voice's run, the guarded inputs included.
 TEST (OscillatorReads, LanesGiveTheScalarReadOnEveryTarget)
 {
-    const std::pair<Target, void (*) (const OscillatorReadsKernel::Reads&) noexcept> kernels[] {
+    const std::pair<Target, void (*) (const OscillatorReadsKernel::Reads*, int) noexcept> kernels[] {
         { Target::sse41, OscillatorReadsKernel::readSse41 },
         { Target::avx2, OscillatorReadsKernel::readAvx2 },
     };
@@ -79,8 +79,9 @@ TEST (OscillatorReads, LanesGiveTheScalarReadOnEveryTarget)
                               + " count " + std::to_string (count));
                 ReadCases cases (count, (unsigned) (count * 2 + pulse));
                 std::vector<float> out (cases.phase.size(), 0.0f);
-                kernel ({ cases.rows.data(), cases.phase.data(), cases.phaseOffset.data(),
-                          pulse ? cases.pulseOffset.data() : nullptr, out.data(), count });
+                const OscillatorReadsKernel::Reads reads { cases.rows.data(), cases.phase.data(), cases.phaseOffset.data(),
+                                                           pulse ? cases.pulseOffset.data() : nullptr, out.data(), count };
+                kernel (&reads, 1);
                 for (int i = 0; i < count; ++i)
                 {
                     const float expected = Waveform::readAt (cases.rows[(size_t) i], pulse, cases.phase[(size_t) i],
