@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/LFO.h"
+#include "engine/Phase.h"
 #include "engine/SineLanes.h"
 
 // The voice's high-frequency oscillator: an audio-rate modulator with six one-sided or
@@ -52,7 +53,7 @@ private:
     // 10^-2.4: below it the ramp sits at its top.
     static constexpr float logFloor = 0.00398107f;
 
-    static double fractionTowardZero (double x) noexcept { return x - std::trunc (x); }
+    static double fractionTowardZero (double x) noexcept { return Phase::fractionTowardZero (x); }
 };
 
 // Always inlined, as the LFO shapes are, into each build of the voice's loop.
@@ -129,12 +130,25 @@ inline __attribute__ ((always_inline)) void HFO::runSines (double increment, flo
     for (int start = 0; start < count; start += piece)
     {
         const int length = count - start < piece ? count - start : piece;
-        for (int j = 0; j < length; ++j)
+        if (Phase::stepsWithin (p, increment))
         {
-            phases[start + j] = p;
-            fractions[j] = fractionTowardZero (p + 100.0);
-            const double advanced = fractionTowardZero (p + increment);
-            p = std::isfinite (advanced) ? advanced : 0.0;
+            // Every sum is finite here.
+            for (int j = 0; j < length; ++j)
+            {
+                phases[start + j] = p;
+                fractions[j] = fractionTowardZero (p + 100.0);
+                p = Phase::stepWithin (p, increment);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < length; ++j)
+            {
+                phases[start + j] = p;
+                fractions[j] = fractionTowardZero (p + 100.0);
+                const double advanced = fractionTowardZero (p + increment);
+                p = std::isfinite (advanced) ? advanced : 0.0;
+            }
         }
         SineLanes::sines (fractions, out + start, length);
         for (int j = 0; j < length; ++j)

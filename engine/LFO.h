@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Phase.h"
 #include "engine/SineLanes.h"
 #include "platform/Platform.h"
 
@@ -172,7 +173,7 @@ public:
     }
 
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).
-    __attribute__ ((always_inline)) static double truncatedFraction (double x) noexcept { return x - std::trunc (x); }
+    __attribute__ ((always_inline)) static double truncatedFraction (double x) noexcept { return Phase::fractionTowardZero (x); }
 
     // fmodf (x, 1) without the library call, bit for bit (checked over every float): below 2^23
     // the fraction x minus its integer part is exact and carries the sign of x, a zero's too.
@@ -285,12 +286,27 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
         p[n] = lfos[n]->phase;
         increments[n] = lfos[n]->increment;
     }
-    for (int j = 0; j < count; ++j)
-        for (int n = 0; n < numLfos; ++n)
-        {
-            positions[n][j] = p[n] + phaseOffsets[n];
-            p[n] = truncatedFraction (p[n] + increments[n]);
-        }
+    bool within = true;
+    for (int n = 0; n < numLfos; ++n)
+        within = within && Phase::stepsWithin (p[n], increments[n]);
+    if (within)
+    {
+        for (int j = 0; j < count; ++j)
+            for (int n = 0; n < numLfos; ++n)
+            {
+                positions[n][j] = p[n] + phaseOffsets[n];
+                p[n] = Phase::stepWithin (p[n], increments[n]);
+            }
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+            for (int n = 0; n < numLfos; ++n)
+            {
+                positions[n][j] = p[n] + phaseOffsets[n];
+                p[n] = truncatedFraction (p[n] + increments[n]);
+            }
+    }
 
     for (int n = 0; n < numLfos; ++n)
     {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Phase.h"
 #include "engine/WaveTables.h"
 
 // One sound source of a voice. WaveTableOSC plays a slot of the process-wide wavetables,
@@ -69,7 +70,7 @@ private:
         return row[i] + (position - (float) i) * (row[i + 1] - row[i]);
     }
 
-    static double fractionTowardZero (double x) { return x - std::trunc (x); }
+    static double fractionTowardZero (double x) { return Phase::fractionTowardZero (x); }
 };
 
 inline int Waveform::tableRow (double increment) const
