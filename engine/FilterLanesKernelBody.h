@@ -394,6 +394,24 @@ namespace
             store (signal + i * lanes, filter.process (loadF (signal + i * lanes)));
     }
 
+    // Two filters in series over `count` samples, the second a sample behind the first: each
+    // filter's samples still come in order, but the two chains of dependent steps, which bind
+    // a filter's run by their latency, now overlap.
+    template <typename Filter>
+    void processPair (Filter& first, Filter& second, float* signal, int count)
+    {
+        if (count <= 0)
+            return;
+        F carried = first.process (loadF (signal));
+        for (int i = 1; i < count; ++i)
+        {
+            const F next = first.process (loadF (signal + i * lanes));
+            store (signal + (i - 1) * lanes, second.process (carried));
+            carried = next;
+        }
+        store (signal + (count - 1) * lanes, second.process (carried));
+    }
+
     template <Chain chain, int stageCount>
     struct Chained
     {
@@ -432,12 +450,17 @@ namespace
         // the other (each has its own state, so each lane's order stays the scalar code's).
         void process (const Shape& shape, float* signal, const float* cutoff, const float* postGain, int count)
         {
-            for (int n = 0; n < stageCount; ++n)
-            {
-                if constexpr (chain == Chain::svf)    svf[n].process (signal, count, guarded);
-                if constexpr (chain == Chain::ladder) processEach (ladder[n], signal, count);
-                if constexpr (chain == Chain::diode)  processEach (diode[n], signal, count);
-            }
+            if constexpr (chain == Chain::ladder && stageCount == 2)
+                processPair (ladder[0], ladder[1], signal, count);
+            else if constexpr (chain == Chain::diode && stageCount == 2)
+                processPair (diode[0], diode[1], signal, count);
+            else
+                for (int n = 0; n < stageCount; ++n)
+                {
+                    if constexpr (chain == Chain::svf)    svf[n].process (signal, count, guarded);
+                    if constexpr (chain == Chain::ladder) processEach (ladder[n], signal, count);
+                    if constexpr (chain == Chain::diode)  processEach (diode[n], signal, count);
+                }
             if (chain == Chain::svf && shape.loudness)
                 for (int i = 0; i < count; ++i)
                     store (signal + i * lanes, loadF (signal + i * lanes) * loudness.gain (loadF (cutoff + i * lanes)));
