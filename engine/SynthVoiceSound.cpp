@@ -619,11 +619,14 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     const float thresholdBase = (p.oscLogic + 100.0f) / 200.0f - 0.5f;
     alignas (32) float hfoTerms[ModulationRun::capacity];
     alignas (32) float keyPitches[ModulationRun::capacity];
-    // The destinations no route moves hold one value for the whole call: their columns, and the
-    // zeros of the envelope terms, are filled once, at the first span that reads them.
+    // The destinations no route moves hold one value for the whole call: each one's column is
+    // filled once, where a span first reads it, and no longer than a span can be.
     alignas (32) float heldColumns[numDestinations][ModulationRun::capacity];
     alignas (32) float zeroColumn[ModulationRun::capacity];
-    bool heldColumnsFilled = false;
+    const int columnLength = std::min (ModulationRun::capacity, numSamples);
+    std::uint32_t heldColumnsFilled = 0;
+    bool columnsStarted = false;
+    static_assert (numDestinations <= 32, "one bit per destination");
     auto workOutSoundColumns = [&] (int from, int to) __attribute__ ((always_inline))
     {
         const int count = to - from;
@@ -636,16 +639,14 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     return k;
             return -1;
         };
-        if (! heldColumnsFilled)
+        if (! columnsStarted)
         {
-            heldColumnsFilled = true;
-            for (int d = 0; d < numDestinations; ++d)
-                if (slotOf (routes.moved, routes.movedCount, d) < 0)
-                    std::fill (heldColumns[d], heldColumns[d] + ModulationRun::capacity, modulation[d]);
-            std::fill (zeroColumn, zeroColumn + ModulationRun::capacity, 0.0f);
+            columnsStarted = true;
+            std::fill (zeroColumn, zeroColumn + columnLength, 0.0f);
             // Without a logic mode or a moving gain, these hold one value throughout.
-            std::fill (run.threshold, run.threshold + SourceReadRun::capacity, 0.0f);
-            std::fill (run.gain, run.gain + SourceReadRun::capacity, heldGain);
+            const int runLength = std::min (SourceReadRun::capacity, numSamples);
+            std::fill (run.threshold, run.threshold + runLength, 0.0f);
+            std::fill (run.gain, run.gain + runLength, heldGain);
         }
 
         // A destination's sum of LFO, HFO and controller terms, and its envelope terms.
@@ -654,7 +655,15 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         {
             const int k = slotOf (routes.moved, routes.movedCount, destination);
             if (k < 0)
+            {
+                const std::uint32_t bit = std::uint32_t { 1 } << destination;
+                if ((heldColumnsFilled & bit) == 0)
+                {
+                    heldColumnsFilled |= bit;
+                    std::fill (heldColumns[destination], heldColumns[destination] + columnLength, modulation[destination]);
+                }
                 return heldColumns[destination];
+            }
             const float* moved = modulationRun.moved[k] + at;
             if (destination != routes.hfo.destination)
                 return moved;
