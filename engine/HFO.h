@@ -130,26 +130,23 @@ inline __attribute__ ((always_inline)) void HFO::runSines (double increment, flo
     for (int start = 0; start < count; start += piece)
     {
         const int length = count - start < piece ? count - start : piece;
+        auto stepAll = [&] (auto step) __attribute__ ((always_inline))
+        {
+            for (int j = 0; j < length; ++j)
+            {
+                phases[start + j] = p;
+                fractions[j] = fractionTowardZero (p + 100.0);
+                p = step (p);
+            }
+        };
         if (Phase::stepsWithin (p, increment))
-        {
-            // Every sum is finite here.
-            for (int j = 0; j < length; ++j)
-            {
-                phases[start + j] = p;
-                fractions[j] = fractionTowardZero (p + 100.0);
-                p = Phase::stepWithin (p, increment);
-            }
-        }
+            stepAll ([increment] (double from) { return Phase::stepWithin (from, increment); });   // every sum finite
         else
-        {
-            for (int j = 0; j < length; ++j)
+            stepAll ([increment] (double from)
             {
-                phases[start + j] = p;
-                fractions[j] = fractionTowardZero (p + 100.0);
-                const double advanced = fractionTowardZero (p + increment);
-                p = std::isfinite (advanced) ? advanced : 0.0;
-            }
-        }
+                const double advanced = fractionTowardZero (from + increment);
+                return std::isfinite (advanced) ? advanced : 0.0;
+            });
         SineLanes::sines (fractions, out + start, length);
         for (int j = 0; j < length; ++j)
             out[start + j] *= 0.5f;

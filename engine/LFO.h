@@ -286,27 +286,22 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
         p[n] = lfos[n]->phase;
         increments[n] = lfos[n]->increment;
     }
+    auto stepAll = [&] (auto step) __attribute__ ((always_inline))
+    {
+        for (int j = 0; j < count; ++j)
+            for (int n = 0; n < numLfos; ++n)
+            {
+                positions[n][j] = p[n] + phaseOffsets[n];
+                p[n] = step (p[n], increments[n]);
+            }
+    };
     bool within = true;
     for (int n = 0; n < numLfos; ++n)
         within = within && Phase::stepsWithin (p[n], increments[n]);
     if (within)
-    {
-        for (int j = 0; j < count; ++j)
-            for (int n = 0; n < numLfos; ++n)
-            {
-                positions[n][j] = p[n] + phaseOffsets[n];
-                p[n] = Phase::stepWithin (p[n], increments[n]);
-            }
-    }
+        stepAll ([] (double phase, double increment) { return Phase::stepWithin (phase, increment); });
     else
-    {
-        for (int j = 0; j < count; ++j)
-            for (int n = 0; n < numLfos; ++n)
-            {
-                positions[n][j] = p[n] + phaseOffsets[n];
-                p[n] = truncatedFraction (p[n] + increments[n]);
-            }
-    }
+        stepAll ([] (double phase, double increment) { return truncatedFraction (phase + increment); });
 
     for (int n = 0; n < numLfos; ++n)
     {

@@ -321,6 +321,14 @@ private:
         bool planned = false;
     };
     void planRoutes() noexcept;
+    // Where `destination` stands among the `count` destinations in `moved`, or -1.
+    static int slotIn (const int* moved, int count, int destination) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            if (moved[k] == destination)
+                return k;
+        return -1;
+    }
 
     BlockSettings block;
     RoutePlan routes;

@@ -27,14 +27,8 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
                                                                              const float* const shapes[3], int count) noexcept
 {
     // Each destination starts from its block value, and the terms come in the order the
-    // modulation half adds them, sample by sample: the sums are the same bits.
-    auto slotOf = [] (const int* moved, int movedCount, int destination)
-    {
-        int k = 0;
-        while (k + 1 < movedCount && moved[k] != destination)
-            ++k;
-        return k;
-    };
+    // modulation half adds them, sample by sample: the sums are the same bits. Every routed
+    // destination is in the plan's lists.
     for (int k = 0; k < routes.movedCount; ++k)
         std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
     for (int k = 0; k < routes.envelopeMovedCount; ++k)
@@ -59,7 +53,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         depths[lane] = modEnvelopes[n]->depth;
         factors[lane] = block.modEnvVelocityFactor[n];
         scales[lane] = route.scale;
-        sums[routed] = run.envelopeMoved[slotOf (routes.envelopeMoved, routes.envelopeMovedCount, route.destination)];
+        sums[routed] = run.envelopeMoved[slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination)];
         lanes[routed++] = lane;
     }
     if (routed > 0)
@@ -95,7 +89,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         lfo.amount = lfo.amountFor (lastLevel);
 
         const auto& route = routes.lfo[n];
-        float* const sum = route.destination >= 0 ? run.moved[slotOf (routes.moved, routes.movedCount, route.destination)]
+        float* const sum = route.destination >= 0 ? run.moved[slotIn (routes.moved, routes.movedCount, route.destination)]
                                                   : nullptr;
         const float scale = route.scale;
         float previous = lfoOut[n];

@@ -614,7 +614,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     // Where the sound half's smoothers hold and the route sums come a piece ahead, what the
     // sound half makes of the sums (levels, width, threshold, phase offsets, gain and pan) is
     // worked out once per span, from the run's columns and in lanes. The loop leaves the noise,
-    // the HFO's term and the key pitch of each sample for it.
+    // the HFO's term and the key pitch of each sample for it. Both paths read these controls once.
     const bool panTracks = p.panTrack;
     const float thresholdBase = (p.oscLogic + 100.0f) / 200.0f - 0.5f;
     alignas (32) float hfoTerms[ModulationRun::capacity];
@@ -632,13 +632,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         const int count = to - from;
         const int at = from - lfoRunStart;
         const int j0 = from - runStart;
-        auto slotOf = [] (const int* moved, int movedCount, int destination)
-        {
-            for (int k = 0; k < movedCount; ++k)
-                if (moved[k] == destination)
-                    return k;
-            return -1;
-        };
         if (! columnsStarted)
         {
             columnsStarted = true;
@@ -653,7 +646,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         alignas (32) float withHfo[ModulationRun::capacity];
         auto termsOf = [&] (int destination) __attribute__ ((always_inline)) -> const float*
         {
-            const int k = slotOf (routes.moved, routes.movedCount, destination);
+            const int k = slotIn (routes.moved, routes.movedCount, destination);
             if (k < 0)
             {
                 const std::uint32_t bit = std::uint32_t { 1 } << destination;
@@ -673,7 +666,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         };
         auto envelopeTermsOf = [&] (int destination) __attribute__ ((always_inline)) -> const float*
         {
-            const int k = slotOf (routes.envelopeMoved, routes.envelopeMovedCount, destination);
+            const int k = slotIn (routes.envelopeMoved, routes.envelopeMovedCount, destination);
             return k < 0 ? zeroColumn : modulationRun.envelopeMoved[k] + at;   // no envelope: its terms are 0
         };
 
@@ -851,23 +844,23 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     pickRows();
             }
 
+            // With the reads in lanes: the row and phase of the sample's read, then the advance.
+            auto step = [&] (int k, int slot, Waveform& oscillator, float increment)
+            {
+                if (slot < 0)
+                    return;
+                run.rows[k][i - runStart] = rows[k];
+                run.phase[k][i - runStart] = oscillator.phase;
+                oscillator.advance (increment);
+            };
             float gain = heldGain;
             if (columns)
             {
                 // The rest of the sample's sound half is worked out with its span.
-                const int j = i - runStart;
-                auto step = [&] (int k, int slot, Waveform& oscillator, float increment)
-                {
-                    if (slot < 0)
-                        return;
-                    run.rows[k][j] = rows[k];
-                    run.phase[k][j] = oscillator.phase;
-                    oscillator.advance (increment);
-                };
                 step (0, osc1Slot, osc1, osc1Freq);
                 step (1, osc2Slot, osc2, osc2Freq);
                 step (2, subSlot, sub, subFreq);
-                run.noiseTerm[j] = n;
+                run.noiseTerm[i - runStart] = n;
             }
             else
             {
@@ -886,30 +879,24 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
                 const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
                 float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
-                if (p.panTrack)
+                if (panTracks)
                     pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
                 pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
 
                 // Only the logic modes compare with the threshold.
-                const float threshold = logicCombine ? (p.oscLogic + 100.0f) / 200.0f - 0.5f + modulationTotal (logicDestination) : 0.0f;
+                const float threshold = logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f;
                 gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
 
                 float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
                 if (readsInLanes)
                 {
                     const int j = i - runStart;
-                    auto step = [&] (int k, int slot, Waveform& oscillator, float increment, float phaseOffset)
-                    {
-                        if (slot < 0)
-                            return;
-                        run.rows[k][j] = rows[k];
-                        run.phase[k][j] = oscillator.phase;
-                            run.phaseOffset[k][j] = phaseOffset;
-                        oscillator.advance (increment);
-                    };
-                    step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
-                    step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
-                    step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
+                    run.phaseOffset[0][j] = modulation[osc1FmDestination] + modulation[mainFmDestination];
+                    run.phaseOffset[1][j] = modulation[osc2FmDestination] + modulation[mainFmDestination];
+                    run.phaseOffset[2][j] = modulation[mainFmDestination] + modulation[subFmDestination];
+                    step (0, osc1Slot, osc1, osc1Freq);
+                    step (1, osc2Slot, osc2, osc2Freq);
+                    step (2, subSlot, sub, subFreq);
                     run.width[j] = width;
                     run.level[0][j] = level1;
                     run.level[1][j] = level2;
