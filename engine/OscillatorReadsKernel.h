@@ -16,6 +16,9 @@ namespace OscillatorReadsKernel
         const float* pulseOffset;   // the pulse-width shift; null unless the pulse slot is read
         float* out;
         int count;
+        // The row changes within the run (an oscillator whose pitch is modulated fast): its
+        // reads jump between rows that are rarely cached, so the kernel asks for their lines first.
+        bool rowChanges;
     };
 
     constexpr int padding = 8;

@@ -106,7 +106,8 @@ namespace
     inline void readRuns (const Reads* runs, int count) noexcept
     {
         for (int k = 0; k < count; ++k)
-            prefetchLines (runs[k]);
+            if (runs[k].rowChanges)
+                prefetchLines (runs[k]);
         for (int k = 0; k < count; ++k)
             readLanes (runs[k]);
     }

@@ -281,9 +281,6 @@ private:
         // may work out at once at its current frequency (a new frequency takes back what was
         // worked out beyond it).
         int hfoSpan = 0;
-        // Where the sound half works out a span at once from the run's columns: the HFO's term
-        // of each sample, at modulationAt. `modulation` then holds the sums at pitch samples only.
-        float* hfoTerms = nullptr;
     };
     static constexpr int controlInterval = 4;   // exponentials and coefficients every fourth sample
     // The HFO's outputs worked out at once (see SampleAhead::hfoSpan), the phase before each,

@@ -164,9 +164,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
 
     // Only the destinations a route reaches start again from their block value.
     const ModulationRun* const run = ahead.modulation;
-    // Where the sound half takes its sums from the run's columns, only the pitches read them here.
-    const bool copySums = ahead.hfoTerms == nullptr || pitchSample;
-    if (run != nullptr && copySums)
+    if (run != nullptr)
     {
         const int j = ahead.modulationAt;
         for (int k = 0; k < routes.movedCount; ++k)
@@ -174,7 +172,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         for (int k = 0; k < routes.envelopeMovedCount; ++k)
             envelopeModulation[routes.envelopeMoved[k]] = run->envelopeMoved[k][j];
     }
-    else if (run == nullptr)
+    else
     {
         for (int k = 0; k < routes.movedCount; ++k)
             modulation[routes.moved[k]] = block.controllerModulation[routes.moved[k]];
@@ -326,11 +324,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     {
         hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
         hfoOut = nextHfo (ahead.hfoSpan);
-        const float term = (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
-        if (ahead.hfoTerms != nullptr)
-            ahead.hfoTerms[ahead.modulationAt] = term;
-        if (copySums)
-            modulation[routes.hfo.destination] += term;
+        modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
     }
     else
     {

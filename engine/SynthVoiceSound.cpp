@@ -477,12 +477,17 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     Waveform* const oscillators[3] { &osc1, &osc2, &sub };
     // The increments change only on update samples, and the row follows from the increment.
     const float* rows[3] {};
+    bool rowChanged[3] {};   // within the run being filled
     auto pickRows = [&] () __attribute__ ((always_inline))
     {
         const float increments[3] { osc1Freq, osc2Freq, subFreq };
         for (int k = 0; k < 3; ++k)
             if (slots[k] >= 0)
-                rows[k] = oscillators[k]->rowFor (slots[k], increments[k]);
+            {
+                const float* row = oscillators[k]->rowFor (slots[k], increments[k]);
+                rowChanged[k] = rowChanged[k] || (rows[k] != nullptr && row != rows[k]);
+                rows[k] = row;
+            }
     };
     if (readsInLanes)
         pickRows();
@@ -510,7 +515,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 run.phaseOffset[k][j] = 0.0f;
             }
             reads[readCount++] = { run.rows[k], run.phase[k], run.phaseOffset[k], slots[k] == pulseSlot ? run.width : nullptr,
-                                   run.out[k], count };
+                                   run.out[k], count, rowChanged[k] };
+            rowChanged[k] = false;
         }
 #if defined(__x86_64__)
         readKernel (reads, readCount);
@@ -611,132 +617,9 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     pitchSmoothersRamping = bendSmooth.isSmoothing() || glide.isSmoothing() || hfoDepthSmooth.isSmoothing()
                             || meltDepthSmooth.isSmoothing();
 
-    // Where the sound half's smoothers hold and the route sums come a piece ahead, what the
-    // sound half makes of the sums (levels, width, threshold, phase offsets, gain and pan) is
-    // worked out once per span, from the run's columns and in lanes. The loop leaves the noise,
-    // the HFO's term and the key pitch of each sample for it. Both paths read these controls once.
+    // Controls the sound half reads at every sample, read once.
     const bool panTracks = p.panTrack;
     const float thresholdBase = (p.oscLogic + 100.0f) / 200.0f - 0.5f;
-    alignas (32) float hfoTerms[ModulationRun::capacity];
-    alignas (32) float keyPitches[ModulationRun::capacity];
-    // The destinations no route moves hold one value for the whole call: each one's column is
-    // filled once, where a span first reads it, and no longer than a span can be.
-    alignas (32) float heldColumns[numDestinations][ModulationRun::capacity];
-    alignas (32) float zeroColumn[ModulationRun::capacity];
-    const int columnLength = std::min (ModulationRun::capacity, numSamples);
-    std::uint32_t heldColumnsFilled = 0;
-    bool columnsStarted = false;
-    static_assert (numDestinations <= 32, "one bit per destination");
-    auto workOutSoundColumns = [&] (int from, int to) __attribute__ ((always_inline))
-    {
-        const int count = to - from;
-        const int at = from - lfoRunStart;
-        const int j0 = from - runStart;
-        if (! columnsStarted)
-        {
-            columnsStarted = true;
-            std::fill (zeroColumn, zeroColumn + columnLength, 0.0f);
-            // Without a logic mode or a moving gain, these hold one value throughout.
-            const int runLength = std::min (SourceReadRun::capacity, numSamples);
-            std::fill (run.threshold, run.threshold + runLength, 0.0f);
-            std::fill (run.gain, run.gain + runLength, heldGain);
-        }
-
-        // A destination's sum of LFO, HFO and controller terms, and its envelope terms.
-        alignas (32) float withHfo[ModulationRun::capacity];
-        auto termsOf = [&] (int destination) __attribute__ ((always_inline)) -> const float*
-        {
-            const int k = slotIn (routes.moved, routes.movedCount, destination);
-            if (k < 0)
-            {
-                const std::uint32_t bit = std::uint32_t { 1 } << destination;
-                if ((heldColumnsFilled & bit) == 0)
-                {
-                    heldColumnsFilled |= bit;
-                    std::fill (heldColumns[destination], heldColumns[destination] + columnLength, modulation[destination]);
-                }
-                return heldColumns[destination];
-            }
-            const float* moved = modulationRun.moved[k] + at;
-            if (destination != routes.hfo.destination)
-                return moved;
-            for (int j = 0; j < count; ++j)
-                withHfo[j] = moved[j] + hfoTerms[at + j];
-            return withHfo;
-        };
-        auto envelopeTermsOf = [&] (int destination) __attribute__ ((always_inline)) -> const float*
-        {
-            const int k = slotIn (routes.envelopeMoved, routes.envelopeMovedCount, destination);
-            return k < 0 ? zeroColumn : modulationRun.envelopeMoved[k] + at;   // no envelope: its terms are 0
-        };
-
-        auto level = [&] (int destination, float held, float* out) __attribute__ ((always_inline))
-        {
-            const float* terms = termsOf (destination);
-            const float* envelopeTerms = envelopeTermsOf (destination);
-            for (int j = 0; j < count; ++j)
-                out[j] = held * (1.0f + terms[j]) + envelopeTerms[j];
-        };
-        level (osc1LevelDestination, heldLevels[0], run.level[0] + j0);
-        level (osc2LevelDestination, heldLevels[1], run.level[1] + j0);
-        level (subLevelDestination, heldLevels[2], run.level[2] + j0);
-        // The loop left the noise (0 where it is off) in noiseTerm.
-        alignas (32) float noiseLevels[ModulationRun::capacity];
-        level (noiseLevelDestination, heldLevels[3], noiseLevels);
-        for (int j = 0; j < count; ++j)
-            run.noiseTerm[j0 + j] *= noiseLevels[j];
-
-        // A total is the sum of the two, as modulationTotal gives it.
-        auto withTotal = [&] (int destination, auto&& use) __attribute__ ((always_inline))
-        {
-            const float* terms = termsOf (destination);
-            const float* envelopeTerms = envelopeTermsOf (destination);
-            for (int j = 0; j < count; ++j)
-                use (j, terms[j] + envelopeTerms[j]);
-        };
-        withTotal (pulseWidthDestination, [&] (int j, float total) { run.width[j0 + j] = heldWidth + total; });
-        if (logicCombine)
-            withTotal (logicDestination, [&] (int j, float total) { run.threshold[j0 + j] = thresholdBase + total; });
-        withTotal (volumeDestination, [&] (int j, float total)
-                   { gains[from + j] = heldVolume * (1.0f + total) * ampVelocityFactor; });
-        withTotal (panningDestination, [&] (int j, float total)
-        {
-            float pan = heldPan + total;
-            if (panTracks)
-                pan += (keyPitches[at + j] - 60.0f) / 12.0f * 0.25f;
-            pans[from + j] = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
-        });
-
-        // The phase offsets: each oscillator's own term and the main one.
-        const float* mainFmTerms = termsOf (mainFmDestination);   // stays valid: only one destination takes withHfo
-        if (osc1Slot >= 0)
-        {
-            const float* own = termsOf (osc1FmDestination);
-            for (int j = 0; j < count; ++j)
-                run.phaseOffset[0][j0 + j] = own[j] + mainFmTerms[j];
-        }
-        if (osc2Slot >= 0)
-        {
-            const float* own = termsOf (osc2FmDestination);
-            for (int j = 0; j < count; ++j)
-                run.phaseOffset[1][j0 + j] = own[j] + mainFmTerms[j];
-        }
-        if (subSlot >= 0)
-        {
-            const float* own = termsOf (subFmDestination);
-            for (int j = 0; j < count; ++j)
-                run.phaseOffset[2][j0 + j] = mainFmTerms[j] + own[j];
-        }
-
-        // The sums are left as the span's last sample has them.
-        const int last = at + count - 1;
-        for (int k = 0; k < routes.movedCount; ++k)
-            modulation[routes.moved[k]] = modulationRun.moved[k][last];
-        for (int k = 0; k < routes.envelopeMovedCount; ++k)
-            envelopeModulation[routes.envelopeMoved[k]] = modulationRun.envelopeMoved[k][last];
-        if (routes.hfo.destination >= 0)
-            modulation[routes.hfo.destination] += hfoTerms[last];
-    };
 
     int i = 0;
     while (i < numSamples)
@@ -767,9 +650,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             }
         }
         const bool spanAhead = stepped && envelopeRunLength > 0;
-        // Only a loop whose smoothers hold and whose reads run in lanes has columns to fill.
-        const bool columns = ! ramping && readsInLanes && spanAhead && modulationAhead;
-        const int spanStart = i;
         // A span also ends where the run of oscillator reads is full.
         if (readsInLanes)
             spanEnd = std::min (spanEnd, runStart + SourceReadRun::capacity);
@@ -784,8 +664,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     // The run holds what the LFOs' shapes gave.
                     ahead.modulation = &modulationRun;
                     ahead.modulationAt = i - lfoRunStart;
-                    if (columns)
-                        ahead.hfoTerms = hfoTerms;
                 }
                 else
                 {
@@ -815,8 +693,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 
             float a, filterEnvValue, keyPitch, mainPitch = 0.0f;
             modulateSample (updateSample, updateSample || pitchEverySample, ahead, keyPitch, mainPitch, a, filterEnvValue);
-            if (columns && panTracks)
-                keyPitches[ahead.modulationAt] = keyPitch;
 
             // ---- sound half
             // The noise draws first: nothing between here and where the sum takes it draws, so
@@ -844,94 +720,82 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     pickRows();
             }
 
-            // With the reads in lanes: the row and phase of the sample's read, then the advance.
-            auto step = [&] (int k, int slot, Waveform& oscillator, float increment)
+            const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
+                                + modulationTotal (pulseWidthDestination);
+
+            // LFO and HFO terms scale a level; envelope terms add to it.
+            auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
             {
-                if (slot < 0)
-                    return;
-                run.rows[k][i - runStart] = rows[k];
-                run.phase[k][i - runStart] = oscillator.phase;
-                oscillator.advance (increment);
+                return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
             };
-            float gain = heldGain;
-            if (columns)
+            const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
+            const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
+            const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
+            const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
+            const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
+            const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
+            float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
+            if (panTracks)
+                pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
+            pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+
+            // Only the logic modes compare with the threshold.
+            const float threshold = logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f;
+            const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
+
+            float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
+            if (readsInLanes)
             {
-                // The rest of the sample's sound half is worked out with its span.
+                // The row, phase and phase offset of each oscillator's read, then the advance.
+                const int j = i - runStart;
+                auto step = [&] (int k, int slot, Waveform& oscillator, float increment)
+                {
+                    if (slot < 0)
+                        return;
+                    run.rows[k][j] = rows[k];
+                    run.phase[k][j] = oscillator.phase;
+                    oscillator.advance (increment);
+                };
+                run.phaseOffset[0][j] = modulation[osc1FmDestination] + modulation[mainFmDestination];
+                run.phaseOffset[1][j] = modulation[osc2FmDestination] + modulation[mainFmDestination];
+                run.phaseOffset[2][j] = modulation[mainFmDestination] + modulation[subFmDestination];
                 step (0, osc1Slot, osc1, osc1Freq);
                 step (1, osc2Slot, osc2, osc2Freq);
                 step (2, subSlot, sub, subFreq);
-                run.noiseTerm[i - runStart] = n;
+                run.width[j] = width;
+                run.level[0][j] = level1;
+                run.level[1][j] = level2;
+                run.level[2][j] = level3;
+                run.noiseTerm[j] = n * level4;
+                run.threshold[j] = threshold;
+                run.gain[j] = gain;
             }
-            else
+            else if (osc1Slot >= 0)
+                o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
+
+            if (! readsInLanes && p.oscSync)
             {
-                const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
-                                    + modulationTotal (pulseWidthDestination);
-
-                // LFO and HFO terms scale a level; envelope terms add to it.
-                auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
-                {
-                    return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
-                };
-                const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
-                const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
-                const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
-                const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
-                const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
-                const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
-                float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
-                if (panTracks)
-                    pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
-                pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
-
-                // Only the logic modes compare with the threshold.
-                const float threshold = logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f;
-                gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
-
-                float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
-                if (readsInLanes)
-                {
-                    const int j = i - runStart;
-                    run.phaseOffset[0][j] = modulation[osc1FmDestination] + modulation[mainFmDestination];
-                    run.phaseOffset[1][j] = modulation[osc2FmDestination] + modulation[mainFmDestination];
-                    run.phaseOffset[2][j] = modulation[mainFmDestination] + modulation[subFmDestination];
-                    step (0, osc1Slot, osc1, osc1Freq);
-                    step (1, osc2Slot, osc2, osc2Freq);
-                    step (2, subSlot, sub, subFreq);
-                    run.width[j] = width;
-                    run.level[0][j] = level1;
-                    run.level[1][j] = level2;
-                    run.level[2][j] = level3;
-                    run.noiseTerm[j] = n * level4;
-                    run.threshold[j] = threshold;
-                    run.gain[j] = gain;
-                }
-                else if (osc1Slot >= 0)
-                    o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
-
-                if (! readsInLanes && p.oscSync)
-                {
-                    if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
-                        osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
-                    osc2.syncPrevious = o1;
-                }
-
-                if (! readsInLanes && osc2Slot >= 0)
-                    o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
-
-                if (! readsInLanes && subSlot >= 0)
-                    o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
-
-                if (! readsInLanes)
-                {
-                    const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
-                    float x = n * level4 + (o3 * level3 + m);
-                    if (distortionMode == 0)
-                        x = softClip (gain * x);
-                    input[i] = x;
-                }
-                gains[i] = volume * volumeFactor * ampVelocityFactor;
-                pans[i] = pan;
+                if (o1 > 0.0f && osc2.syncPrevious <= 0.0f)
+                    osc2.phase = (double) (o1 / (o1 - osc2.syncPrevious)) * (double) osc2Freq;
+                osc2.syncPrevious = o1;
             }
+
+            if (! readsInLanes && osc2Slot >= 0)
+                o2 = osc2.WaveTableOSC (osc2Slot, osc2Freq, (double) (modulation[osc2FmDestination] + modulation[mainFmDestination]), width);
+
+            if (! readsInLanes && subSlot >= 0)
+                o3 = sub.WaveTableOSC (subSlot, subFreq, (double) (modulation[mainFmDestination] + modulation[subFmDestination]), 0.0);
+
+            if (! readsInLanes)
+            {
+                const float m = combineSample (combineMode, level1 * o1, level2 * o2, o1, o2, threshold);
+                float x = n * level4 + (o3 * level3 + m);
+                if (distortionMode == 0)
+                    x = softClip (gain * x);
+                input[i] = x;
+            }
+            gains[i] = volume * volumeFactor * ampVelocityFactor;
+            pans[i] = pan;
 
             const float keytrack = p.filterKeytrack;
             hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;
@@ -987,8 +851,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             for (auto* lfo : { &lfo1, &lfo2, &lfo3 })
                 lfo->songPosition += lfo->beatsPerSample;
         }
-        if (columns)
-            workOutSoundColumns (spanStart, i);
         if (readsInLanes && i - runStart == SourceReadRun::capacity)
             finishRun (i);
     }

@@ -79,8 +79,10 @@ TEST (OscillatorReads, LanesGiveTheScalarReadOnEveryTarget)
                               + " count " + std::to_string (count));
                 ReadCases cases (count, (unsigned) (count * 2 + pulse));
                 std::vector<float> out (cases.phase.size(), 0.0f);
+                // Odd counts ask for the lines first: asking changes no value read.
                 const OscillatorReadsKernel::Reads reads { cases.rows.data(), cases.phase.data(), cases.phaseOffset.data(),
-                                                           pulse ? cases.pulseOffset.data() : nullptr, out.data(), count };
+                                                           pulse ? cases.pulseOffset.data() : nullptr, out.data(), count,
+                                                           count % 2 == 1 };
                 kernel (&reads, 1);
                 for (int i = 0; i < count; ++i)
                 {
