@@ -175,76 +175,14 @@ namespace
         lanes.compensation[l] = diode.currentCompensation();
     }
 
-    // A diode ladder's coefficients from its tangent (see FilterDiodeLadder::setTangent).
-    void loadTangent (K::DiodeLanes& lanes, int l, FilterDiodeLadder& diode) noexcept
-    {
-        const auto c = FilterDiodeLadder::coefficientsFor (diode.g);
-        for (int n = 0; n < 4; ++n)
-        {
-            auto& stage = lanes.stages[n];
-            stage.alpha[l] = c.alpha;
-            stage.gamma[l] = c.stageGamma[n];
-            stage.epsilon[l] = c.epsilon[n];
-            stage.a0[l] = c.a0[n];
-            lanes.sg[n][l] = c.sg[n];
-        }
-        lanes.gamma[l] = c.gamma;
-        lanes.compensation[l] = diode.currentCompensation();
-    }
-
-    // Lane l of `from` into lane l of `to`: a stage with the tangent of the one before it.
-    void copyTangentLane (K::DiodeLanes& to, const K::DiodeLanes& from, int l) noexcept
-    {
-        for (int n = 0; n < 4; ++n)
-        {
-            to.stages[n].alpha[l] = from.stages[n].alpha[l];
-            to.stages[n].gamma[l] = from.stages[n].gamma[l];
-            to.stages[n].epsilon[l] = from.stages[n].epsilon[l];
-            to.stages[n].a0[l] = from.stages[n].a0[l];
-            to.sg[n][l] = from.sg[n][l];
-        }
-        to.gamma[l] = from.gamma[l];
-        to.compensation[l] = from.compensation[l];
-    }
-
-    // A ladder's coefficients and feedback from its tangent (see FilterLadder::setTangent).
-    void loadTangent (K::LadderLanes& lanes, int l, FilterLadder& ladder) noexcept
-    {
-        const auto c = FilterLadder::coefficientsFor (ladder.g);
-        for (int n = 0; n < 4; ++n)
-        {
-            lanes.stages[n].alpha[l] = c.alpha;
-            lanes.beta[n][l] = c.beta[n];
-        }
-        const auto feedback = FilterLadder::feedbackFor (FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate),
-                                                         ladder.resonance, c.g4);
-        lanes.compensatedResonance[l] = feedback.compensatedResonance;
-        lanes.alpha0[l] = feedback.alpha0;
-    }
-
     bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
-    // Whether a stage's lanes may copy those of the stage before it instead of working them out.
-    bool sharesTangent (const FilterDiodeLadder& diode, const FilterDiodeLadder& previous) noexcept
-    {
-        return diode.g == previous.g && diode.cutoff == previous.cutoff && diode.sampleRate == previous.sampleRate;
-    }
+    // Whether a ladder stage's compensation is that of the stage before it.
     bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
     {
         // The feedback holds the resonance too.
         return ladder.g == previous.g && ladder.cutoff == previous.cutoff && ladder.sampleRate == previous.sampleRate
                && sameBits (ladder.resonance, previous.resonance);
-    }
-
-    void copyTangentLane (K::LadderLanes& to, const K::LadderLanes& from, int l) noexcept
-    {
-        for (int n = 0; n < 4; ++n)
-        {
-            to.stages[n].alpha[l] = from.stages[n].alpha[l];
-            to.beta[n][l] = from.beta[n][l];
-        }
-        to.compensatedResonance[l] = from.compensatedResonance[l];
-        to.alpha0[l] = from.alpha0[l];
     }
 
     template <typename Ladder> Ladder& ladderIn (Filter& filter) noexcept;
@@ -274,17 +212,35 @@ namespace
         }
     }
 
-    // The lanes' coefficients from the tangents setTangents gave.
-    template <typename Ladder, typename LadderLanes>
-    void loadTangents (LadderLanes* lanes, int stages, int l, const VoiceFilterJob& job) noexcept
+    // The ladders' resonance compensation, which the lanes take with the tangent: the diode
+    // ladder keeps its own; the ladder's is worked out again, or taken from the stage before it.
+    double compensationOf (FilterDiodeLadder& diode, const FilterDiodeLadder*, double) noexcept
     {
+        return diode.currentCompensation();
+    }
+    double compensationOf (FilterLadder& ladder, const FilterLadder* previous, double previousCompensation) noexcept
+    {
+        if (previous != nullptr && sharesTangent (ladder, *previous))
+            return previousCompensation;
+        return FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate);
+    }
+    float resonanceOf (const FilterDiodeLadder&) noexcept { return 0.0f; }   // stays in the lanes
+    float resonanceOf (const FilterLadder& ladder) noexcept { return ladder.resonance; }
+
+    // Lane l's share of the update of each stage's coefficients: the tangents setTangents gave.
+    template <typename Ladder>
+    void takeTangents (K::TangentUpdate* updates, int stages, int l, const VoiceFilterJob& job) noexcept
+    {
+        const Ladder* previous = nullptr;
         for (int n = 0; n < stages; ++n)
         {
             auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
-            if (n > 0 && sharesTangent (ladder, ladderIn<Ladder> (job.lowPass->stage (n - 1))))
-                copyTangentLane (lanes[n], lanes[n - 1], l);
-            else
-                loadTangent (lanes[n], l, ladder);
+            auto& update = updates[n];
+            update.tangent[l] = ladder.g;
+            update.compensation[l] = compensationOf (ladder, previous, n > 0 ? updates[n - 1].compensation[l] : 0.0);
+            update.resonance[l] = resonanceOf (ladder);
+            update.updated[l] = 1.0;
+            previous = &ladder;
         }
     }
 
@@ -398,6 +354,8 @@ namespace
         Lane lanes[K::maxLanes];
         int count = 0;
         long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
+        void (*ladderTangents) (K::LadderLanes&, const K::TangentUpdate&) noexcept = nullptr;
+        void (*diodeTangents) (K::DiodeLanes&, const K::TangentUpdate&) noexcept = nullptr;
         int width = 1;
         SvfUpdates svfUpdates;
     };
@@ -409,7 +367,7 @@ namespace
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
-    // ladder takes its tangent, and the lanes work out the rest (loadTangents).
+    // ladder takes its tangent, and the lanes work out the rest (takeTangents).
     void setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
     {
         const auto& job = *lane.job;
@@ -509,17 +467,24 @@ namespace
         }
 
         lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
+        const auto chain = group.shape.chain;
+        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        K::TangentUpdate tangents[2];
+        bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
             if (! updated[l])
                 continue;
             const auto& job = *lanes.lanes[l].job;
-            if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
+            if (ladders)
             {
-                if (group.shape.chain == K::Chain::diode)
-                    loadTangents<FilterDiodeLadder> (group.diode, group.shape.stages, l, job);
+                if (! anyTangents)
+                    std::memset (tangents, 0, sizeof (tangents));
+                anyTangents = true;
+                if (chain == K::Chain::diode)
+                    takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
                 else
-                    loadTangents<FilterLadder> (group.ladder, group.shape.stages, l, job);
+                    takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
                 loadCoefficients (group.highPass, l, *job.highPass);
             }
             else
@@ -527,6 +492,14 @@ namespace
                 loadCoefficients (group, l, job);
             }
         }
+        if (anyTangents)
+            for (int n = 0; n < group.shape.stages; ++n)
+            {
+                if (chain == K::Chain::diode)
+                    lanes.diodeTangents (group.diode[n], tangents[n]);
+                else
+                    lanes.ladderTangents (group.ladder[n], tangents[n]);
+            }
         return next;
     }
 
@@ -556,6 +529,8 @@ namespace
         const int width = FilterLanes::laneCount (target);
         const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
         const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
+        const auto ladderTangents = target == Target::avx2 ? &K::ladderTangentsAvx2 : &K::ladderTangentsSse41;
+        const auto diodeTangents = target == Target::avx2 ? &K::diodeTangentsAvx2 : &K::diodeTangentsSse41;
 
         for (int first = 0; first < count; ++first)
         {
@@ -583,6 +558,8 @@ namespace
             Lanes lanes;
             lanes.count = size;
             lanes.svfCoefficients = svfCoefficients;
+            lanes.ladderTangents = ladderTangents;
+            lanes.diodeTangents = diodeTangents;
             lanes.width = width;
             group.advance = &advance;
             group.context = &lanes;

@@ -5,6 +5,16 @@
 
 void FilterLanesKernel::runAvx2 (Group& group, int end) noexcept { runGroup (group, end); }
 
+void FilterLanesKernel::ladderTangentsAvx2 (LadderLanes& lanes, const TangentUpdate& update) noexcept
+{
+    ladderTangents (lanes, update);
+}
+
+void FilterLanesKernel::diodeTangentsAvx2 (DiodeLanes& lanes, const TangentUpdate& update) noexcept
+{
+    diodeTangents (lanes, update);
+}
+
 long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) noexcept
 {
     return saturateValues (in, out, count);

@@ -120,6 +120,22 @@ namespace FilterLanesKernel
     long svfCoefficientsSse41 (SvfCoefficients& entries, int count) noexcept;
     long svfCoefficientsAvx2 (SvfCoefficients& entries, int count) noexcept;
 
+    // New tangents for a ladder chain's stage, per lane: the coefficients follow from them in
+    // lanes, as FilterLadder::coefficientsFor and feedbackFor and FilterDiodeLadder::
+    // coefficientsFor give them. Only the lanes marked `updated` change.
+    struct TangentUpdate
+    {
+        double tangent[maxLanes];
+        double compensation[maxLanes];   // the ladder's resonance compensation at its cutoff
+        float resonance[maxLanes];       // the ladder's k (the diode ladder's stays in its lanes)
+        double updated[maxLanes];        // 1 where the lane takes its new tangent, else 0
+    };
+
+    void ladderTangentsSse41 (LadderLanes& lanes, const TangentUpdate& update) noexcept;
+    void ladderTangentsAvx2 (LadderLanes& lanes, const TangentUpdate& update) noexcept;
+    void diodeTangentsSse41 (DiodeLanes& lanes, const TangentUpdate& update) noexcept;
+    void diodeTangentsAvx2 (DiodeLanes& lanes, const TangentUpdate& update) noexcept;
+
     // The kernels' tanh on count values (for the proof that it equals the scalar one). Returns
     // how many values its guard handed to the scalar tanh.
     long saturateSse41 (const float* in, float* out, int count) noexcept;

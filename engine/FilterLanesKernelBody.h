@@ -542,6 +542,61 @@ namespace
         }
     }
 
+    // The lanes' coefficients from their new tangents, with the scalar code's operations in its
+    // order; lanes not marked keep what they hold.
+    struct TangentStores
+    {
+        L updated;
+
+        void put (double* to, D value) const { store (to, select (updated, value, loadD (to))); }
+        void put (double* to, double value) const { put (to, splat (value)); }
+        void put (float* to, F value) const { store (to, select (narrowMask (updated), value, loadF (to))); }
+    };
+
+    void ladderTangents (LadderLanes& into, const TangentUpdate& update)
+    {
+        const TangentStores to { loadD (update.updated) > 0.5 };
+        const D t = loadD (update.tangent);
+        const D G = t / (1.0 + t);
+        const D alpha = widen (narrow (G));
+        for (int n = 0; n < 4; ++n)
+            to.put (into.stages[n].alpha, alpha);
+        to.put (into.beta[0], G * G * G / (1.0 + t));
+        to.put (into.beta[1], G * G / (1.0 + t));
+        to.put (into.beta[2], G / (1.0 + t));
+        to.put (into.beta[3], 1.0 / (1.0 + t));
+        const D loopGain = G * G * G * G;
+        const F compensated = narrow (loadD (update.compensation) * loadWidened (update.resonance));
+        to.put (into.compensatedResonance, compensated);
+        to.put (into.alpha0, 1.0 / (1.0 + widen (compensated) * loopGain));
+    }
+
+    void diodeTangents (DiodeLanes& into, const TangentUpdate& update)
+    {
+        const TangentStores to { loadD (update.updated) > 0.5 };
+        const D t = loadD (update.tangent);
+        const D h = t / 2.0;
+        const D G4 = h / (1.0 + t);
+        const D G3 = h / (1.0 + t - h * G4);
+        const D G2 = h / (1.0 + t - h * G3);
+        const D G1 = t / (1.0 + t - t * G2);
+        const D alpha = t / (1.0 + t);
+        const D epsilons[4] { G2, G3, G4, splat (0.0) };
+        for (int n = 0; n < 4; ++n)
+        {
+            to.put (into.stages[n].alpha, alpha);
+            to.put (into.stages[n].gamma, n == 1 ? 1.0 + G2 * G3 : splat (1.0));
+            to.put (into.stages[n].epsilon, epsilons[n]);
+            to.put (into.stages[n].a0, n == 0 ? 1.0 : 0.5);
+        }
+        to.put (into.sg[0], narrow (G4 * G3 * G2));
+        to.put (into.sg[1], narrow (G4 * G3));
+        to.put (into.sg[2], narrow (G4));
+        to.put (into.sg[3], splat (1.0f));
+        to.put (into.gamma, narrow (G4 * G3 * G2 * G1));
+        to.put (into.compensation, loadD (update.compensation));
+    }
+
     long saturateValues (const float* in, float* out, int count)
     {
         long guarded = 0;

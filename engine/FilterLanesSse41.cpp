@@ -5,6 +5,16 @@
 
 void FilterLanesKernel::runSse41 (Group& group, int end) noexcept { runGroup (group, end); }
 
+void FilterLanesKernel::ladderTangentsSse41 (LadderLanes& lanes, const TangentUpdate& update) noexcept
+{
+    ladderTangents (lanes, update);
+}
+
+void FilterLanesKernel::diodeTangentsSse41 (DiodeLanes& lanes, const TangentUpdate& update) noexcept
+{
+    diodeTangents (lanes, update);
+}
+
 long FilterLanesKernel::saturateSse41 (const float* in, float* out, int count) noexcept
 {
     return saturateValues (in, out, count);

@@ -38,6 +38,7 @@ namespace
     inline D operator+ (D a, double b) { return { a.lo + b, a.hi + b }; }
     inline D operator- (D a, double b) { return { a.lo - b, a.hi - b }; }
     inline D operator* (D a, double b) { return { a.lo * b, a.hi * b }; }
+    inline D operator/ (D a, double b) { return { a.lo / b, a.hi / b }; }
     inline D operator+ (double a, D b) { return { a + b.lo, a + b.hi }; }
     inline D operator- (double a, D b) { return { a - b.lo, a - b.hi }; }
     inline D operator* (double a, D b) { return { a * b.lo, a * b.hi }; }
