@@ -80,17 +80,38 @@ namespace
 
     enum Patch { defaultPatch, heavy };
 
-    // The process's resident memory (Linux; 0 elsewhere).
+    // The process's anonymous resident memory (Linux; 0 elsewhere): the pages it has written.
+    // Its code pages are left out: they are the program's file, shared by every instance, and
+    // come in the first time a path of the code runs, whichever instance runs it.
     long long residentBytes()
     {
-        long long pages = 0, resident = 0;
-        if (auto* file = std::fopen ("/proc/self/statm", "r"))
+        long long kilobytes = 0;
+        if (auto* file = std::fopen ("/proc/self/status", "r"))
         {
-            if (std::fscanf (file, "%lld %lld", &pages, &resident) != 2)
-                resident = 0;
+            char line[256];
+            while (std::fgets (line, sizeof line, file) != nullptr)
+                if (std::sscanf (line, "RssAnon: %lld", &kilobytes) == 1)
+                    break;
             std::fclose (file);
         }
-        return resident * (long long) sysconf (_SC_PAGESIZE);
+        return kilobytes * 1024;
+    }
+
+    // The instance a second one joins: prepared and one idle second played, so that what the
+    // process does once (its first run through each path) is not counted to the second.
+    std::unique_ptr<Kelvor3AudioProcessor> playedFirstInstance()
+    {
+        auto first = std::make_unique<Kelvor3AudioProcessor>();
+        first->setPlayConfigDetails (0, 2, sampleRate, defaultBlockSize);
+        first->prepareToPlay (sampleRate, defaultBlockSize);
+        juce::AudioBuffer<float> buffer (2, defaultBlockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < (int) sampleRate / defaultBlockSize; ++b)
+        {
+            buffer.clear();
+            first->processBlock (buffer, midi);
+        }
+        return first;
     }
 
     // A processor in memory mapped for it alone and unmapped with it.
@@ -217,14 +238,14 @@ static void BM_SecondIdleEchoOn (benchmark::State& state)
 }
 BENCHMARK (BM_SecondIdleEchoOn)->Unit (benchmark::kMillisecond);
 
-// prepareToPlay of an instance that has not played yet, with another instance alive (the
+// prepareToPlay of an instance that has not played yet, with a first instance that has (the
 // wavetables exist). Each instance lives in pages fresh from the system, as in a host that has
 // just loaded it (the heap would hand back the pages of the previous iteration's instance, all
 // resident already). "resident MB" is the process's resident growth across the prepare: the
 // delay lines' pages should stay untouched until the effects are used.
 static void BM_PrepareSecondInstance (benchmark::State& state)
 {
-    auto keeper = std::make_unique<Kelvor3AudioProcessor>();
+    const auto keeper = playedFirstInstance();
     double grownBytes = 0.0;
     for (auto _ : state)
     {
@@ -250,7 +271,7 @@ BENCHMARK (BM_PrepareSecondInstance)->Unit (benchmark::kMillisecond)->Iterations
 // (default patch: effects off) and over one more second with the echo on and silent.
 static void BM_ResidentGrowthIdle (benchmark::State& state)
 {
-    auto keeper = std::make_unique<Kelvor3AudioProcessor>();
+    const auto keeper = playedFirstInstance();
     double grownIdle = 0.0, grownEcho = 0.0;
     for (auto _ : state)
     {
