@@ -313,17 +313,18 @@ namespace
         int count = 0;
 
         // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
-        // coefficients, which compute() works out for all at once.
-        void add (Filter& filter, float frequency) noexcept
+        // coefficients, which compute() works out for all at once. Returns whether the cutoff moved.
+        bool add (Filter& filter, float frequency) noexcept
         {
             const float limited = filter.limitedFrequency (frequency);
             if (limited == filter.cutoff)
-                return;   // its coefficients already follow from that cutoff
+                return false;   // its coefficients already follow from that cutoff
             filter.cutoff = limited;
             entries.cutoff[count] = filter.cutoff;
             entries.svfSampleRate[count] = filter.svfSampleRate;
             entries.q[count] = filter.q;
             filters[count++] = &filter;
+            return true;
         }
 
         void compute (long (*kernel) (K::SvfCoefficients&, int) noexcept, int width) noexcept
@@ -367,8 +368,9 @@ namespace
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
-    // ladder takes its tangent, and the lanes work out the rest (takeTangents).
-    void setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
+    // the high-pass filter's coefficients may have changed.
+    bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
     {
         const auto& job = *lane.job;
         if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
@@ -396,9 +398,9 @@ namespace
         }
 
         if (takesSvfUpdate (*job.highPass))
-            batch.add (*job.highPass, frequencies[4]);
-        else
-            job.highPass->setFreq (frequencies[4]);
+            return batch.add (*job.highPass, frequencies[4]);
+        job.highPass->setFreq (frequencies[4]);
+        return true;
     }
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
@@ -445,6 +447,7 @@ namespace
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
         bool updated[K::maxLanes] {};
+        bool highPassMoved[K::maxLanes] {};
         for (int l = 0; l < lanes.count; ++l)
         {
             auto& lane = lanes.lanes[l];
@@ -458,7 +461,7 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
                 updated[l] = true;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
@@ -485,7 +488,8 @@ namespace
                     takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
                 else
                     takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
-                loadCoefficients (group.highPass, l, *job.highPass);
+                if (highPassMoved[l])   // else the lane holds its coefficients already
+                    loadCoefficients (group.highPass, l, *job.highPass);
             }
             else
             {
