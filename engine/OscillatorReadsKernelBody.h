@@ -54,6 +54,14 @@ namespace
         return value;
     }
 
+    // The phase of samples i to i + lanes with its offset, wrapped into [0, 1] (NaN stays NaN).
+    inline D wrappedPhase (const Reads& reads, int i) noexcept
+    {
+        const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
+        const D p = sum - truncate (sum);
+        return select (p < 0.0, p + 1.0, p);
+    }
+
     // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
     // nearly every read misses the cache; asked for together, the lines arrive while the
     // reads before them run, instead of one read waiting for its line at a time.
@@ -61,10 +69,7 @@ namespace
     {
         for (int i = 0; i < reads.count; i += lanes)
         {
-            const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
-            D p = sum - truncate (sum);
-            p = select (p < 0.0, p + 1.0, p);
-            const I whole = __builtin_convertvector (narrow (p * (double) tableCycle), I);
+            const I whole = __builtin_convertvector (narrow (wrappedPhase (reads, i) * (double) tableCycle), I);
             // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
             for (int l = 0; l < lanes; ++l)
                 asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l] & (tableCycle - 1)]));
@@ -78,9 +83,7 @@ namespace
             const float* const* rows = reads.rows + i;
 
             // The read position, through the float value of 100 + p.
-            const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
-            D p = sum - truncate (sum);
-            p = select (p < 0.0, p + 1.0, p);
+            D p = wrappedPhase (reads, i);
             p = select ((p >= 0.0) & (p <= 1.0), p, splat (0.0));   // NaN becomes 0
             const F shifted = narrow (100.0 + p);
             const F x = shifted - __builtin_convertvector (__builtin_convertvector (shifted, I), F);

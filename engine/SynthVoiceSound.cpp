@@ -748,20 +748,18 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             {
                 // The row, phase and phase offset of each oscillator's read, then the advance.
                 const int j = i - runStart;
-                auto step = [&] (int k, int slot, Waveform& oscillator, float increment)
+                auto step = [&] (int k, int slot, Waveform& oscillator, float increment, float phaseOffset)
                 {
                     if (slot < 0)
                         return;
                     run.rows[k][j] = rows[k];
                     run.phase[k][j] = oscillator.phase;
+                    run.phaseOffset[k][j] = phaseOffset;
                     oscillator.advance (increment);
                 };
-                run.phaseOffset[0][j] = modulation[osc1FmDestination] + modulation[mainFmDestination];
-                run.phaseOffset[1][j] = modulation[osc2FmDestination] + modulation[mainFmDestination];
-                run.phaseOffset[2][j] = modulation[mainFmDestination] + modulation[subFmDestination];
-                step (0, osc1Slot, osc1, osc1Freq);
-                step (1, osc2Slot, osc2, osc2Freq);
-                step (2, subSlot, sub, subFreq);
+                step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
+                step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
+                step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
                 run.width[j] = width;
                 run.level[0][j] = level1;
                 run.level[1][j] = level2;
