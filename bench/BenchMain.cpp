@@ -3,9 +3,11 @@
 // kelvor3_bench --write-heavy-state=FILE (or --write-default-state=FILE) writes the heavy
 // benchmark patch (or the default patch in poly play) as a state file, the body of a whole
 // preset, and exits; the side-by-side comparison plays them through the plug-in.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -30,9 +32,15 @@ namespace
 
 int main (int argc, char** argv)
 {
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("kelvor3-bench-home", "", false);
-    home.createDirectory();
+    // Picked and created in one step, so a test running beside the benchmark never shares it.
+    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
+                    + "/kelvor3-bench-home-XXXXXX").toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("kelvor3 bench: cannot create a private home");
+        return 1;
+    }
+    const juce::File home { juce::String (pattern) };
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
 

@@ -1,6 +1,8 @@
 #include "support/TestHelpers.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,16 @@ namespace testsupport
 
     void usePrivateHome()
     {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("kelvor3-test-home", "", false);
-        folder.createDirectory();
+        // mkdtemp picks and creates the folder in one step: test programs run side by side,
+        // and two of them must never share a home that the first to finish deletes.
+        auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
+                        + "/kelvor3-test-home-XXXXXX").toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::perror ("kelvor3 tests: cannot create a private home");
+            std::exit (1);
+        }
+        const juce::File folder { juce::String (pattern) };
         home() = folder;
         const auto data = folder.getChildFile (".local/share");
         data.createDirectory();
