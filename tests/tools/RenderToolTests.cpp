@@ -447,10 +447,13 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           [] (const juce::File& d) { EXPECT_EQ (d.getChildFile (".out.wav.partial").getSize(), 1000);
                                      EXPECT_GT (wavFrames (d.getChildFile ("out.wav")), 0); } },
         { "SIGTERM removes the temporary file",
-          {},
-          [&] (const juce::File& d) { return juce::StringArray { "--tail", "60", "-o", path (d, "out.wav") }; },
+          // One note ten minutes long (1,152,000 ticks): seconds of work, so a loaded machine
+          // cannot finish the render between two looks for the temporary file.
+          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xc6, 0xa8, 0x00, 0x80, 60, 0,
+                                                                                      0x00, 0xff, 0x2f, 0x00 }); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "-o", path (d, "out.wav") }; },
           "%s & pid=$!; for i in $(seq 200); do ls -A CASE | grep -q partial && break; sleep 0.05; done; kill -TERM $pid; wait $pid",
-          128 + SIGTERM, "", "", {} },
+          128 + SIGTERM, "", "long.mid", {} },
         { "-o names the MIDI input", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "-o", path (d, "in.mid") }; },
           "%s", 2, "kelvor3-render: -o names the --midi input", "in.mid", {} },
