@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include "tests/support/Patches.h"
+#include "tests/support/UniqueTempFolder.h"
 
 namespace
 {
@@ -32,15 +32,13 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // Picked and created in one step, so a test running beside the benchmark never shares it.
-    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
-                    + "/kelvor3-bench-home-XXXXXX").toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
+    // Its own folder, so a test running beside the benchmark never shares it.
+    const auto home = testsupport::makeUniqueTempFolder ("kelvor3-bench-home");
+    if (home == juce::File())
     {
         std::perror ("kelvor3 bench: cannot create a private home");
         return 1;
     }
-    const juce::File home { juce::String (pattern) };
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
 

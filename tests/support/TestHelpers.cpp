@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
 #include "support/Patches.h"
+#include "support/UniqueTempFolder.h"
 
 namespace testsupport
 {
@@ -22,16 +22,14 @@ namespace testsupport
 
     void usePrivateHome()
     {
-        // mkdtemp picks and creates the folder in one step: test programs run side by side,
-        // and two of them must never share a home that the first to finish deletes.
-        auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
-                        + "/kelvor3-test-home-XXXXXX").toStdString();
-        if (mkdtemp (pattern.data()) == nullptr)
+        // Test programs run side by side: two of them must never share a home that the first to
+        // finish deletes.
+        const auto folder = makeUniqueTempFolder ("kelvor3-test-home");
+        if (folder == juce::File())
         {
             std::perror ("kelvor3 tests: cannot create a private home");
             std::exit (1);
         }
-        const juce::File folder { juce::String (pattern) };
         home() = folder;
         const auto data = folder.getChildFile (".local/share");
         data.createDirectory();
