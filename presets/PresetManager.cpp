@@ -1,7 +1,7 @@
 #include "presets/PresetManager.h"
 
-#include <cstdio>
 
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 #include "presets/JucePresetDialogs.h"
 #include "processor/PluginProcessor.h"
@@ -160,26 +160,8 @@ bool PresetManager::replaceFileWith (const juce::File& target, const void* data,
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
 
-    const auto temporary = folder.getNonexistentChildFile ("." + target.getFileName() + ".saving", {}, false);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary, 8192);
-        if (out.openedOk() && out.write (data, size))
-        {
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
-
-    // A short write while flushing is not reported by the stream: check what arrived.
-    written = written && temporary.getSize() == (juce::int64) size;
-
-    // rename() replaces the old file in one step, or leaves it alone.
-    if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-        return true;
-
-    temporary.deleteFile();
-    return false;
+    // Written whole beside the target and renamed over it, or not at all.
+    return platform::replaceFileContent (target, data, size);
 }
 
 juce::String PresetManager::readField (const juce::String* field)

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "presets/PresetDialogs.h"
+#include "processor/StateDocumentCheck.h"
 
 class Kelvor3AudioProcessor;
 
@@ -111,8 +112,8 @@ public:
     static const juce::String ImportPresetFolder;
     static const juce::String ImportPresetExt;
 
-    // The largest whole-preset file read (a state is about 7 KB).
-    static constexpr size_t maxPresetFileBytes = 16 << 20;
+    // The largest whole-preset file read: the one limit of every state.
+    static constexpr size_t maxPresetFileBytes = StateDocumentCheck::maxStateBytes;
 
     // Menu limits: menus per build, listed subfolders and files per folder, and the item id ranges.
     static constexpr int maxMenus = 300;

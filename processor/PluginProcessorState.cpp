@@ -35,12 +35,25 @@ namespace
         return (int) value;
     }
 
+    // A stored path or text: one longer than any file system's path is dropped, so the state
+    // written next stays loadable.
+    juce::String storedText (juce::String text)
+    {
+        return text.length() <= StateDocumentCheck::maxStoredTextLength ? text : juce::String();
+    }
+
+    juce::String storedText (const juce::XmlElement& element, const juce::String& key)
+    {
+        return storedText (element.getStringAttribute (key));
+    }
+
     // The framework's byte form of an XML state, read by its own rules, with the document
     // checked before it reaches the parser.
     std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes)
     {
         constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-        if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+        if (data == nullptr || sizeInBytes < 9 || (size_t) sizeInBytes > StateDocumentCheck::maxStateBytes
+            || juce::ByteOrder::littleEndianInt (data) != magic)
             return {};
 
         const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -106,23 +119,23 @@ void Kelvor3AudioProcessor::setStateInformation (const void* data, int sizeInByt
             if (element->hasAttribute (presetPathKey))
             {
                 if (pm.applyingUserPreset == 0)
-                    pm.presetPath = element->getStringAttribute (presetPathKey);
+                    pm.presetPath = storedText (*element, presetPathKey);
                 pm.presetName = juce::File::createFileWithoutCheckingPath (pm.presetPath).getFileNameWithoutExtension();
 
                 for (int i = 0; i < slotCount; ++i)
-                    pm.subPresetPaths[i] = element->getStringAttribute (subPresetKey + juce::String (i + 1));
+                    pm.subPresetPaths[i] = storedText (*element, subPresetKey + juce::String (i + 1));
 
                 base = noTextSlotsBase;
                 if (element->hasAttribute (textEntryKey + juce::String (1)))
                 {
                     for (int i = 0; i < slotCount; ++i)
-                        pm.textEntries[i] = element->getStringAttribute (textEntryKey + juce::String (i + 1));
+                        pm.textEntries[i] = storedText (*element, textEntryKey + juce::String (i + 1));
                     base = currentFormBase;
                 }
             }
             else
             {
-                pm.presetName = count > 0 ? element->getAttributeName (0).replaceCharacter ('_', ' ') : juce::String();
+                pm.presetName = count > 0 ? storedText (element->getAttributeName (0).replaceCharacter ('_', ' ')) : juce::String();
             }
 
             pm.guiWidth = pm.savedGuiWidth = storedSize (*element, widthKey);

@@ -19,6 +19,15 @@ struct StateDocumentCheck
     static constexpr int maxElements = 64;
     static constexpr int maxAttributes = 1500;
 
+    // The largest state read at all, refused by size before any parsing: a host's state, a
+    // whole-preset file and a state file given to the render tool alike. A state we write is
+    // about 15 KB.
+    static constexpr size_t maxStateBytes = 16 << 20;
+
+    // A stored path or text slot longer than this is dropped when a state is read: no path a
+    // file system takes is as long, and so a state saved again always loads again.
+    static constexpr int maxStoredTextLength = 4096;
+
     // True when the text is a document the state reader may parse.
     static bool isWithinLimits (const juce::String& xmlText);
 };

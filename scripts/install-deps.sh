@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     # the widget tests run the image generator (scripts/make-images.py)
     python3-minimal
+    # the render tool's tests read its streamed WAV output as another program would
+    sox
 )
 
 missing=()

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestHelpers.h"
 #include "support/ScriptedDialogs.h"
 
@@ -15,15 +14,8 @@
 // (for root too), which is how the tests make a save fail.
 inline void answerWithFileSizeLimit (ScriptedDialogs& dialogs, rlim_t maxBytes)
 {
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = maxBytes;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &tight), 0);
+    testsupport::ScopedFileSizeLimit fullDisk (maxBytes);
     dialogs.answerAll();
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, previousHandler);
 }
 
 // A fresh processor whose preset manager asks a scripted dialog object, over an empty preset tree.

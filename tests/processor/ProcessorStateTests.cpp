@@ -663,6 +663,8 @@ TEST (ProcessorState, HostileDocumentsAreRefusedBeforeParsingAndChangeNothing)
         // Interned attribute names: minutes with 300,000.
         { "300,000 attributes", "<a><b" + manyAttributes (300000) + "/></a>" },
         { "our state with too many attributes", presetDocument (*p, "1", repeated (" pad=\"0\"", StateDocumentCheck::maxAttributes)) },
+        // A document the parser would take whole, refused by its size before it is read.
+        { "our state grown past the size limit", presetDocument (*p, "1", " pad=\"" + repeated ("x", (int) StateDocumentCheck::maxStateBytes) + "\"") },
         { "too many elements", "<a>" + repeated ("<b/>", StateDocumentCheck::maxElements) + "</a>" },
         // The parser reads the text before a processing instruction again and again, for ever.
         { "instruction inside text", "<a><b>x</b> <?pi?>y</a>" },
@@ -737,4 +739,45 @@ TEST (ProcessorState, AParameterTakesTheFirstValueOfItsName)
     const auto bytes = envelope (text);
     p->setStateInformation (bytes.getData(), (int) bytes.getSize());
     EXPECT_EQ (parametersOf (*p).front()->getValue(), 0.0f);
+}
+
+TEST (ProcessorState, OverlongStoredTextsAreDroppedSoTheNextStateLoads)
+{
+    // A path, a sub-preset path, a text slot and an oldest-form name of a megabyte each: no file
+    // system has such a path, and carried on they would make every state after it that large.
+    auto p = testsupport::makeProcessor();
+    const auto huge = repeated ("p", 1 << 20);
+    const auto longest = repeated ("q", StateDocumentCheck::maxStoredTextLength);
+    struct Case { const char* name; juce::String attributes; juce::String expectedPath, expectedName; };
+    const Case cases[] = {
+        { "overlong path", presetAttributes (*p, "PresetPathName:=\"/" + huge + ".kvl\"", "1").replace ("SubPreset:3=\"\"", "SubPreset:3=\"" + huge + "\"")
+                                                                                          .replace ("TxEnt:7=\"\"", "TxEnt:7=\"" + huge + "\""), "", "" },
+        { "longest path kept", presetAttributes (*p, "PresetPathName:=\"" + longest + "\"", "1"), longest, longest },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setAll (*p, 0.0f);
+        const auto bytes = envelope ("<KVL_StateInfo><KVL_Preset " + c.attributes + "/></KVL_StateInfo>");
+        p->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (p->presetManager->presetPath, c.expectedPath);
+        EXPECT_EQ (p->presetManager->presetName, c.expectedName);
+        EXPECT_EQ (p->presetManager->subPresetPaths[2], "");
+        EXPECT_EQ (p->presetManager->textEntries[6], "");
+        for (auto* parameter : parametersOf (*p))
+            ASSERT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
+
+        // What is saved next is small and loads into a fresh instance.
+        const auto saved = stateOf (*p);
+        EXPECT_LT (saved.getSize(), (size_t) 64 << 10);
+        auto fresh = testsupport::makeProcessor();
+        apply (*fresh, saved);
+        EXPECT_EQ (stateOf (*fresh), saved);
+    }
+
+    // The oldest form's name comes from an attribute name: an overlong one is dropped too.
+    const auto oldest = envelope ("<KVL_StateInfo><KVL_Preset " + huge + "=\"\" GUI_W:=\"0\" GUI_H:=\"0\"/></KVL_StateInfo>");
+    p->setStateInformation (oldest.getData(), (int) oldest.getSize());
+    EXPECT_EQ (p->presetManager->presetName, "");
 }

@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/StateDocumentCheck.h"
 #include "support/ToneAnalysis.h"
 #include "support/Patches.h"
 #include "support/TestHelpers.h"
@@ -423,6 +424,9 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
     const auto eightSeconds = [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xf8, 0x00, 0x80, 60, 0,
                                                                                                        0x00, 0xff, 0x2f, 0x00 }); };
 
+    // Writes past 3 KB fail, as on a full disk; the state and the WAV are larger.
+    const juce::String fullDisk { "( trap '' XFSZ; ulimit -f 6; %s )" };
+
     const Case cases[] = {
         { "FIFO output is written, not replaced",
           [] (const juce::File& d) { mkfifo (d.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600); },
@@ -454,6 +458,16 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "-o", path (d, "out.wav") }; },
           "%s & pid=$!; for i in $(seq 200); do ls -A CASE | grep -q partial && break; sleep 0.05; done; kill -TERM $pid; wait $pid",
           128 + SIGTERM, "", "long.mid", {} },
+        { "a full disk keeps the old state file", bothInputs,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "in.kvl"),
+                                                                 "-o", path (d, "out.wav") }; },
+          fullDisk, 2, "kelvor3-render: cannot write state file", "in.kvl in.mid",
+          [&stateBytes] (const juce::File& d) { juce::MemoryBlock kept; d.getChildFile ("in.kvl").loadFileAsData (kept); EXPECT_EQ (kept, stateBytes); } },
+        { "a full disk keeps the old WAV file",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("out.wav").replaceWithText ("old"); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
+          fullDisk, 2, "kelvor3-render: cannot write output file", "in.mid out.wav",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); } },
         { "-o names the MIDI input", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "-o", path (d, "in.mid") }; },
           "%s", 2, "kelvor3-render: -o names the --midi input", "in.mid", {} },
@@ -603,4 +617,101 @@ TEST (RenderTool, TheDemoStaysBelowFullScaleAndClippingIsReported)
         EXPECT_TRUE (run.out.contains ("samples over full scale: ")) << run.out;
         EXPECT_EQ (run.out.contains ("warning: the 24-bit file holds these samples clipped to full scale"), juce::String (bits) == "24") << run.out;
     }
+}
+
+TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
+{
+    const auto state = nonDefaultState();
+    const auto envelope = [] (const juce::String& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+        return block;
+    };
+    const auto deep = juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40);
+    juce::MemoryBlock overLimit (StateDocumentCheck::maxStateBytes + 1);
+    overLimit.copyFrom (state.getData(), 0, state.getSize());
+
+    // A Standard MIDI File header declaring no tracks, in format 0 and in format 1.
+    const auto noTracks = [] (juce::uint8 format) { return juce::MemoryBlock (std::vector<juce::uint8> { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, format, 0, 0, 0x03, 0xc0 }.data(), 14); };
+    // One track holding only its end.
+    const std::vector<juce::uint8> emptyTrack { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xc0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xff, 0x2f, 0x00 };
+
+    struct Case { const char* name; const char* option; juce::MemoryBlock bytes; juce::String expected; };
+    const Case cases[] = {
+        { "garbage state",       "--state", juce::MemoryBlock ("not a state at all", 18), "the plug-in does not take the state file" },
+        { "truncated state",     "--state", juce::MemoryBlock (state.getData(), state.getSize() / 2), "the plug-in does not take the state file" },
+        { "another root",        "--state", envelope ("<Other><Thing a=\"1\"/></Other>"), "the plug-in does not take the state file" },
+        { "nested too deep",     "--state", envelope ("<KVL_StateInfo>" + deep + "</KVL_StateInfo>"), "the plug-in does not take the state file" },
+        { "over the size limit", "--state", overLimit, "state file is larger than the 16 MiB a state may have" },
+        { "MIDI format 0 without tracks", "--midi", noTracks (0), "MIDI file has nothing to play" },
+        { "MIDI format 1 without tracks", "--midi", noTracks (1), "MIDI file has nothing to play" },
+        { "MIDI with an empty track",     "--midi", juce::MemoryBlock (emptyTrack.data(), emptyTrack.size()), "MIDI file has nothing to play" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = scratch().getChildFile ("refused.in");
+        ASSERT_TRUE (input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto run = render ({ c.option, input.getFullPathName(), "--tail", "0.1", "-o", path ("refused.wav") });
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_EQ (run.err.trimEnd(), "kelvor3-render: " + c.expected + ": " + input.getFullPathName());
+        EXPECT_FALSE (scratch().getChildFile ("refused.wav").exists());
+    }
+
+    // The same state whole is taken, through both formats, and so is the default patch's own.
+    const auto taken = scratch().getChildFile ("taken.kvl");
+    taken.replaceWithData (state.getData(), state.getSize());
+    for (auto plugin : { juce::String (KELVOR3_VST3_PATH), juce::String (KELVOR3_LV2_PATH) })
+        EXPECT_EQ (render ({ "--plugin", plugin, "--state", taken.getFullPathName(), "--tail", "0.1", "-o", path ("taken.wav") }).exitCode, 0) << plugin;
+}
+
+namespace
+{
+    // The frames sox reads from a WAV file or stream ("Samples read" counts both channels).
+    juce::int64 framesSoxReads (const juce::String& soxOutput)
+    {
+        const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().getLargeIntValue() / 2;
+    }
+}
+
+TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
+{
+    // A stream cannot be rewound to fix the header: it says "until the end", and a reader takes
+    // every frame. The same render into a file is the reference.
+    const auto midi = rawMidiFile (scratch().getChildFile ("stream.mid"), 960, oneNote);
+    const juce::StringArray args { "--midi", midi.getFullPathName(), "--tail", "0.2" };
+    auto fileArgs = args;
+    fileArgs.addArray ({ "-o", path ("stream-reference.wav") });
+    ASSERT_EQ (render (fileArgs).exitCode, 0);
+    const auto frames = wavFrames (scratch().getChildFile ("stream-reference.wav"));
+    ASSERT_GT (frames, 0);
+
+    const auto folder = caseFolder ("streams");
+    const auto soxOut = folder.getChildFile ("sox.txt").getFullPathName().quoted ('\'');
+    juce::String command = juce::String (KELVOR3_RENDER_PATH).quoted();
+    for (const auto& a : args)
+        command << " " << a.quoted ('\'');
+
+    // Standard output into a pipe: the WAV there, the summary on stderr.
+    const auto err = folder.getChildFile ("err.txt");
+    const int piped = std::system ((command + " -o - 2>" + err.getFullPathName().quoted ('\'') + " | sox -t wav - -n stat 2>" + soxOut).toRawUTF8());
+    EXPECT_EQ (piped, 0);
+    EXPECT_EQ (framesSoxReads (folder.getChildFile ("sox.txt").loadFileAsString()), frames);
+    EXPECT_TRUE (err.loadFileAsString().startsWith ("wrote standard output\n")) << err.loadFileAsString();
+
+    // A FIFO, read by sox as it is written.
+    const auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const int fromFifo = std::system (("sox -t wav " + fifo.getFullPathName().quoted ('\'') + " -n stat 2>" + soxOut + " & "
+                                       + command + " -o " + fifo.getFullPathName().quoted ('\'') + " >/dev/null; rc=$?; wait; exit $rc").toRawUTF8());
+    EXPECT_EQ (fromFifo, 0);
+    EXPECT_EQ (framesSoxReads (folder.getChildFile ("sox.txt").loadFileAsString()), frames);
+
+    // Standard output into a file can be rewound: its header holds the real sizes.
+    const auto redirected = folder.getChildFile ("redirected.wav");
+    EXPECT_EQ (std::system ((command + " -o - >" + redirected.getFullPathName().quoted ('\'') + " 2>/dev/null").toRawUTF8()), 0);
+    EXPECT_EQ (wavFrames (redirected), frames);
 }

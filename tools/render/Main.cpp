@@ -1,6 +1,7 @@
 // kelvor3-render: plays MIDI through a plug-in and writes the result to a WAV file.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <utility>
@@ -10,6 +11,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "platform/FileReplacement.h"
+#include "platform/Platform.h"
+#include "processor/StateDocumentCheck.h"
 #include "render/DemoPhrase.h"
 #include "render/PluginHost.h"
 #include "render/RenderOptions.h"
@@ -62,14 +66,36 @@ namespace
         return gain > 0.0 ? juce::String (20.0 * std::log10 (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
     }
 
+    // The track count a Standard MIDI File's header declares, or -1 when it has no such header.
+    int declaredTracks (juce::InputStream& in)
+    {
+        char header[14] {};
+        if (in.read (header, sizeof (header)) != (int) sizeof (header) || std::memcmp (header, "MThd", 4) != 0
+            || juce::ByteOrder::bigEndianInt (header + 4) < 6)
+            return -1;
+        return (int) juce::ByteOrder::bigEndianShort (header + 10);
+    }
+
+    bool hasChannelMessages (const juce::MidiMessageSequence& sequence)
+    {
+        for (const auto* event : sequence)
+            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
+                return true;
+        return false;
+    }
+
     juce::String readMidi (const juce::File& file, juce::MidiMessageSequence& sequence)
     {
         if (! file.existsAsFile())
             return "MIDI file not found: " + file.getFullPathName();
 
+        const auto nothingToPlay = "MIDI file has nothing to play: " + file.getFullPathName();
         juce::FileInputStream in (file);
+        if (in.openedOk() && declaredTracks (in) == 0)
+            return nothingToPlay;
+
         juce::MidiFile midi;
-        if (! in.openedOk() || ! midi.readFrom (in, true))
+        if (! in.openedOk() || ! in.setPosition (0) || ! midi.readFrom (in, true))
             return "not a readable Standard MIDI File: " + file.getFullPathName();
 
         // A division of 0 (ticks per quarter note, or an SMPTE division's ticks per frame) makes
@@ -82,7 +108,7 @@ namespace
         for (int t = 0; t < midi.getNumTracks(); ++t)
             sequence.addSequence (*midi.getTrack (t), 0.0);
         sequence.updateMatchedPairs();
-        return {};
+        return hasChannelMessages (sequence) ? juce::String() : nothingToPlay;
     }
 
     // Whether writing `output` would touch `input`: the same file (by identity when both exist,
@@ -103,7 +129,9 @@ namespace
     juce::String checkFiles (const RenderOptions& options)
     {
         struct Named { const char* option; juce::File file; };
-        std::vector<Named> inputs, outputs { { "-o", options.outputFile } };
+        std::vector<Named> inputs, outputs;
+        if (! options.outputToStdout)
+            outputs.push_back ({ "-o", options.outputFile });
         if (options.midiFile != juce::File())
             inputs.push_back ({ "--midi", options.midiFile });
         if (options.stateFile != juce::File())
@@ -119,7 +147,7 @@ namespace
                 if (overlaps (out.file, in.file))
                     return juce::String (out.option) + " names the " + in.option + " input: " + out.file.getFullPathName();
 
-        if (outputs.size() == 2 && overlaps (outputs[1].file, outputs[0].file))
+        if (! options.outputToStdout && options.saveStateFile != juce::File() && overlaps (options.saveStateFile, options.outputFile))
             return "-o and --save-state name the same file: " + options.saveStateFile.getFullPathName();
 
         if (options.saveStateFile != juce::File())
@@ -198,22 +226,62 @@ namespace
         std::fflush (stderr);
     }
 
+    // A state file is read whole when it is a regular file within the plug-in's own state limit:
+    // a larger one would be refused by the plug-in after costing its memory and time.
+    juce::String readStateFile (const juce::File& file, juce::MemoryBlock& state)
+    {
+        if (platform::isRegularFile (file) && (size_t) file.getSize() > StateDocumentCheck::maxStateBytes)
+            return "state file is larger than the " + juce::String ((int) (StateDocumentCheck::maxStateBytes >> 20))
+                   + " MiB a state may have: " + file.getFullPathName();
+        if (! platform::readRegularFile (file, StateDocumentCheck::maxStateBytes, state))
+            return "cannot read state file: " + file.getFullPathName();
+        return {};
+    }
+
+    // Hands the state file's bytes to the plug-in and makes sure it took them: a plug-in drops a
+    // state it cannot read without a word, and the render would then play another patch. Taken
+    // means the state read back changed, or already was the file's bytes.
+    juce::String applyStateFile (PluginHost& host, const juce::MemoryBlock& state, const juce::File& file)
+    {
+        juce::MemoryBlock before, after;
+        auto error = host.readState (before);
+        if (error.isEmpty())
+            error = host.applyState (state);
+        if (error.isEmpty())
+            error = host.readState (after);
+        if (error.isNotEmpty())
+            return error;
+        if (after == before && state != before)
+            return "the plug-in does not take the state file: " + file.getFullPathName();
+        return {};
+    }
+
     // The loaded plug-in while it plays: its state or the demo's play mode applied, our play head
     // set and prepared. Whatever way the run ends, it is released, loses the play head and is
     // unloaded before the host goes.
     class PlayingPlugin
     {
     public:
-        PlayingPlugin (PluginHost& pluginHost, const RenderOptions& options, const juce::MemoryBlock& state, bool demoNeedsPoly)
-            : host (pluginHost), plugin (*pluginHost.instance()), playHead (options.sampleRate)
+        PlayingPlugin (PluginHost& pluginHost, const RenderOptions& renderOptions)
+            : host (pluginHost), plugin (*pluginHost.instance()), playHead (renderOptions.sampleRate), options (renderOptions)
         {
             plugin.setPlayConfigDetails (0, 2, options.sampleRate, options.blockSize);
             plugin.setNonRealtime (true);
+        }
 
+        // Applies the state (or sets up the demo's play mode) and prepares; returns an error
+        // message, or empty.
+        juce::String start (const juce::MemoryBlock& state, bool demoNeedsPoly)
+        {
             if (state.getSize() > 0)
-                host.applyState (state);
+            {
+                if (const auto error = applyStateFile (host, state, options.stateFile); error.isNotEmpty())
+                    return error;
+            }
             else if (demoNeedsPoly)
+            {
                 playDemoPolyphonically (plugin);
+            }
 
             plugin.setPlayHead (&playHead);
             plugin.prepareToPlay (options.sampleRate, options.blockSize);
@@ -228,6 +296,7 @@ namespace
                 preRoll.clear();
                 plugin.processBlock (preRoll, noMidi);
             }
+            return {};
         }
 
         ~PlayingPlugin() { unload(); }
@@ -256,6 +325,7 @@ namespace
         RenderPlayHead playHead;
 
     private:
+        const RenderOptions& options;
         bool prepared = false, loaded = true;
     };
 
@@ -340,21 +410,22 @@ namespace
         return stats;
     }
 
-    void printReport (const juce::File& output, const RenderStats& stats, juce::int64 totalSamples, const RenderOptions& options)
+    void printReport (std::FILE* to, const juce::String& outputName, const RenderStats& stats, juce::int64 totalSamples,
+                      const RenderOptions& options)
     {
         const double seconds = (double) totalSamples / options.sampleRate;
         const double rms = totalSamples > 0 ? std::sqrt (stats.sumSquares / (2.0 * (double) totalSamples)) : 0.0;
-        std::printf ("wrote %s\n", output.getFullPathName().toRawUTF8());
-        std::printf ("length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (stats.peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
+        std::fprintf (to, "wrote %s\n", outputName.toRawUTF8());
+        std::fprintf (to, "length: %.2f s, peak: %s, RMS: %s\n", seconds, toDecibels (stats.peak).toRawUTF8(), toDecibels (rms).toRawUTF8());
         if (stats.nonFinite > 0)
-            std::printf ("non-finite samples: %lld\n", (long long) stats.nonFinite);
+            std::fprintf (to, "non-finite samples: %lld\n", (long long) stats.nonFinite);
         if (stats.overFullScale > 0)
         {
-            std::printf ("samples over full scale: %lld, peak %s\n", (long long) stats.overFullScale, toDecibels (stats.peak).toRawUTF8());
+            std::fprintf (to, "samples over full scale: %lld, peak %s\n", (long long) stats.overFullScale, toDecibels (stats.peak).toRawUTF8());
             if (options.bitDepth == 24)
-                std::printf ("warning: the 24-bit file holds these samples clipped to full scale\n");
+                std::fprintf (to, "warning: the 24-bit file holds these samples clipped to full scale\n");
         }
-        std::printf ("CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", stats.cpuSeconds,
+        std::fprintf (to, "CPU: %.3f s, real-time factor: %.4f (CPU time / audio time)\n", stats.cpuSeconds,
                      seconds > 0.0 ? stats.cpuSeconds / seconds : 0.0);
     }
 
@@ -396,14 +467,16 @@ namespace
                          + " s that --max-seconds allows");
 
         juce::MemoryBlock stateToApply;
-        if (options.stateFile != juce::File() && ! options.stateFile.loadFileAsData (stateToApply))
-            return fail ("cannot read state file: " + options.stateFile.getFullPathName());
+        if (options.stateFile != juce::File())
+            if (const auto error = readStateFile (options.stateFile, stateToApply); error.isNotEmpty())
+                return fail (error);
 
-        // Written to a temporary file renamed at the end (or straight into a FIFO or device), so
-        // a failed run never leaves a file that looks finished.
+        // Written to a temporary file renamed at the end (or straight into a FIFO, a device or
+        // standard output), so a failed run never leaves a file that looks finished.
         const auto output = options.outputFile;
+        const auto outputName = options.outputToStdout ? juce::String ("standard output") : output.getFullPathName();
         RenderOutput target;
-        if (const auto error = target.open (output); error.isNotEmpty())
+        if (const auto error = options.outputToStdout ? target.openStandardOutput() : target.open (output); error.isNotEmpty())
             return fail (error);
         auto stream = target.takeStream();
 
@@ -413,7 +486,9 @@ namespace
             return fail (error);
 
         const bool demoNeedsPoly = stateToApply.getSize() == 0 && options.midiFile == juce::File();
-        PlayingPlugin playing (host, options, stateToApply, demoNeedsPoly);
+        PlayingPlugin playing (host, options);
+        if (const auto error = playing.start (stateToApply, demoNeedsPoly); error.isNotEmpty())
+            return fail (error);
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -431,17 +506,18 @@ namespace
             juce::MemoryBlock state;
             if (const auto error = host.readState (state); error.isNotEmpty())
                 return fail (error);
-            // A link keeps pointing at the state it names.
-            if (! RenderOutput::resolve (options.saveStateFile).replaceWithData (state.getData(), state.getSize()))
+            // A link keeps pointing at the state it names; a failed write leaves the old file.
+            if (! platform::replaceFileContent (RenderOutput::resolve (options.saveStateFile), state.getData(), state.getSize()))
                 return fail ("cannot write state file: " + options.saveStateFile.getFullPathName());
         }
         playing.unload();
 
         writer.reset(); // flushes and closes the file
         if (stats.writeFailed || ! target.commit())
-            return fail ("cannot write output file: " + output.getFullPathName());
+            return fail ("cannot write output file: " + outputName);
 
-        printReport (output, stats, totalSamples, options);
+        // With the WAV on standard output the summary goes to the error stream.
+        printReport (options.outputToStdout ? stderr : stdout, outputName, stats, totalSamples, options);
         return 0;
     }
 }

@@ -69,7 +69,11 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--midi")         midiFile = fileArgument (value);
         else if (arg == "--state")        stateFile = fileArgument (value);
         else if (arg == "--save-state")   saveStateFile = fileArgument (value);
-        else if (arg == "-o")             outputFile = fileArgument (value);
+        else if (arg == "-o")
+        {
+            outputToStdout = value == "-";
+            outputFile = outputToStdout ? juce::File() : fileArgument (value);
+        }
         else if (arg == "--rate")
         {
             error = readNumber (arg, value, 8000.0, 384000.0, true, number);
@@ -124,7 +128,7 @@ juce::String RenderOptions::usage()
            "  --block N           block size in samples, 1..8192 (default 256)\n"
            "  --state FILE        state or preset file applied before playing\n"
            "  --save-state FILE   write the plug-in's state here after playing\n"
-           "  -o FILE             output WAV file (default kelvor3-render.wav)\n"
+           "  -o FILE             output WAV file, - for standard output (default kelvor3-render.wav)\n"
            "  --bits 32|24        32-bit float or 24-bit integer samples (default 32)\n"
            "  --tail SECONDS      time rendered after the last MIDI event, 0..60 (default 2)\n"
            "  --automate N        N random parameter changes per second, at block starts (default 0)\n"

@@ -10,6 +10,7 @@ struct RenderOptions
     juce::File stateFile;         // applied through setStateInformation before playing
     juce::File saveStateFile;     // getStateInformation written here after playing
     juce::File outputFile { juce::File::getCurrentWorkingDirectory().getChildFile ("kelvor3-render.wav") };
+    bool outputToStdout = false;  // "-o -": the WAV goes to standard output, the summary to stderr
     double sampleRate = 48000.0;
     int blockSize = 256;
     int bitDepth = 32;            // 32 = float, 24 = integer PCM

@@ -52,64 +52,74 @@ namespace
         juce::ignoreUnused (installed);
     }
 
-    // Writes straight to a file descriptor: the stream of a fresh temporary file or of a FIFO
-    // or device. A failed write or close is recorded in `failed`.
-    class DescriptorStream : public juce::OutputStream
+    // What the WAV writer owns: it forwards to the real stream, which stays with RenderOutput
+    // so that commit() can check it. On a stream that cannot seek back, the header is held until
+    // it is whole and its RIFF and data sizes are set to 0xFFFFFFFF, which readers take as "until
+    // the end of the stream".
+    class WavTargetStream : public juce::OutputStream
     {
     public:
-        DescriptorStream (int descriptor, std::shared_ptr<bool> failedFlag)
-            : fd (descriptor), failed (std::move (failedFlag)) {}
+        WavTargetStream (platform::DescriptorOutputStream& destination, bool streaming)
+            : target (destination), holdHeader (streaming) {}
 
-        ~DescriptorStream() override
+        ~WavTargetStream() override
         {
-            if (::close (fd) != 0)
-                *failed = true;
+            if (header.getSize() > 0)
+                target.write (header.getData(), header.getSize());
         }
 
         void flush() override {}
-
-        juce::int64 getPosition() override { return position; }
-
-        bool setPosition (juce::int64 newPosition) override
-        {
-            // A FIFO cannot seek: the WAV writer then leaves its header as first written.
-            if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
-                return false;
-            position = newPosition;
-            return true;
-        }
+        juce::int64 getPosition() override { return target.getPosition() + (juce::int64) header.getSize(); }
+        bool setPosition (juce::int64 position) override { return ! holdHeader && target.setPosition (position); }
 
         bool write (const void* data, size_t bytes) override
         {
-            auto* from = static_cast<const char*> (data);
-            while (bytes > 0)
+            if (! holdHeader)
+                return target.write (data, bytes);
+
+            header.append (data, bytes);
+            const bool isRiff = header.getSize() >= 4 && std::memcmp (header.getData(), "RIFF", 4) == 0;
+            const auto dataSizeAt = isRiff ? dataSizeOffset() : 0;
+            if (dataSizeAt < 0)
+                return true;
+
+            if (isRiff)
             {
-                const auto written = ::write (fd, from, bytes);
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0)
-                {
-                    *failed = true;
-                    return false;
-                }
-                from += written;
-                bytes -= (size_t) written;
-                position += written;
+                auto* held = static_cast<juce::uint8*> (header.getData());
+                std::memset (held + 4, 0xff, 4);
+                std::memset (held + dataSizeAt, 0xff, 4);
             }
-            return true;
+            holdHeader = false;
+            const bool ok = target.write (header.getData(), header.getSize());
+            header.reset();
+            return ok;
         }
 
     private:
-        int fd;
-        std::shared_ptr<bool> failed;
-        juce::int64 position = 0;
+        // Where the data chunk's size stands in the held header, or -1 while it is not whole.
+        int dataSizeOffset() const
+        {
+            const auto* bytes = static_cast<const juce::uint8*> (header.getData());
+            const auto size = header.getSize();
+            for (size_t chunk = 12; chunk + 8 <= size;)
+            {
+                if (std::memcmp (bytes + chunk, "data", 4) == 0)
+                    return (int) chunk + 4;
+                const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + chunk + 4);
+                chunk += 8 + length + (length & 1);
+            }
+            return -1;
+        }
+
+        platform::DescriptorOutputStream& target;
+        juce::MemoryBlock header;
+        bool holdHeader;
     };
 }
 
 RenderOutput::~RenderOutput()
 {
-    stream.reset();
-    removeTemporary();
+    setPending ({});
 }
 
 juce::File RenderOutput::resolve (const juce::File& requested)
@@ -134,10 +144,20 @@ juce::File RenderOutput::resolve (const juce::File& requested)
     return juce::File (juce::String ((error ? path.lexically_normal() : resolved).string()));
 }
 
+juce::String RenderOutput::openStandardOutput()
+{
+    const int fd = ::dup (STDOUT_FILENO);
+    if (fd < 0)
+        return "cannot write to standard output";
+    direct = std::make_unique<platform::DescriptorOutputStream> (fd);
+    written = direct.get();
+    return {};
+}
+
 juce::String RenderOutput::open (const juce::File& requested)
 {
     const auto failure = "cannot write output file: " + requested.getFullPathName();
-    target = resolve (requested);
+    const auto target = resolve (requested);
 
     struct stat info {};
     const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &info) == 0;
@@ -150,65 +170,36 @@ juce::String RenderOutput::open (const juce::File& requested)
         const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return failure;
-        direct = true;
-        stream = std::make_unique<DescriptorStream> (fd, failed);
+        direct = std::make_unique<platform::DescriptorOutputStream> (fd);
+        written = direct.get();
         return {};
     }
 
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
+    if (! target.getParentDirectory().isDirectory() || ! replacement.begin (target))
         return failure;
 
-    // A unique, empty temporary file per run: a stale one from an interrupted run, or another
-    // run's, is never appended to.
-    auto pattern = (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX.partial").toStdString();
-    const int fd = ::mkstemps (pattern.data(), (int) std::strlen (".partial"));
-    if (fd < 0)
-        return failure;
-
-    temporary = juce::File (juce::String (pattern));
-    setPending (temporary);
-
-    // The finished file keeps the old file's permissions, or gets the usual ones.
-    const mode_t mask = ::umask (0);
-    ::umask (mask);
-    ::fchmod (fd, exists ? (info.st_mode & 07777) : (0666 & ~mask));
-
-    stream = std::make_unique<DescriptorStream> (fd, failed);
+    setPending (replacement.temporaryFile());
+    written = &replacement.stream();
+    toReplacement = true;
     return {};
 }
 
 std::unique_ptr<juce::OutputStream> RenderOutput::takeStream()
 {
-    return std::move (stream);
+    if (written == nullptr)
+        return {};
+    return std::make_unique<WavTargetStream> (*written, ! written->canSeek());
 }
 
 bool RenderOutput::commit()
 {
-    stream.reset();
-    if (*failed)
-    {
-        removeTemporary();
-        return false;
-    }
-    if (direct)
-        return true;
+    bool ok = false;
+    if (toReplacement)
+        ok = replacement.commit();
+    else if (direct != nullptr)
+        ok = direct->close();
 
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        removeTemporary();
-        return false;
-    }
     setPending ({});
-    temporary = juce::File();
-    return true;
-}
-
-void RenderOutput::removeTemporary()
-{
-    if (temporary == juce::File())
-        return;
-    setPending ({});
-    temporary.deleteFile();
-    temporary = juce::File();
+    written = nullptr;
+    return ok;
 }

@@ -4,11 +4,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include "platform/FileReplacement.h"
+
 // Where the rendered WAV goes, and the guard that never leaves a half-written file behind.
 //
-// A regular file (or a new one) is written as a unique temporary file beside it, created empty,
-// and renamed over it only by commit(); a link is followed, so the file it points to is
-// replaced and the link stays. A FIFO or a device is written directly and never renamed over.
+// A regular file (or a new one) is written as a unique temporary file beside it and renamed over
+// it only by commit(), when every byte has arrived; a link is followed, so the file it points to
+// is replaced and the link stays. A FIFO, a device or standard output ("-") is written directly.
 // Until commit() the temporary file is removed when the guard goes, and on SIGINT or SIGTERM.
 class RenderOutput
 {
@@ -18,23 +20,25 @@ public:
 
     // Resolves the output and opens the stream; returns an error message, or empty.
     juce::String open (const juce::File& requested);
+    juce::String openStandardOutput();
 
-    // The stream to write, handed over once (the WAV writer owns it then).
+    // The stream to write, handed over once (the WAV writer owns it then). On a stream that
+    // cannot seek back (a FIFO, a pipe), the WAV header carries the sizes that mean "until the
+    // end", since the real ones can never be written into it.
     std::unique_ptr<juce::OutputStream> takeStream();
 
-    // Puts the finished file in place; false when that fails (the temporary file is removed).
+    // Puts the finished file in place; false when that or any write failed (the temporary file is
+    // then removed). Call after the writer is gone.
     bool commit();
 
     // The file that will be written (the link's target for a link), for the same-file checks.
     static juce::File resolve (const juce::File& requested);
 
 private:
-    void removeTemporary();
-
-    juce::File target, temporary;
-    std::unique_ptr<juce::OutputStream> stream;
-    std::shared_ptr<bool> failed = std::make_shared<bool> (false); // set by the stream on any failed write
-    bool direct = false;
+    platform::FileReplacement replacement;
+    std::unique_ptr<platform::DescriptorOutputStream> direct;
+    platform::DescriptorOutputStream* written = nullptr; // whichever of the two the writer got
+    bool toReplacement = false;
 
     JUCE_DECLARE_NON_COPYABLE (RenderOutput)
 };

@@ -1,0 +1,138 @@
+#include "platform/FileReplacement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+    DescriptorOutputStream::DescriptorOutputStream (int descriptor) : fd (descriptor)
+    {
+        // A descriptor handed over part-way (standard output redirected into a file) goes on
+        // from where it stands.
+        if (const auto at = ::lseek (fd, 0, SEEK_CUR); at > 0)
+            position = furthest = at;
+    }
+
+    DescriptorOutputStream::~DescriptorOutputStream()
+    {
+        close();
+    }
+
+    bool DescriptorOutputStream::close()
+    {
+        if (fd >= 0)
+        {
+            if (::close (fd) != 0)
+                failed = true;
+            fd = -1;
+        }
+        return ! failed;
+    }
+
+    bool DescriptorOutputStream::canSeek() const
+    {
+        return fd >= 0 && ::lseek (fd, 0, SEEK_CUR) >= 0;
+    }
+
+    bool DescriptorOutputStream::setPosition (juce::int64 newPosition)
+    {
+        if (fd < 0 || ::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    bool DescriptorOutputStream::write (const void* data, size_t bytes)
+    {
+        if (fd < 0)
+            failed = true;
+
+        auto* from = static_cast<const char*> (data);
+        while (! failed && bytes > 0)
+        {
+            const auto written = ::write (fd, from, bytes);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+            {
+                failed = true;
+                break;
+            }
+            from += written;
+            bytes -= (size_t) written;
+            position += written;
+            furthest = std::max (furthest, position);
+        }
+        return ! failed;
+    }
+
+    FileReplacement::~FileReplacement()
+    {
+        out.reset();
+        removeTemporary();
+    }
+
+    bool FileReplacement::begin (const juce::File& targetFile)
+    {
+        target = targetFile;
+        const auto folder = target.getParentDirectory();
+
+        auto pattern = (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX.partial").toStdString();
+        const int fd = ::mkstemps (pattern.data(), (int) std::strlen (".partial"));
+        if (fd < 0)
+            return false;
+
+        temporary = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+        out = std::make_unique<DescriptorOutputStream> (fd);
+
+        // mkstemps makes the file private; the finished one keeps the old file's permissions.
+        struct stat info {};
+        const mode_t mask = ::umask (0);
+        ::umask (mask);
+        const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &info) == 0;
+        ::fchmod (fd, exists ? (info.st_mode & 07777) : (0666 & ~mask));
+        return true;
+    }
+
+    bool FileReplacement::commit()
+    {
+        if (out == nullptr)
+            return false;
+
+        // A short write can show only in the size (a limit reached while the last block went).
+        struct stat info {};
+        bool written = ! out->hasFailed() && ::fstat (out->descriptor(), &info) == 0
+                       && (juce::int64) info.st_size == out->extent();
+        written = out->close() && written;
+        out.reset();
+
+        if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        {
+            temporary = juce::File();
+            return true;
+        }
+
+        removeTemporary();
+        return false;
+    }
+
+    void FileReplacement::removeTemporary()
+    {
+        if (temporary == juce::File())
+            return;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        temporary = juce::File();
+    }
+
+    bool replaceFileContent (const juce::File& target, const void* data, size_t size)
+    {
+        FileReplacement replacement;
+        return replacement.begin (target) && replacement.stream().write (data, size) && replacement.commit();
+    }
+}

@@ -1,0 +1,130 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileReplacement.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+    juce::File freshFolder (const juce::String& name)
+    {
+        auto folder = testsupport::privateHome().getChildFile ("file-replacement").getChildFile (name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::MemoryBlock bytes (size_t size, char fill)
+    {
+        juce::MemoryBlock block (size);
+        block.fillWith ((juce::uint8) fill);
+        return block;
+    }
+
+    juce::String namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names.joinIntoString (" ");
+    }
+}
+
+TEST (FileReplacement, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
+{
+    // The limit stands in for a full disk: writes past it fail with EFBIG.
+    constexpr rlim_t limit = 8192;
+    struct Case { const char* name; size_t oldSize; size_t newSize; bool replaced; };
+    const Case cases[] = {
+        { "fits",                          100,  5000, true },
+        { "exactly at the limit",          100,  limit, true },
+        { "one byte past the limit",       100,  limit + 1, false },
+        { "far past the limit",            100,  100000, false },
+        { "a new file past the limit",     0,    20000, false },
+        { "an empty new content",          100,  0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = freshFolder ("full-disk");
+        const auto target = folder.getChildFile ("state.kvl");
+        const auto oldContent = bytes (c.oldSize, 'o');
+        if (c.oldSize > 0)
+            ASSERT_TRUE (target.replaceWithData (oldContent.getData(), oldContent.getSize()));
+
+        const auto newContent = bytes (c.newSize, 'n');
+        bool result = false;
+        {
+            testsupport::ScopedFileSizeLimit fullDisk (limit);
+            result = platform::replaceFileContent (target, newContent.getData(), newContent.getSize());
+        }
+        EXPECT_EQ (result, c.replaced);
+
+        juce::MemoryBlock now;
+        if (c.replaced)
+            EXPECT_TRUE (target.loadFileAsData (now) && now == newContent);
+        else if (c.oldSize > 0)
+            EXPECT_TRUE (target.loadFileAsData (now) && now == oldContent);
+        else
+            EXPECT_FALSE (target.exists());
+        EXPECT_EQ (namesIn (folder), juce::String (c.replaced || c.oldSize > 0 ? "state.kvl" : ""));
+    }
+}
+
+TEST (FileReplacement, WritersAtTheSameMomentNeverShareATemporaryFile)
+{
+    const auto folder = freshFolder ("two-writers");
+    const auto target = folder.getChildFile ("preset.kvl");
+
+    // Both begin before either commits: each has a temporary file of its own, and the file that
+    // stays is one writer's whole content, never a mix.
+    platform::FileReplacement first, second;
+    ASSERT_TRUE (first.begin (target));
+    ASSERT_TRUE (second.begin (target));
+    EXPECT_NE (first.temporaryFile(), second.temporaryFile());
+
+    const auto a = bytes (30000, 'a'), b = bytes (20000, 'b');
+    ASSERT_TRUE (first.stream().write (a.getData(), a.getSize()));
+    ASSERT_TRUE (second.stream().write (b.getData(), b.getSize()));
+    EXPECT_TRUE (second.commit());
+    EXPECT_TRUE (first.commit());
+
+    juce::MemoryBlock now;
+    EXPECT_TRUE (target.loadFileAsData (now) && now == a);
+    EXPECT_EQ (namesIn (folder), "preset.kvl");
+}
+
+TEST (FileReplacement, KeepsPermissionsAndDropsAnUncommittedFile)
+{
+    const auto folder = freshFolder ("permissions");
+    const auto target = folder.getChildFile ("kept.kvl");
+    target.replaceWithText ("old");
+    chmod (target.getFullPathName().toRawUTF8(), 0640);
+
+    ASSERT_TRUE (platform::replaceFileContent (target, "new", 3));
+    struct stat info {};
+    ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u);
+
+    // A new file gets the usual permissions, not the temporary file's private ones.
+    const auto created = folder.getChildFile ("new.kvl");
+    ASSERT_TRUE (platform::replaceFileContent (created, "x", 1));
+    ASSERT_EQ (stat (created.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_NE (info.st_mode & 0044, 0u);
+
+    {
+        platform::FileReplacement abandoned;
+        ASSERT_TRUE (abandoned.begin (target));
+        abandoned.stream().write ("partial", 7);
+    }
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (namesIn (folder), "kept.kvl new.kvl");
+
+    // A folder that does not exist: nothing to begin in.
+    platform::FileReplacement nowhere;
+    EXPECT_FALSE (nowhere.begin (folder.getChildFile ("missing/x.kvl")));
+}
