@@ -300,3 +300,54 @@ TEST_F (SubPresetFiles, AFailedSaveKeepsTheOldFileAndTheRememberedPath)
     EXPECT_EQ (manager().subPresetPaths[0], "/elsewhere/Before.Osp");
     EXPECT_EQ (subPresets().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
+
+// Sub-preset files store values by position only: the committed fixtures (one file per section,
+// each beside a list of the ids and values it was written with) must keep loading to the same
+// values, so a section's list may only grow at its end. Written once with
+// KELVOR3_WRITE_SUBPRESET_FIXTURES=<folder> kelvor3_tests_presets --gtest_filter='SubPresetFiles.Committed*'
+TEST_F (SubPresetFiles, CommittedFixturesKeepLoadingToTheirValues)
+{
+    const juce::File fixtures (juce::String (KELVOR3_TEST_DATA) + "/subpresets");
+
+    if (const char* folder = std::getenv ("KELVOR3_WRITE_SUBPRESET_FIXTURES"))
+    {
+        spreadAllValues (0.21f);
+        for (int s = 0; s < numSubPresetSections; ++s)
+        {
+            const auto file = saveSection (s, "Fixture");
+            juce::String listing;
+            for (const auto& slot : listedSlots (s))
+                listing << slot.id << " " << juce::String::formatted ("%.9g", (double) valueOf (slot.id)) << "\n";
+            file.copyFileTo (juce::File (folder).getChildFile (file.getFileName()));
+            juce::File (folder).getChildFile (file.getFileName() + ".txt").replaceWithText (listing);
+        }
+        GTEST_SKIP() << "wrote " << folder;
+    }
+
+    for (int s = 0; s < numSubPresetSections; ++s)
+    {
+        const auto& section = SubPresets[(size_t) s];
+        SCOPED_TRACE (section.name);
+        const auto fixture = fixtures.getChildFile (juce::String ("Fixture") + section.extension);
+        const auto written = juce::StringArray::fromLines (fixtures.getChildFile (fixture.getFileName() + ".txt").loadFileAsString().trimEnd());
+        ASSERT_TRUE (fixture.existsAsFile());
+        ASSERT_FALSE (written.isEmpty());
+
+        // The section's list still begins with the ids in the order the fixture was written in.
+        const auto slots = listedSlots (s);
+        ASSERT_GE (slots.size(), (size_t) written.size());
+        for (int i = 0; i < written.size(); ++i)
+            EXPECT_EQ (slots[(size_t) i].id, written[i].upToFirstOccurrenceOf (" ", false, false)) << "slot " << i;
+
+        // Loading it gives every written parameter its value back.
+        spreadAllValues (0.6f);
+        subPresets().createDirectory();
+        ASSERT_TRUE (fixture.copyFileTo (subPresets().getChildFile (fixture.getFileName())));
+        ASSERT_TRUE (loadSection (s, "Fixture"));
+        for (const auto& line : written)
+        {
+            const auto id = line.upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_EQ (valueOf (id), line.fromFirstOccurrenceOf (" ", false, false).getFloatValue()) << id;
+        }
+    }
+}
