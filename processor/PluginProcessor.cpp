@@ -171,6 +171,10 @@ void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     midiNoteHold.process (midiMessages, params.noteHold);
     arp.process (midiNoteHold.midiOut, sampleCounter, numSamples, params.arpPower, params.arpType, params.arpRange);
 
+    // Before the block's notes reach the synthesiser: a new play mode stops the notes that
+    // sounded before it, never one this block starts.
+    synth.followPlayMode();
+
     renderBetweenEvents (buffer, numSamples);
 
     // Legato with the arpeggiator: releasing the last key does not stop the voice by itself.
@@ -246,8 +250,8 @@ void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffe
     synth.arpNoteCount = arp.numNotes;
     synth.arpFirstNoteSample = arp.firstNoteSample;
 
-    // A stretch of 0 samples still runs the render set-up (play-mode pick-up, sequencer
-    // restart, the block's random step): a 0-sample block must not hold them back a block.
+    // A stretch of 0 samples still runs the render set-up (sequencer restart, the block's random
+    // step): a 0-sample block must not hold them back a block.
     const bool canRender = buffer.getNumChannels() > 0;
     auto render = [&] (int start, int count)
     {
