@@ -55,7 +55,8 @@ Kelvor3AudioProcessor::Kelvor3AudioProcessor()
     // The state reader writes into the preset manager, so the default patch is applied only
     // once the manager is in place.
     presetManager = std::make_unique<PresetManager> (this);
-    presetManager->loadDefaultPatch();
+    const auto defaultPatch = presetManager->loadDefaultPatch();
+    programName = defaultPatch.isNotEmpty() ? defaultPatch : juce::String ("Default");
 }
 
 Kelvor3AudioProcessor::~Kelvor3AudioProcessor()
@@ -82,7 +83,7 @@ bool Kelvor3AudioProcessor::hasEditor() const { return true; }
 int Kelvor3AudioProcessor::getNumPrograms() { return 1; }
 int Kelvor3AudioProcessor::getCurrentProgram() { return 0; }
 void Kelvor3AudioProcessor::setCurrentProgram (int) {}
-const juce::String Kelvor3AudioProcessor::getProgramName (int) { return {}; }
+const juce::String Kelvor3AudioProcessor::getProgramName (int) { return programName; }
 void Kelvor3AudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* Kelvor3AudioProcessor::createEditor()
