@@ -517,12 +517,7 @@ void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int
     if (startSample == 0)
         SeedXor::step();
 
-    const int playMode = params->playMode;
-    if (playMode != lastPlayMode)
-    {
-        lastPlayMode = playMode;
-        allNotesOff (-1, false);
-    }
+    followPlayMode();
 
     if (arpRestart != 0)
         restartSequencers();
@@ -544,6 +539,16 @@ void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int
     }
 
     noteStepStart = 0;
+}
+
+void Synth::followPlayMode()
+{
+    const int playMode = params->playMode;
+    if (playMode == lastPlayMode)
+        return;
+
+    lastPlayMode = playMode;
+    allNotesOff (-1, false);
 }
 
 void Synth::restartSequencers() noexcept

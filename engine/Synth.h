@@ -64,6 +64,12 @@ public:
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void handleChannelPressure (int midiChannel, int channelPressureValue) override;
 
+    // Acts on a new play mode: every voice stops without tail-off and the key stack empties. The
+    // block function runs it before the block's MIDI, so that the change stops only the notes
+    // that sounded before it; every render runs it too, for a change that lands mid-block.
+    // Audio thread only; the lock is taken (by allNotesOff) only when the mode changed.
+    void followPlayMode();
+
     // Renders one stretch [startSample, startSample + numSamples) of a block: the sequencers and
     // melt generators advance per sample, voices render between sequencer steps, and channels 0
     // and 1 are scaled by the melt and modulation-sequencer gains. startSample 0 marks the first

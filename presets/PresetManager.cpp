@@ -34,10 +34,10 @@ void PresetManager::setDialogs (std::shared_ptr<PresetDialogs> replacement)
     dialogs = std::move (replacement);
 }
 
-void PresetManager::loadDefaultPatch()
+juce::String PresetManager::loadDefaultPatch()
 {
     if (rootFolder.isEmpty())
-        return;
+        return {};
 
     for (auto* name : { "Default", "Kelvor Moods" })
     {
@@ -45,9 +45,10 @@ void PresetManager::loadDefaultPatch()
         if (applyPresetFile (file, false))
         {
             storeField (&presetPath, file.getFullPathName());
-            return;
+            return name;
         }
     }
+    return {};
 }
 
 juce::Point<int> PresetManager::beginEditor (juce::Point<int> designSize)

@@ -28,7 +28,8 @@ public:
     ~PresetManager();
 
     // Applies "Default", or else "Kelvor Moods", from the preset folder; silent when neither reads.
-    void loadDefaultPatch();
+    // Returns the name of the file applied (without extension), or an empty text.
+    juce::String loadDefaultPatch();
 
     // Reads a whole preset file and applies it through the processor's state reader.
     // Returns false, changing nothing, when the file cannot be read: only a regular file (links

@@ -55,7 +55,8 @@ Kelvor3AudioProcessor::Kelvor3AudioProcessor()
     // The state reader writes into the preset manager, so the default patch is applied only
     // once the manager is in place.
     presetManager = std::make_unique<PresetManager> (this);
-    presetManager->loadDefaultPatch();
+    const auto defaultPatch = presetManager->loadDefaultPatch();
+    programName = defaultPatch.isNotEmpty() ? defaultPatch : juce::String ("Default");
 }
 
 Kelvor3AudioProcessor::~Kelvor3AudioProcessor()
@@ -82,7 +83,7 @@ bool Kelvor3AudioProcessor::hasEditor() const { return true; }
 int Kelvor3AudioProcessor::getNumPrograms() { return 1; }
 int Kelvor3AudioProcessor::getCurrentProgram() { return 0; }
 void Kelvor3AudioProcessor::setCurrentProgram (int) {}
-const juce::String Kelvor3AudioProcessor::getProgramName (int) { return {}; }
+const juce::String Kelvor3AudioProcessor::getProgramName (int) { return programName; }
 void Kelvor3AudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* Kelvor3AudioProcessor::createEditor()
@@ -171,6 +172,10 @@ void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     midiNoteHold.process (midiMessages, params.noteHold);
     arp.process (midiNoteHold.midiOut, sampleCounter, numSamples, params.arpPower, params.arpType, params.arpRange);
 
+    // Before the block's notes reach the synthesiser: a new play mode stops the notes that
+    // sounded before it, never one this block starts.
+    synth.followPlayMode();
+
     renderBetweenEvents (buffer, numSamples);
 
     // Legato with the arpeggiator: releasing the last key does not stop the voice by itself.
@@ -246,8 +251,8 @@ void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffe
     synth.arpNoteCount = arp.numNotes;
     synth.arpFirstNoteSample = arp.firstNoteSample;
 
-    // A stretch of 0 samples still runs the render set-up (play-mode pick-up, sequencer
-    // restart, the block's random step): a 0-sample block must not hold them back a block.
+    // A stretch of 0 samples still runs the render set-up (sequencer restart, the block's random
+    // step): a 0-sample block must not hold them back a block.
     const bool canRender = buffer.getNumChannels() > 0;
     auto render = [&] (int start, int count)
     {

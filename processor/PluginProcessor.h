@@ -94,6 +94,10 @@ private:
     // Resizes the open editor on the message thread, keeping its position.
     void resizeActiveEditor (int width, int height);
 
+    // The name of the one program: the default patch applied at construction, else "Default".
+    // Hosts key presets on it, so it never changes after construction (any thread reads it).
+    juce::String programName;
+
     // The parameters in layout order, and by ID, for the state writer and reader.
     std::vector<juce::RangedAudioParameter*> parametersInOrder;
     std::unordered_map<juce::String, juce::RangedAudioParameter*> parametersById;

@@ -235,3 +235,60 @@ TEST (AudioBlock, AZeroSampleBlockStillRunsTheRenderSetUp)
     EXPECT_LT (p->synth.noteSeq.phase, 0.01);
     EXPECT_EQ (p->sampleCounter, 16);
 }
+
+// A restored play mode is taken up before the block's notes: the note held from before stops
+// without tail-off (a 20 ms fade), and a note the block starts at its first sample plays on.
+TEST (AudioBlock, ARestoredPlayModeStopsHeldNotesButNotOneStartingTheBlock)
+{
+    struct Row { const char* name; float before, restored; };
+    const Row rows[] {
+        { "Poly after Mono", 0.0f, 2.0f },
+        { "Mono after Poly", 2.0f, 0.0f },
+        { "Legato after Poly", 2.0f, 1.0f },
+    };
+
+    auto playRow = [] (const Row& row)
+    {
+        auto p = testsupport::makeProcessor();
+        testsupport::setParameter (*p, "playMode", row.restored);
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        testsupport::setParameter (*p, "playMode", row.before);
+        p->prepareToPlay (48000.0, 512);
+
+        auto plays = [&p] (int note)
+        {
+            for (int i = 0; i < p->synth.getNumVoices(); ++i)
+                if (voice (*p, i).getCurrentlyPlayingNote() == note)
+                    return true;
+            return false;
+        };
+
+        runBlock (*p, 512); // the mode before is taken up
+        juce::MidiBuffer held;
+        held.addEvent (juce::MidiMessage::noteOn (1, 48, 0.8f), 0);
+        runBlock (*p, 512, held);
+        ASSERT_TRUE (plays (48));
+
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MidiBuffer first;
+        first.addEvent (juce::MidiMessage::noteOn (1, 72, 0.8f), 0);
+        runBlock (*p, 512, first);
+
+        // Up to 50 ms after the change: its last 10 ms are past the stop's 20 ms fade and well
+        // inside the default release of 0.5 s.
+        juce::AudioBuffer<float> later (2, 1920);
+        juce::MidiBuffer none;
+        p->processBlock (later, none);
+
+        EXPECT_FALSE (plays (48)) << "the held note stops at the change";
+        EXPECT_TRUE (plays (72));
+        EXPECT_GT (later.getMagnitude (0, 1440, 480), 1e-2f) << "the new note sounds on";
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        playRow (row);
+    }
+}

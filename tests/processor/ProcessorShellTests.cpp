@@ -55,13 +55,16 @@ TEST (ProcessorShell, AnswersTheHostAndChangesNothing)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
 
+    // The one program's name (ProcessorState tests which) is given for any index.
+    const auto name = p.getProgramName (0);
+    EXPECT_TRUE (name.isNotEmpty());
     for (int index : { 0, 1, 3, -1, 1000 })
     {
         p.setCurrentProgram (index);
         EXPECT_EQ (p.getCurrentProgram(), 0);
-        EXPECT_EQ (p.getProgramName (index), juce::String());
+        EXPECT_EQ (p.getProgramName (index), name);
         p.changeProgramName (index, "renamed");
-        EXPECT_EQ (p.getProgramName (index), juce::String());
+        EXPECT_EQ (p.getProgramName (index), name);
     }
 }
 

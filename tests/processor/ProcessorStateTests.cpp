@@ -499,7 +499,9 @@ TEST (ProcessorState, StoredEditorSizesAreCheckedAndResizeOnlyAPendingEditor)
     }
 }
 
-TEST (ProcessorState, ConstructionAppliesTheDefaultPatch)
+// The one program is named after the default patch file the instance applied, and keeps that
+// name whatever is loaded later (hosts key presets on it).
+TEST (ProcessorState, ConstructionAppliesTheDefaultPatchAndNamesTheProgramAfterIt)
 {
     const auto presets = testsupport::presetRoot().getChildFile ("Presets");
     presets.deleteRecursively();
@@ -518,6 +520,7 @@ TEST (ProcessorState, ConstructionAppliesTheDefaultPatch)
     {
         auto p = testsupport::makeProcessor();
         EXPECT_EQ (p->presetManager->presetName, "Untitled");
+        EXPECT_EQ (p->getProgramName (0), "Default");
         for (auto* parameter : parametersOf (*p))
             EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue());
     }
@@ -528,8 +531,17 @@ TEST (ProcessorState, ConstructionAppliesTheDefaultPatch)
         auto p = testsupport::makeProcessor();
         EXPECT_EQ (p->presetManager->presetName, "Kelvor Moods");
         EXPECT_EQ (p->presetManager->presetPath, presets.getChildFile ("Kelvor Moods.kvl").getFullPathName());
+        EXPECT_EQ (p->getProgramName (0), "Kelvor Moods");
         for (auto* parameter : parametersOf (*p))
             EXPECT_EQ (parameter->getValue(), heldValue (*parameter, 1.0f)) << parameter->getParameterID();
+
+        // A preset the user loads and a host's restore leave the program's name.
+        writePreset ("Lead.kvl", 0.5f, "/somewhere/Lead.kvl");
+        ASSERT_TRUE (p->presetManager->applyPresetFile (presets.getChildFile ("Lead.kvl"), true));
+        EXPECT_EQ (p->presetManager->presetName, "Lead");
+        apply (*p, stateOf (*p));
+        EXPECT_EQ (p->getProgramName (0), "Kelvor Moods");
+        presets.getChildFile ("Lead.kvl").deleteFile();
     }
 
     // "Default" wins; the name comes from the path stored in it, the path is the file's own.
@@ -538,6 +550,7 @@ TEST (ProcessorState, ConstructionAppliesTheDefaultPatch)
         auto p = testsupport::makeProcessor();
         EXPECT_EQ (p->presetManager->presetName, "Init");
         EXPECT_EQ (p->presetManager->presetPath, presets.getChildFile ("Default.kvl").getFullPathName());
+        EXPECT_EQ (p->getProgramName (0), "Default");
         EXPECT_EQ (p->presetManager->stateElement, nullptr);
         for (auto* parameter : parametersOf (*p))
             EXPECT_EQ (parameter->getValue(), 0.0f);

@@ -169,6 +169,25 @@ TEST (OutsideHost, Lv2InfoReadsTheBundle)
     EXPECT_TRUE (info.contains ("Class:             Instrument Plugin")) << info;
     for (auto* symbol : { "audio_out_1", "audio_out_2", "in" })
         EXPECT_TRUE (info.contains (juce::String ("Symbol:      ") + symbol + "\n")) << symbol << "\n" << info;
+    // The one preset, by the label hosts list it with.
+    EXPECT_TRUE (info.fromFirstOccurrenceOf ("Presets:", false, false).trimStart().startsWith ("Default\n")) << info;
+}
+
+// The bundle's text as hosts read it: the one preset is named after the default patch, which is
+// "Default" here (the build writes the bundle from a private home with no presets), and no label
+// is left empty.
+TEST (OutsideHost, BundleNamesItsPresetAndLeavesNoLabelEmpty)
+{
+    const juce::File bundle (KELVOR3_LV2_PATH);
+    const auto ttls = bundle.findChildFiles (juce::File::findFiles, false, "*.ttl");
+    ASSERT_FALSE (ttls.isEmpty()) << bundle.getFullPathName();
+    for (auto& ttl : ttls)
+        EXPECT_FALSE (ttl.loadFileAsString().contains ("rdfs:label \"\"")) << ttl.getFileName();
+
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto preset = manifest.fromFirstOccurrenceOf ("a pset:Preset ;", false, false).upToFirstOccurrenceOf (" .\n", false, false);
+    ASSERT_TRUE (preset.isNotEmpty()) << manifest;
+    EXPECT_TRUE (preset.contains ("rdfs:label \"Default\" ;")) << preset;
 }
 
 namespace
