@@ -584,7 +584,8 @@ TEST (RenderTool, OnlyTheNamedLv2BundleIsLoaded)
 
 TEST (RenderTool, TheDemoStaysBelowFullScaleAndClippingIsReported)
 {
-    for (auto rate : { 44100, 48000, 96000 })
+    // The ends of the supported range and the common rates: the voices' peaks differ with each.
+    for (auto rate : { 8000, 44100, 48000, 96000, 384000 })
     {
         SCOPED_TRACE (rate);
         const auto out = scratch().getChildFile ("demo-peak.wav");

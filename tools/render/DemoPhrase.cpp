@@ -11,15 +11,17 @@ namespace
     }
 }
 
-// Voiced for headroom: the default patch's level does not follow velocity, two of its voices
-// together peak near -4 dBFS and its release overlaps the next notes, so few notes sound at
-// once. The chords are broken into quarters over the bass; the run has bars 3 and 4 to itself;
-// the closing chord is rolled in short notes that pass through all sixteen voices.
+// Voiced for headroom at every sample rate: the default patch's level does not follow velocity,
+// one voice peaks near -8 dBFS and notes that start together start in phase, so two voices at full
+// level can peak near -2 dBFS and three go past -1. So no more than two sound at full level at
+// once: the bass on beats 1 and 3, held one beat, the chords broken into short notes on the off-beats
+// above it, the run in bars 3 and 4 on its own, and the closing chord rolled in short notes that pass
+// through all sixteen voices.
 juce::MidiMessageSequence makeDemoPhrase()
 {
     juce::MidiMessageSequence seq;
 
-    // Am - F in bars 1 and 2: each chord's notes in quarters over its root, twice a bar.
+    // Am - F in bars 1 and 2: each chord's notes on the off-beats over its root, twice a bar.
     const int chords[2][3] = { { 57, 60, 64 }, { 57, 60, 65 } };
     const int roots[2] = { 45, 41 };
     const int pattern[4] = { 0, 1, 2, 1 };
@@ -28,9 +30,9 @@ juce::MidiMessageSequence makeDemoPhrase()
     {
         const double barStart = bar * 4 * beat;
         for (int half = 0; half < 2; ++half)
-            addNote (seq, roots[bar], barStart + half * 2 * beat, 2 * beat * 0.9, 0.7f);
+            addNote (seq, roots[bar], barStart + half * 2 * beat, 2 * beat * 0.5, 0.7f);
         for (int quarter = 0; quarter < 4; ++quarter)
-            addNote (seq, chords[bar][pattern[quarter]], barStart + quarter * beat, beat * 0.5, 0.6f);
+            addNote (seq, chords[bar][pattern[quarter]], barStart + quarter * beat + beat / 2, beat * 0.4, 0.6f);
     }
 
     // A sixteenth-note run over two octaves through bars 3 and 4.

@@ -286,16 +286,6 @@ namespace
             plugin.setPlayHead (&playHead);
             plugin.prepareToPlay (options.sampleRate, options.blockSize);
             prepared = true;
-
-            // A play-mode change takes effect at the plug-in's next block and stops the notes of
-            // that block: one silent block, not recorded, lets it settle before the first chord.
-            if (demoNeedsPoly)
-            {
-                juce::AudioBuffer<float> preRoll (numChannels(), options.blockSize);
-                juce::MidiBuffer noMidi;
-                preRoll.clear();
-                plugin.processBlock (preRoll, noMidi);
-            }
             return {};
         }
 
