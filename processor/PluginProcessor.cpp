@@ -281,6 +281,17 @@ void Kelvor3AudioProcessor::renderBetweenEvents (juce::AudioBuffer<float>& buffe
         }
 
         const auto metadata = *event;
+
+        // System messages (clock, active sensing, system exclusive, a MIDI file's meta events)
+        // reach nothing in the synthesiser, so they do not end a stretch either: the voices work
+        // stretch by stretch, and an extra end would change the sound where a host passes them
+        // on (LV2) but not where it cannot (VST3).
+        if (metadata.data[0] >= 0xf0)
+        {
+            ++event;
+            continue;
+        }
+
         const int gap = metadata.samplePosition - offset;
 
         if (gap > 0)

@@ -4,7 +4,10 @@
 
 #include "engine/SeedXor.h"
 #include "engine/SynthVoice.h"
+#include "platform/Platform.h"
 #include "processor/PluginProcessor.h"
+#include "support/Patches.h"
+#include "support/SampleCompare.h"
 #include "support/ToneAnalysis.h"
 #include "support/TestHelpers.h"
 
@@ -290,5 +293,69 @@ TEST (AudioBlock, ARestoredPlayModeStopsHeldNotesButNotOneStartingTheBlock)
     {
         SCOPED_TRACE (row.name);
         playRow (row);
+    }
+}
+
+namespace
+{
+    // Sixteen notes of the heavy patch (noise, melt and every modulation drawing at random),
+    // held for 0.2 s and then released, with `extra` added, in 256-sample blocks from fresh
+    // random generators.
+    juce::AudioBuffer<float> renderHeldNotes (const std::vector<std::pair<int, juce::MidiMessage>>& extra)
+    {
+        SeedXor::resetForTests();
+        platform::seedRandom (99u);
+        auto p = testsupport::makeProcessor();
+        patches::applyHeavy (*p);
+        p->prepareToPlay (48000.0, 256);
+
+        std::vector<std::pair<int, juce::MidiMessage>> events;
+        for (int k = 0; k < 16; ++k)
+        {
+            events.push_back ({ 300 + k, juce::MidiMessage::noteOn (1, 36 + 3 * k, (juce::uint8) 100) });
+            events.push_back ({ 9900, juce::MidiMessage::noteOff (1, 36 + 3 * k) });
+        }
+        events.insert (events.end(), extra.begin(), extra.end());
+
+        const int blockSize = 256, length = 94 * blockSize;
+        juce::AudioBuffer<float> out (2, length);
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            for (const auto& [at, message] : events)
+                if (at >= start && at < start + blockSize)
+                    midi.addEvent (message, at - start);
+            juce::AudioBuffer<float> block (2, blockSize);
+            p->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, blockSize);
+        }
+        return out;
+    }
+}
+
+// Clock, active sensing, system exclusive and meta events act on nothing, so the same notes
+// sound the same with or without them, wherever they fall in a block (LV2 hosts pass them on,
+// VST3 hosts cannot).
+TEST (AudioBlock, SystemMessagesLeaveTheSoundAsItIs)
+{
+    const auto reference = renderHeldNotes ({});
+    ASSERT_GT (reference.getMagnitude (0, 2000, 8000), 0.01f);
+
+    const juce::uint8 sysEx[] { 0x7e, 0x7f, 0x06, 0x01 };
+    const struct { const char* name; juce::MidiMessage message; } cases[] {
+        { "clock", juce::MidiMessage::midiClock() },
+        { "active sensing", juce::MidiMessage (0xfe) },
+        { "system exclusive", juce::MidiMessage::createSysExMessage (sysEx, (int) sizeof (sysEx)) },
+        { "song position", juce::MidiMessage::songPositionPointer (8) },
+        { "end of track", juce::MidiMessage::endOfTrack() },
+        { "tempo", juce::MidiMessage::tempoMetaEvent (500000) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // While the notes sound and while they fade, in the middle of blocks.
+        const auto withMessages = renderHeldNotes ({ { 1000, c.message }, { 5123, c.message }, { 10100, c.message } });
+        EXPECT_EQ (testsupport::firstDifferentSample (withMessages, reference), -1);
     }
 }

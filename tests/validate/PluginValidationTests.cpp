@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SampleCompare.h"
 #include "validate/EditorOnScreen.h"
 #include "validate/ScreenReader.h"
 #include "validate/ValidateSupport.h"
@@ -188,6 +189,106 @@ TEST (FormatsAgree, BothFormatsListTheSameParametersWithTheSameDefaults)
     ASSERT_EQ (inVst3.size(), inLv2.size());
     for (int i = 0; i < inVst3.size(); ++i)
         EXPECT_EQ (inVst3[i], inLv2[i]);
+}
+
+namespace
+{
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& hostName)
+    {
+        for (auto* parameter : validate::ownParameters (plugin))
+            if (parameter->getName (128) == hostName)
+                return parameter;
+        ADD_FAILURE() << "no parameter " << hostName;
+        return nullptr;
+    }
+
+    // Sixteen notes, several at one sample, some at a block's first or last sample; released by
+    // every kind of note-off (0x80 at velocities 0, 64 and 127, a note-on at velocity 0); system
+    // messages, which only LV2 passes on, while they sound and fade. Controllers are left out:
+    // JUCE's VST3 host moves them to the start of their block.
+    std::vector<std::pair<int, juce::MidiMessage>> formatParityMidi()
+    {
+        std::vector<std::pair<int, juce::MidiMessage>> events;
+        const int starts[] { 256, 256, 256, 293, 293, 700, 1587, 1587 };
+        for (int k = 0; k < 16; ++k)
+        {
+            const int note = 36 + 3 * k;
+            events.push_back ({ starts[k % 8] + 800 * (k / 8), juce::MidiMessage::noteOn (1, note, (juce::uint8) (20 + 7 * k)) });
+            const int off = 14000 + 64 * (k % 4);
+            switch (k % 4)
+            {
+                case 0: events.push_back ({ off, juce::MidiMessage::noteOff (1, note, (juce::uint8) 0) }); break;
+                case 1: events.push_back ({ off, juce::MidiMessage::noteOff (1, note, (juce::uint8) 64) }); break;
+                case 2: events.push_back ({ off, juce::MidiMessage::noteOff (1, note, (juce::uint8) 127) }); break;
+                default: events.push_back ({ off, juce::MidiMessage::noteOn (1, note, (juce::uint8) 0) }); break;
+            }
+        }
+        const juce::uint8 sysEx[] { 0x7e, 0x7f, 0x06, 0x01 };
+        const auto clock = juce::MidiMessage::midiClock(), activeSensing = juce::MidiMessage (0xfe),
+                   identityRequest = juce::MidiMessage::createSysExMessage (sysEx, (int) sizeof (sysEx)),
+                   endOfTrack = juce::MidiMessage::endOfTrack();
+        for (const auto& [at, message] : { std::pair { 5000, clock }, { 5001, clock }, { 6123, activeSensing },
+                                           { 7777, identityRequest }, { 14100, endOfTrack }, { 14101, clock },
+                                           { 15000, activeSensing } })
+            events.push_back ({ at, message });
+        return events;
+    }
+}
+
+// The same MIDI through both formats gives the same samples, bit for bit, with a patch whose
+// every voice draws at random (noise, melt) and in blocks of changing sizes.
+TEST (FormatsAgree, TheSameMidiPlaysTheSameSamples)
+{
+    validate::keepOneInstance (Format::vst3);
+    validate::keepOneInstance (Format::lv2);
+
+    // The patch is made in a VST3 instance, whose normalised values are the plug-in's own, and
+    // handed to both formats as the plug-in's state.
+    juce::MemoryBlock state;
+    {
+        auto maker = validate::load (Format::vst3);
+        ASSERT_NE (maker, nullptr);
+        auto& plugin = *maker->instance();
+        for (const auto& [hostName, text] : { std::pair<const char*, const char*> { "Noise Level", "30" },
+                                              { "Melt Depth", "60" }, { "Melt Pitch Level", "90" } })
+            if (auto* parameter = parameterNamed (plugin, hostName))
+                parameter->setValue (parameter->getValueForText (text));
+        if (auto* playMode = parameterNamed (plugin, "Play Mode"))
+            playMode->setValue (1.0f); // poly
+        plugin.prepareToPlay (48000.0, 512);
+        validate::render (plugin, 512, { 512 });
+        ASSERT_TRUE (maker->readState (state).isEmpty());
+    }
+
+    const auto events = formatParityMidi();
+    auto play = [&] (Format format)
+    {
+        juce::AudioBuffer<float> out;
+        auto host = validate::load (format);
+        if (host == nullptr)
+            return out;
+        host->applyState (state);
+        auto& plugin = *host->instance();
+
+        // Played on a fresh thread: the plug-in draws from a random generator per thread, and
+        // whatever played on this one before (the patch's instance, earlier tests) has moved it
+        // by different amounts in the two bundles.
+        plugin.prepareToPlay (48000.0, 512);
+        std::thread ([&]
+        {
+            validate::render (plugin, 512, { 512 }); // LV2 takes the state in its next run
+            out = validate::render (plugin, 24000, { 256, 37, 1, 500 }, events);
+        }).join();
+        plugin.releaseResources();
+        return out;
+    };
+
+    const auto vst3 = play (Format::vst3);
+    const auto lv2 = play (Format::lv2);
+    ASSERT_EQ (vst3.getNumSamples(), 24000);
+    ASSERT_GT (validate::peak (vst3, 2000, 10000), 0.01);
+    ASSERT_GT (validate::peak (vst3, 14500, 1000), 0.001) << "the release tails must sound too";
+    EXPECT_EQ (testsupport::firstDifferentSample (vst3, lv2), -1);
 }
 
 TEST_P (Validation, ParametersChangeFromTwoThreadsWhileAudioRuns)
