@@ -373,7 +373,9 @@ namespace
                 const auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
                 if (sample >= position + length)
                     break;
-                midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
+                // A file's meta events (track names, tempo, end of track) are no MIDI a host sends.
+                if (! message.isMetaEvent())
+                    midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
                 ++nextEvent;
             }
 
