@@ -10,11 +10,24 @@ juce::String ValueText::write (double value, const juce::String& suffix)
 
 double ValueText::read (const juce::String& text, double currentValue)
 {
-    return readNumber (text.upToFirstOccurrenceOf (" ", false, false), currentValue);
+    return readNumber (text.trimStart().upToFirstOccurrenceOf (" ", false, false), currentValue);
 }
 
 double ValueText::readNumber (const juce::String& numberText, double currentValue)
 {
-    const auto value = numberText.trim().getDoubleValue();
-    return std::isnan (value) ? currentValue : value;
+    const auto number = leadingNumber (numberText);
+    return number.has_value() ? *number : currentValue;
+}
+
+std::optional<double> ValueText::leadingNumber (const juce::String& text)
+{
+    // The framework's reader leaves the pointer where it started when no number is there.
+    auto position = text.getCharPointer().findEndOfWhitespace();
+    const auto start = position;
+    const auto value = juce::CharacterFunctions::readDoubleValue (position);
+
+    if (position == start || std::isnan (value))
+        return std::nullopt;
+
+    return value;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_core/juce_core.h>
 
 // The value text that the sliders and knobs write and read: the number as juce::String writes a
@@ -11,10 +13,17 @@ public:
 
     static juce::String write (double value, const juce::String& suffix);
 
-    // The number at the start of a typed text: everything before the first space, trimmed.
+    // The number at the start of a typed text: everything before the first space after any
+    // leading blanks, read by readNumber.
     static double read (const juce::String& text, double currentValue);
 
-    // A number that a text holds on its own, trimmed. Text that reads as NaN gives currentValue:
-    // the attachment would pass a NaN on into the parameter and the engine's value mirror.
+    // The number a text starts with (after blanks; "12abc" reads 12). A text that starts with no
+    // number ("abc", "", "-", "dB") gives currentValue, so a typo never jumps a control; so does
+    // one that reads as NaN, which the attachment would pass on into the parameter and the
+    // engine's value mirror. Infinities stay, for the slider to limit to its range.
     static double readNumber (const juce::String& numberText, double currentValue);
+
+private:
+    // The number a text starts with, or nothing when it starts with none or reads as NaN.
+    static std::optional<double> leadingNumber (const juce::String& text);
 };
