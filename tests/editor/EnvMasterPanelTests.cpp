@@ -1,9 +1,12 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
 #include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
+#include "support/PeerMouse.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
 
@@ -47,10 +50,26 @@ namespace
             return p->convertFrom0to1 (p->getValue());
         }
 
+        // Puts the editor in a window, for the mouse to reach it through the window's peer.
+        bool showOnDesktop()
+        {
+            const char* display = std::getenv ("DISPLAY");
+            if (display == nullptr || *display == 0)
+                return false;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            mouse = std::make_unique<testsupport::PeerMouse> (*editor);
+            return true;
+        }
+
+        // A point of a component in the editor's coordinates.
+        juce::Point<int> at (juce::Component& c, juce::Point<int> p) { return editor->getLocalPoint (&c, p); }
+
         std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
         EnvPanel* env = nullptr;
         MasterPanel* master = nullptr;
+        std::unique_ptr<testsupport::PeerMouse> mouse;
     };
 
     std::vector<Rect> wrapperBounds (EnvPanel::Envelope& envelope)
@@ -184,6 +203,63 @@ TEST_F (EnvAndMaster, TheWheelOverAListStepsIt)
         turn (0.25f);
         EXPECT_EQ (box->getSelectedId(), 1);
         EXPECT_NEAR (valueOf (id), 0.0f, 1e-4);
+    }
+}
+
+// A fader at its minimum draws its thumb where the caption strip lies over the fader: a press
+// there grabs the fader, a drag moves its parameter, a double-click returns it to its default.
+TEST_F (EnvAndMaster, AFaderAtItsMinimumIsGrabbedAtTheBottom)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    struct Case { const char* id; EnvPanel::Fader& fader; };
+    const Case cases[] = {
+        { "ampAttack", env->ampFaders[0] }, { "ampVelocity", env->ampFaders[6] }, { "filterAttack", env->filterFaders[0] },
+    };
+
+    std::vector<juce::Point<int>> presses;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        testsupport::setParameter (*processor, c.id, 0.0f);
+        auto& caption = c.fader.wrapper.label;
+        ASSERT_LT (caption.getY(), c.fader.slider.getBottom());
+        const auto onThumb = at (c.fader.wrapper, { c.fader.slider.getWidth() / 2, caption.getY() + 1 });
+        presses.push_back (onThumb);
+
+        mouse->moveTo (onThumb);
+        EXPECT_EQ (caption.getText(), c.fader.slider.getTextFromValue (0.0)) << "the value shows while the mouse is over";
+        mouse->press (onThumb);
+        mouse->dragTo (onThumb - juce::Point<int> (0, 20));
+        mouse->release (onThumb - juce::Point<int> (0, 20));
+        editortest::runMessageLoop();
+        EXPECT_GT (valueOf (c.id), 0.0f) << "the drag moved the parameter";
+        EXPECT_FALSE (caption.isBeingEdited());
+    }
+
+    // The panel after the drags, each press point marked.
+    auto picture = editortest::paintToImage (*env);
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colours::red);
+        for (auto p : presses)
+        {
+            const auto local = env->getLocalPoint (editor.get(), p);
+            g.drawLine ((float) local.x - 4, (float) local.y, (float) local.x + 4, (float) local.y);
+            g.drawLine ((float) local.x, (float) local.y - 4, (float) local.x, (float) local.y + 4);
+        }
+    }
+    testsupport::writeReviewPicture (picture, "env-faders-grabbed-at-the-bottom");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto onThumb = at (c.fader.wrapper, { c.fader.slider.getWidth() / 2, c.fader.wrapper.label.getY() + 1 });
+        mouse->doubleClick (onThumb);
+        editortest::runMessageLoop();
+        EXPECT_NEAR (valueOf (c.id), 0.0f, 1e-4) << "the default";
+        EXPECT_FALSE (c.fader.wrapper.label.isBeingEdited());
     }
 }
 
