@@ -180,28 +180,37 @@ TEST_F (EnvAndMaster, DoubleClickReturnsToTheDefault)
     }
 }
 
-TEST_F (EnvAndMaster, TheWheelOverAListStepsIt)
+TEST_F (EnvAndMaster, TheWheelOverAListStepsItOneItemPerNotch)
 {
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    constexpr float notch = 50.0f / 256.0f;  // one notch of a Linux wheel, up positive
     for (auto* box : { &master->playMode, &master->pbRange })
     {
-        SCOPED_TRACE (box == &master->playMode ? "playMode" : "pbRange");
         const juce::String id = box == &master->playMode ? "playMode" : "pbRange";
+        SCOPED_TRACE (id);
         testsupport::setParameter (*processor, id, 1.0f);
+        const auto over = at (*box, box->getLocalBounds().getCentre());
 
-        auto turn = [box] (float deltaY)
+        auto turn = [&] (float deltaY, int times)
         {
-            juce::MouseWheelDetails wheel {};
-            wheel.deltaY = deltaY;
-            box->mouseWheelMove (editortest::mouseEventAt (*box, box->getLocalBounds().getCentre()), wheel);
+            for (int i = 0; i < times; ++i)
+                mouse->wheel (over, deltaY);
             editortest::runMessageLoop(); // the list announces a wheel step asynchronously
         };
 
-        turn (-0.25f); // down: the next item
+        turn (-notch, 1); // down: the next item
         EXPECT_EQ (box->getSelectedId(), 3);
         EXPECT_NEAR (valueOf (id), 2.0f, 1e-4);
-        turn (0.25f);
-        turn (0.25f);
+        turn (notch, 2);
         EXPECT_EQ (box->getSelectedId(), 1);
+        EXPECT_NEAR (valueOf (id), 0.0f, 1e-4);
+        turn (notch, 1);  // already at the top
+        EXPECT_EQ (box->getSelectedId(), 1);
+        turn (-notch, 2);
+        turn (notch, 2);
+        EXPECT_EQ (box->getSelectedId(), 1) << "two down and two up return to the start";
         EXPECT_NEAR (valueOf (id), 0.0f, 1e-4);
     }
 }
