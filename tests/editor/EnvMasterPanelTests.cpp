@@ -272,6 +272,58 @@ TEST_F (EnvAndMaster, AFaderAtItsMinimumIsGrabbedAtTheBottom)
     }
 }
 
+// Pan runs from -1 to 1 and reads as a percentage of its travel each way, in the editor and in
+// the host's text; typed text reads the same way. The stored value stays in -1 .. 1.
+TEST_F (EnvAndMaster, PanReadsAsAPercentageOfItsTravel)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    auto& caption = master->panWrapper.label;
+    const auto overCaption = at (master->panWrapper, caption.getBounds().getCentre());
+    auto* parameter = editortest::findParameter (*processor, "pan");
+
+    struct Shown { float value; const char* caption; const char* host; };
+    const Shown shown[] = {
+        { 1.0f, "100 %", "100" }, { -1.0f, "-100 %", "-100" }, { 0.0f, "0 %", "0" }, { 0.5f, "50 %", "50" },
+        { -0.29f, "-29 %", "-29" },
+    };
+    mouse->moveTo (overCaption);
+    for (const auto& s : shown)
+    {
+        SCOPED_TRACE (s.value);
+        testsupport::setParameter (*processor, "pan", s.value);
+        EXPECT_EQ (caption.getText(), s.caption);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), s.host);
+        EXPECT_EQ (parameter->getLabel(), "%");
+        EXPECT_NEAR (processor->pluginParameters.pan.get(), s.value, 1e-6) << "the engine still reads -1 .. 1";
+    }
+
+    testsupport::setParameter (*processor, "pan", 1.0f);
+    mouse->moveTo (overCaption + juce::Point<int> (1, 0));
+    editortest::paintAndKeep (*master, "master-pan-full-right");
+
+    // The host reads the same text as the same value, except that it has no current value to
+    // keep for text without a number, and reads that as 0.
+    struct Typed { const char* text; float start, expected, hostReads; };
+    const Typed typed[] = {
+        { "25", 0.0f, 0.25f, 0.25f }, { "-100 %", 0.0f, -1.0f, -1.0f }, { "150", 0.0f, 1.0f, 1.0f }, { "abc", 0.4f, 0.4f, 0.0f },
+    };
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        testsupport::setParameter (*processor, "pan", t.start);
+        mouse->doubleClick (overCaption);
+        auto* field = caption.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->setText (t.text, false);
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        editortest::runMessageLoop();
+        EXPECT_NEAR (valueOf ("pan"), t.expected, 1e-6);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (t.text)), t.hostReads, 1e-6);
+    }
+}
+
 TEST_F (EnvAndMaster, CaptionsAndTexts)
 {
     const juce::StringArray ampCaptions { "A", "D", "S", "R", "TIME", "CRV", "VEL" };
@@ -307,7 +359,7 @@ TEST_F (EnvAndMaster, CaptionsAndTexts)
     }
 
     // The knobs write their own value texts: the panel's unit and the decibel format.
-    EXPECT_EQ (master->pan.getTextFromValue (0.5), "0.5 %");
+    EXPECT_EQ (master->pan.getTextFromValue (0.5), "50 %");
     EXPECT_EQ (master->mainVolume.getTextFromValue (-100.0), "-INF dB");
     for (auto* box : { &master->playMode, &master->pbRange })
         EXPECT_EQ (box->getJustificationType().getFlags(), juce::Justification::centred);

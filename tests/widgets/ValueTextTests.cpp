@@ -196,6 +196,39 @@ namespace
         }
     }
 
+    // A knob whose binding gives it a text scale of 100 (a -1..1 pan) shows and reads its value
+    // as hundredths of the travel each way.
+    TEST (ValueText, AScaledKnobShowsAndReadsPercentOfItsTravel)
+    {
+        BasicKnob knob (-1.0f, 1.0f, "%");
+        knob.textScale = 100.0;
+
+        const std::pair<double, const char*> shown[] = {
+            { 1.0, "100 %" }, { -1.0, "-100 %" }, { 0.0, "0 %" }, { 0.5, "50 %" }, { (double) 0.29f, "29 %" },
+            { -0.00005, "0 %" },
+        };
+        for (const auto& [value, text] : shown)
+        {
+            SCOPED_TRACE (value);
+            EXPECT_EQ (knob.getTextFromValue (value), text);
+        }
+
+        struct Case { const char* text; double read, result; };
+        const Case typed[] = {
+            { "50", 0.5, 0.5 }, { "-100 %", -1.0, -1.0 }, { "33 %", 0.33, 0.33 }, { "150", 1.5, 1.0 },
+            { "abc", 0.25, 0.25 }, { "nan", 0.25, 0.25 }, { "%", 0.25, 0.25 },
+        };
+        for (const auto& c : typed)
+        {
+            SCOPED_TRACE (c.text);
+            knob.setValue (0.25, juce::dontSendNotification);
+            const auto read = knob.getValueFromText (c.text);
+            EXPECT_DOUBLE_EQ (read, c.read);
+            knob.setValue (read, juce::dontSendNotification);
+            EXPECT_DOUBLE_EQ (knob.getValue(), c.result);
+        }
+    }
+
     // A typed "nan" must not reach the parameter or the engine's mirror through the attachment;
     // a typed number must.
     TEST (ValueText, TypedNanLeavesABoundParameterAlone)
