@@ -9,6 +9,7 @@
 #include "parameters/PluginParameters.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
+#include "widgets/BasicKnob.h"
 
 // The set-up every panel gives its controls, and its layout and binding steps, written once.
 class PanelControls
@@ -61,11 +62,14 @@ public:
 
     // Binds a control to its parameter and stores the attachment in the parameter's slot; a filled
     // slot lets its previous attachment go only once the new one exists. The control takes the
-    // parameter ID as its component ID, so tests and tools find every bound control by it.
+    // parameter ID as its component ID, so tests and tools find every bound control by it, and a
+    // knob writes and reads its value text in its parameter's scale, as the host does.
     template <typename Attachment, typename Control>
     static void attach (std::unique_ptr<Attachment>& slot, PluginParameters& parameters, const juce::String& parameterID, Control& control)
     {
         control.setComponentID (parameterID);
+        if (auto* knob = dynamic_cast<BasicKnob*> (&control))
+            knob->textScale = PluginParameters::textScaleOf (parameterID);
         slot = std::make_unique<Attachment> (*parameters.valueTreeState, parameterID, control);
     }
 

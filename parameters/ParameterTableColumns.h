@@ -24,6 +24,10 @@
 #define K3_DEFAULT_CONSTANT_IntDefault(id, value)    static constexpr int id##Default = value;
 #define K3_DEFAULT_CONSTANT_NoDefault(id, value)
 
+// The factor from the value to the number its text shows, and back by division.
+#define K3_TEXT_SCALE_Plain    1.0
+#define K3_TEXT_SCALE_Percent  100.0
+
 // The skew centre, as an optional value.
 #define K3_CENTRE_Linear          std::optional<float>()
 #define K3_CENTRE_Centre(value)   std::optional<float> (static_cast<float> (value))

@@ -19,7 +19,7 @@ namespace
     constexpr int countDefaultConstants (char kind)
     {
         int count = 0;
-       #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+       #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
         count += K3_IS_##defaultConstant (kind) ? 1 : 0;
        #define K3_INT(id, ...)
        #define K3_BOOL(id, ...)
@@ -44,7 +44,7 @@ namespace
     const juce::String PluginParameters::id##ID { #id }; \
     const juce::String PluginParameters::id##Name { juce::translate (caption) }; \
     const juce::String PluginParameters::id##ParamName { juce::translate (hostName) };
-#define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+#define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
     K3_NAMES (id, hostName, caption) const juce::String PluginParameters::id##Label { unit };
 #define K3_INT(id, hostName, caption, max, def, mirror, group)  K3_NAMES (id, hostName, caption)
 #define K3_BOOL(id, hostName, caption, def, group)              K3_NAMES (id, hostName, caption)
@@ -70,13 +70,15 @@ namespace
         return std::log (0.5f) / std::log ((*centre - minimum) / (maximum - minimum));
     }
 
-    juce::AudioParameterFloatAttributes floatAttributes (const juce::String& unit)
+    juce::AudioParameterFloatAttributes floatAttributes (const juce::String& unit, double textScale)
     {
         return juce::AudioParameterFloatAttributes()
                    .withLabel (unit)
                    .withCategory (juce::AudioProcessorParameter::genericParameter)
-                   .withStringFromValueFunction (&PluginParameters::floatValueToText)
-                   .withValueFromStringFunction (&PluginParameters::floatTextToValue);
+                   .withStringFromValueFunction ([textScale] (float value, int maximumLength)
+                                                 { return PluginParameters::floatValueToText (value, maximumLength, textScale); })
+                   .withValueFromStringFunction ([textScale] (const juce::String& text)
+                                                 { return PluginParameters::floatTextToValue (text, textScale); });
     }
 
     bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
@@ -87,13 +89,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createPara
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     parameters.reserve (numParameters);
 
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
     parameters.push_back (std::make_unique<juce::AudioParameterFloat> ( \
         juce::ParameterID { id##ID, versionHint }, id##ParamName, \
         juce::NormalisableRange<float> (static_cast<float> (min), static_cast<float> (max), static_cast<float> (step), \
                                         skewForCentre (static_cast<float> (min), static_cast<float> (max), K3_CENTRE_##centre), \
                                         false), \
-        static_cast<float> (def), floatAttributes (id##Label)));
+        static_cast<float> (def), floatAttributes (id##Label, K3_TEXT_SCALE_##text)));
    #define K3_INT(id, hostName, caption, max, def, mirror, group) \
     parameters.push_back (std::make_unique<juce::AudioParameterInt> ( \
         juce::ParameterID { id##ID, versionHint }, id##ParamName, 0, max, def));
@@ -109,104 +111,127 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createPara
 }
 
 //==============================================================================
-juce::String PluginParameters::floatValueToText (float value, int maximumLength)
+namespace
 {
-    // General notation, six significant digits, always with a point as the separator.
+    double readLeadingNumber (const juce::String& text)
+    {
+        // Only a plain decimal number is read, so "nan" and "inf" (which the framework's reader
+        // accepts) never reach the engine: NaN would pass the range clamping.
+        auto p = text.getCharPointer();
+
+        while (juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        std::string number;
+        bool negative = false;
+
+        if (*p == '+' || *p == '-')
+        {
+            negative = (*p == '-');
+            ++p;
+        }
+
+        int integerDigits = 0, significantIntegerDigits = 0, leadingFractionZeros = 0, fractionDigits = 0;
+
+        for (; isDigit (*p); ++p)
+        {
+            if (*p != '0' || significantIntegerDigits > 0)
+                ++significantIntegerDigits;
+            ++integerDigits;
+            number += static_cast<char> (*p);
+        }
+
+        if (*p == '.' && isDigit (p[1]))
+        {
+            number += '.';
+            bool onlyZerosSoFar = true;
+
+            for (++p; isDigit (*p); ++p)
+            {
+                if (*p != '0')
+                    onlyZerosSoFar = false;
+                else if (onlyZerosSoFar)
+                    ++leadingFractionZeros;
+                ++fractionDigits;
+                number += static_cast<char> (*p);
+            }
+        }
+
+        if (integerDigits + fractionDigits == 0)
+            return 0.0;
+
+        long exponent = 0;
+
+        if ((*p == 'e' || *p == 'E')
+            && (isDigit (p[1]) || ((p[1] == '+' || p[1] == '-') && isDigit (p[2]))))
+        {
+            number += 'e';
+            ++p;
+            const bool negativeExponent = (*p == '-');
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (negativeExponent)
+                number += '-';
+
+            for (; isDigit (*p); ++p)
+            {
+                number += static_cast<char> (*p);
+                exponent = std::min (exponent * 10 + (*p - '0'), 100000L);
+            }
+
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+
+        double result = 0.0;
+        const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), result);
+        juce::ignoreUnused (end);
+
+        if (error == std::errc::result_out_of_range)
+        {
+            // Too large becomes infinity, which the range clamps to its end; too small becomes 0.
+            const long magnitude = exponent + (significantIntegerDigits > 0 ? significantIntegerDigits
+                                                                            : -leadingFractionZeros);
+            result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        }
+        else if (error != std::errc())
+        {
+            return 0.0;
+        }
+
+        return negative ? -result : result;
+    }
+}
+
+juce::String PluginParameters::floatValueToText (float value, int maximumLength, double textScale)
+{
+    // General notation, six significant digits, always with a point as the separator. Adding 0
+    // turns a scaled -0 into 0.
     std::ostringstream stream;
     stream.imbue (std::locale::classic());
-    stream << static_cast<double> (value);
+    stream << static_cast<double> (value) * textScale + 0.0;
     const juce::String text (stream.str());
 
     return maximumLength > 0 ? text.substring (0, maximumLength) : text;
 }
 
-float PluginParameters::floatTextToValue (const juce::String& text)
+float PluginParameters::floatTextToValue (const juce::String& text, double textScale)
 {
-    // Only a plain decimal number is read, so "nan" and "inf" (which the framework's reader
-    // accepts) never reach the engine: NaN would pass the range clamping.
-    auto p = text.getCharPointer();
+    return static_cast<float> (readLeadingNumber (text) / textScale);
+}
 
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    std::string number;
-    bool negative = false;
-
-    if (*p == '+' || *p == '-')
-    {
-        negative = (*p == '-');
-        ++p;
-    }
-
-    int integerDigits = 0, significantIntegerDigits = 0, leadingFractionZeros = 0, fractionDigits = 0;
-
-    for (; isDigit (*p); ++p)
-    {
-        if (*p != '0' || significantIntegerDigits > 0)
-            ++significantIntegerDigits;
-        ++integerDigits;
-        number += static_cast<char> (*p);
-    }
-
-    if (*p == '.' && isDigit (p[1]))
-    {
-        number += '.';
-        bool onlyZerosSoFar = true;
-
-        for (++p; isDigit (*p); ++p)
-        {
-            if (*p != '0')
-                onlyZerosSoFar = false;
-            else if (onlyZerosSoFar)
-                ++leadingFractionZeros;
-            ++fractionDigits;
-            number += static_cast<char> (*p);
-        }
-    }
-
-    if (integerDigits + fractionDigits == 0)
-        return 0.0f;
-
-    long exponent = 0;
-
-    if ((*p == 'e' || *p == 'E')
-        && (isDigit (p[1]) || ((p[1] == '+' || p[1] == '-') && isDigit (p[2]))))
-    {
-        number += 'e';
-        ++p;
-        const bool negativeExponent = (*p == '-');
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (negativeExponent)
-            number += '-';
-
-        for (; isDigit (*p); ++p)
-        {
-            number += static_cast<char> (*p);
-            exponent = std::min (exponent * 10 + (*p - '0'), 100000L);
-        }
-
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-
-    double result = 0.0;
-    const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), result);
-    juce::ignoreUnused (end);
-
-    if (error == std::errc::result_out_of_range)
-    {
-        // Too large becomes infinity, which the range clamps to its end; too small becomes 0.
-        const long magnitude = exponent + (significantIntegerDigits > 0 ? significantIntegerDigits
-                                                                        : -leadingFractionZeros);
-        result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    else if (error != std::errc())
-    {
-        return 0.0f;
-    }
-
-    return static_cast<float> (negative ? -result : result);
+double PluginParameters::textScaleOf (const juce::String& parameterID)
+{
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
+    if (parameterID == id##ID) \
+        return K3_TEXT_SCALE_##text;
+   #define K3_INT(id, ...)
+   #define K3_BOOL(id, ...)
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+    return 1.0;
 }
 
 //==============================================================================
@@ -214,7 +239,7 @@ PluginParameters::PluginParameters (juce::AudioProcessorValueTreeState& state)
 {
     // The mirror holds valid engine values before any change arrives: the parameter state does
     // not call listeners when they are registered.
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
     id##Listener.store (static_cast<float> (def));
    #define K3_INT(id, hostName, caption, max, def, mirror, group)  id##Listener.store (static_cast<float> (def));
    #define K3_BOOL(id, hostName, caption, def, group)              id##Listener.store ((def) ? 1.0f : 0.0f);

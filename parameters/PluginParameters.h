@@ -36,12 +36,17 @@ public:
     // Text functions of every float parameter. The value's text has up to six significant
     // digits and no unit; a positive maximum length cuts it. Text is read as a leading decimal
     // number (sign, digits, point, exponent); anything else, "nan" and "inf" included, gives 0.
-    static juce::String floatValueToText (float value, int maximumLength);
-    static float floatTextToValue (const juce::String& text);
+    // The text scale (the row's text column) is the factor from the value to the number shown:
+    // 100 for a -1..1 position shown in percent, which is read back divided by it.
+    static juce::String floatValueToText (float value, int maximumLength, double textScale = 1.0);
+    static float floatTextToValue (const juce::String& text, double textScale = 1.0);
+
+    // The text scale of a parameter by ID: its row's, 1 for lists, toggles and unknown IDs.
+    static double textScaleOf (const juce::String& parameterID);
 
     // ---- naming statics
    #define K3_NAMES(id) static const juce::String id##ID, id##ParamName, id##Name;
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
         K3_NAMES (id) static const juce::String id##Label; K3_DEFAULT_CONSTANT_##defaultConstant (id, def)
    #define K3_INT(id, hostName, caption, max, def, mirror, group)  K3_NAMES (id) static constexpr int id##Max = max;
    #define K3_BOOL(id, hostName, caption, def, group)              K3_NAMES (id)
@@ -78,7 +83,7 @@ public:
     static constexpr int numParameters = numFloatParameters + numIntParameters + numBoolParameters;
 
     // ---- the value mirror, in layout order
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
         MirrorValue<K3_FIELD_TYPE_##mirror> id;
    #define K3_INT(id, hostName, caption, max, def, mirror, group)  MirrorValue<K3_FIELD_TYPE_##mirror> id;
    #define K3_BOOL(id, hostName, caption, def, group)              MirrorValue<bool> id;
@@ -141,7 +146,7 @@ private:
     static const juce::String noLabel;
 
     // ---- listeners, in layout order, each pointing at its own mirror field
-   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, mirror, group) \
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
         K3_LISTENER_##mirror id##Listener { &id K3_LISTENER_ARGS_##mirror };
    #define K3_INT(id, hostName, caption, max, def, mirror, group) \
         K3_LISTENER_##mirror id##Listener { &id K3_LISTENER_ARGS_##mirror };

@@ -21,6 +21,10 @@ public:
     juce::Colour blackPointerColour { 0xff999792 };
     juce::String suffix;
 
+    // The shown number is the value times this, and a typed one is read back divided by it: the
+    // binding sets it from the parameter's row, so a -1..1 pan shows -100 % to 100 %.
+    double textScale = 1.0;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasicKnob)
 };

@@ -19,3 +19,10 @@ void FittedLabel::paint (juce::Graphics& g)
     g.setFont (LookConstants::knobFont().withHeight ((float) h * heightScale));
     g.drawFittedText (getText(), 0, textY, w, h, getJustificationType(), 1, 0.0f);
 }
+
+bool FittedLabel::hitTest (int x, int y)
+{
+    if (y < passThroughHeight && ! isBeingEdited())
+        return false;
+    return juce::Label::hitTest (x, y);
+}

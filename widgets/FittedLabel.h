@@ -12,6 +12,11 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    // The top passThroughHeight rows let the mouse through to what lies under them, unless an
+    // edit is open there.
+    bool hitTest (int x, int y) override;
+
     int textY;          // vertical offset of the text rectangle, in pixels
     float heightScale;  // font height as a fraction of the label's height
+    int passThroughHeight = 0;
 };

@@ -33,8 +33,16 @@ LabeledHover::LabeledHover (CaptionLayout::Wrapper kindToUse, const juce::String
         if (widget == nullptr)
             return;
         const auto value = widget->getValueFromText (label.getText());
-        if (std::isnan (value))
+        if (std::isnan (value) || value == widget->getValue())
+        {
+            // Nothing to set (the text held no number, or the value it has): the caption
+            // shows what it showed before the edit rather than the rejected text.
+            if (overWidget || overLabel)
+                showValue();
+            else
+                showName();
             return;
+        }
         // Asynchronous, so the attachment hears of it after the editor has closed.
         widget->setValue (value, juce::sendNotificationAsync);
     };

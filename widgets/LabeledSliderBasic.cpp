@@ -6,3 +6,9 @@ LabeledSliderBasic::LabeledSliderBasic (const juce::String& nameToShow, juce::Sl
 }
 
 LabeledSliderBasic::~LabeledSliderBasic() = default;
+
+void LabeledSliderBasic::resized()
+{
+    LabeledHover::resized();
+    label.passThroughHeight = widget != nullptr ? juce::jmax (0, widget->getBottom() - label.getY()) : 0;
+}

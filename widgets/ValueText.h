@@ -1,20 +1,31 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_core/juce_core.h>
 
 // The value text that the sliders and knobs write and read: the number as juce::String writes a
 // double (six significant digits, classic locale), then a space and the unit when there is one.
+// A scale other than 1 shows the value times the scale (a -1..1 pan as -100..100 %) and reads a
+// typed number back divided by it.
 class ValueText
 {
 public:
     ValueText() = delete;
 
-    static juce::String write (double value, const juce::String& suffix);
+    static juce::String write (double value, const juce::String& suffix, double scale = 1.0);
 
-    // The number at the start of a typed text: everything before the first space, trimmed.
-    static double read (const juce::String& text, double currentValue);
+    // The number at the start of a typed text: everything before the first space after any
+    // leading blanks, read by readNumber.
+    static double read (const juce::String& text, double currentValue, double scale = 1.0);
 
-    // A number that a text holds on its own, trimmed. Text that reads as NaN gives currentValue:
-    // the attachment would pass a NaN on into the parameter and the engine's value mirror.
-    static double readNumber (const juce::String& numberText, double currentValue);
+    // The number a text starts with (after blanks; "12abc" reads 12). A text that starts with no
+    // number ("abc", "", "-", "dB") gives currentValue, so a typo never jumps a control; so does
+    // one that reads as NaN, which the attachment would pass on into the parameter and the
+    // engine's value mirror. Infinities stay, for the slider to limit to its range.
+    static double readNumber (const juce::String& numberText, double currentValue, double scale = 1.0);
+
+private:
+    // The number a text starts with, or nothing when it starts with none or reads as NaN.
+    static std::optional<double> leadingNumber (const juce::String& text);
 };

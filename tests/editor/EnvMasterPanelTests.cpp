@@ -1,9 +1,12 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
 #include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
+#include "support/PeerMouse.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
 
@@ -47,10 +50,26 @@ namespace
             return p->convertFrom0to1 (p->getValue());
         }
 
+        // Puts the editor in a window, for the mouse to reach it through the window's peer.
+        bool showOnDesktop()
+        {
+            const char* display = std::getenv ("DISPLAY");
+            if (display == nullptr || *display == 0)
+                return false;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            mouse = std::make_unique<testsupport::PeerMouse> (*editor);
+            return true;
+        }
+
+        // A point of a component in the editor's coordinates.
+        juce::Point<int> at (juce::Component& c, juce::Point<int> p) { return editor->getLocalPoint (&c, p); }
+
         std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
         EnvPanel* env = nullptr;
         MasterPanel* master = nullptr;
+        std::unique_ptr<testsupport::PeerMouse> mouse;
     };
 
     std::vector<Rect> wrapperBounds (EnvPanel::Envelope& envelope)
@@ -161,29 +180,147 @@ TEST_F (EnvAndMaster, DoubleClickReturnsToTheDefault)
     }
 }
 
-TEST_F (EnvAndMaster, TheWheelOverAListStepsIt)
+TEST_F (EnvAndMaster, TheWheelOverAListStepsItOneItemPerNotch)
 {
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    constexpr float notch = 50.0f / 256.0f;  // one notch of a Linux wheel, up positive
     for (auto* box : { &master->playMode, &master->pbRange })
     {
-        SCOPED_TRACE (box == &master->playMode ? "playMode" : "pbRange");
         const juce::String id = box == &master->playMode ? "playMode" : "pbRange";
+        SCOPED_TRACE (id);
         testsupport::setParameter (*processor, id, 1.0f);
+        const auto over = at (*box, box->getLocalBounds().getCentre());
 
-        auto turn = [box] (float deltaY)
+        auto turn = [&] (float deltaY, int times)
         {
-            juce::MouseWheelDetails wheel {};
-            wheel.deltaY = deltaY;
-            box->mouseWheelMove (editortest::mouseEventAt (*box, box->getLocalBounds().getCentre()), wheel);
+            for (int i = 0; i < times; ++i)
+                mouse->wheel (over, deltaY);
             editortest::runMessageLoop(); // the list announces a wheel step asynchronously
         };
 
-        turn (-0.25f); // down: the next item
+        turn (-notch, 1); // down: the next item
         EXPECT_EQ (box->getSelectedId(), 3);
         EXPECT_NEAR (valueOf (id), 2.0f, 1e-4);
-        turn (0.25f);
-        turn (0.25f);
+        turn (notch, 2);
         EXPECT_EQ (box->getSelectedId(), 1);
         EXPECT_NEAR (valueOf (id), 0.0f, 1e-4);
+        turn (notch, 1);  // already at the top
+        EXPECT_EQ (box->getSelectedId(), 1);
+        turn (-notch, 2);
+        turn (notch, 2);
+        EXPECT_EQ (box->getSelectedId(), 1) << "two down and two up return to the start";
+        EXPECT_NEAR (valueOf (id), 0.0f, 1e-4);
+    }
+}
+
+// A fader at its minimum draws its thumb where the caption strip lies over the fader: a press
+// there grabs the fader, a drag moves its parameter, a double-click returns it to its default.
+TEST_F (EnvAndMaster, AFaderAtItsMinimumIsGrabbedAtTheBottom)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    struct Case { const char* id; EnvPanel::Fader& fader; };
+    const Case cases[] = {
+        { "ampAttack", env->ampFaders[0] }, { "ampVelocity", env->ampFaders[6] }, { "filterAttack", env->filterFaders[0] },
+    };
+
+    std::vector<juce::Point<int>> presses;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        testsupport::setParameter (*processor, c.id, 0.0f);
+        auto& caption = c.fader.wrapper.label;
+        ASSERT_LT (caption.getY(), c.fader.slider.getBottom());
+        const auto onThumb = at (c.fader.wrapper, { c.fader.slider.getWidth() / 2, caption.getY() + 1 });
+        presses.push_back (onThumb);
+
+        mouse->moveTo (onThumb);
+        EXPECT_EQ (caption.getText(), c.fader.slider.getTextFromValue (0.0)) << "the value shows while the mouse is over";
+        mouse->press (onThumb);
+        mouse->dragTo (onThumb - juce::Point<int> (0, 20));
+        mouse->release (onThumb - juce::Point<int> (0, 20));
+        editortest::runMessageLoop();
+        EXPECT_GT (valueOf (c.id), 0.0f) << "the drag moved the parameter";
+        EXPECT_FALSE (caption.isBeingEdited());
+    }
+
+    // The panel after the drags, each press point marked.
+    auto picture = editortest::paintToImage (*env);
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colours::red);
+        for (auto p : presses)
+        {
+            const auto local = env->getLocalPoint (editor.get(), p);
+            g.drawLine ((float) local.x - 4, (float) local.y, (float) local.x + 4, (float) local.y);
+            g.drawLine ((float) local.x, (float) local.y - 4, (float) local.x, (float) local.y + 4);
+        }
+    }
+    testsupport::writeReviewPicture (picture, "env-faders-grabbed-at-the-bottom");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto onThumb = at (c.fader.wrapper, { c.fader.slider.getWidth() / 2, c.fader.wrapper.label.getY() + 1 });
+        mouse->doubleClick (onThumb);
+        editortest::runMessageLoop();
+        EXPECT_NEAR (valueOf (c.id), 0.0f, 1e-4) << "the default";
+        EXPECT_FALSE (c.fader.wrapper.label.isBeingEdited());
+    }
+}
+
+// Pan runs from -1 to 1 and reads as a percentage of its travel each way, in the editor and in
+// the host's text; typed text reads the same way. The stored value stays in -1 .. 1.
+TEST_F (EnvAndMaster, PanReadsAsAPercentageOfItsTravel)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+
+    auto& caption = master->panWrapper.label;
+    const auto overCaption = at (master->panWrapper, caption.getBounds().getCentre());
+    auto* parameter = editortest::findParameter (*processor, "pan");
+
+    struct Shown { float value; const char* caption; const char* host; };
+    const Shown shown[] = {
+        { 1.0f, "100 %", "100" }, { -1.0f, "-100 %", "-100" }, { 0.0f, "0 %", "0" }, { 0.5f, "50 %", "50" },
+        { -0.29f, "-29 %", "-29" },
+    };
+    mouse->moveTo (overCaption);
+    for (const auto& s : shown)
+    {
+        SCOPED_TRACE (s.value);
+        testsupport::setParameter (*processor, "pan", s.value);
+        EXPECT_EQ (caption.getText(), s.caption);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), s.host);
+        EXPECT_EQ (parameter->getLabel(), "%");
+        EXPECT_NEAR (processor->pluginParameters.pan.get(), s.value, 1e-6) << "the engine still reads -1 .. 1";
+    }
+
+    testsupport::setParameter (*processor, "pan", 1.0f);
+    mouse->moveTo (overCaption + juce::Point<int> (1, 0));
+    editortest::paintAndKeep (*master, "master-pan-full-right");
+
+    // The host reads the same text as the same value, except that it has no current value to
+    // keep for text without a number, and reads that as 0.
+    struct Typed { const char* text; float start, expected, hostReads; };
+    const Typed typed[] = {
+        { "25", 0.0f, 0.25f, 0.25f }, { "-100 %", 0.0f, -1.0f, -1.0f }, { "150", 0.0f, 1.0f, 1.0f }, { "abc", 0.4f, 0.4f, 0.0f },
+    };
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        testsupport::setParameter (*processor, "pan", t.start);
+        mouse->doubleClick (overCaption);
+        auto* field = caption.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->setText (t.text, false);
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        editortest::runMessageLoop();
+        EXPECT_NEAR (valueOf ("pan"), t.expected, 1e-6);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (t.text)), t.hostReads, 1e-6);
     }
 }
 
@@ -222,7 +359,7 @@ TEST_F (EnvAndMaster, CaptionsAndTexts)
     }
 
     // The knobs write their own value texts: the panel's unit and the decibel format.
-    EXPECT_EQ (master->pan.getTextFromValue (0.5), "0.5 %");
+    EXPECT_EQ (master->pan.getTextFromValue (0.5), "50 %");
     EXPECT_EQ (master->mainVolume.getTextFromValue (-100.0), "-INF dB");
     for (auto* box : { &master->playMode, &master->pbRange })
         EXPECT_EQ (box->getJustificationType().getFlags(), juce::Justification::centred);

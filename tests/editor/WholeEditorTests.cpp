@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -265,6 +267,32 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         scripted->answerAll();
         editortest::runMessageLoop (5);
     }
+}
+
+// Every value control reads the host's text of its parameter's value back as that value: the
+// editor and the host write a parameter's numbers in the same scale (pan in percent).
+TEST_F (WholeEditor, EveryValueControlReadsItsParametersHostText)
+{
+    open();
+    int sliders = 0;
+    for (const auto& [id, control] : editortest::controlsById (*editor))
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (control);
+        if (slider == nullptr)
+            continue;
+        ++sliders;
+        auto* parameter = editortest::findParameter (*processor, id);
+        ASSERT_NE (parameter, nullptr) << id;
+        for (float normalised : { 0.0f, 0.3f, 1.0f })
+        {
+            const auto value = (double) parameter->convertFrom0to1 (normalised);
+            const auto text = parameter->getText (normalised, 0);
+            EXPECT_NEAR (slider->getValueFromText (text), value, std::max (1.0e-4, std::abs (value) * 1.0e-5))
+                << id << " \"" << text << "\"";
+        }
+    }
+    // Three floats have no control (see the sweep above); every other one was read.
+    EXPECT_EQ (sliders, PluginParameters::numFloatParameters - 3);
 }
 
 // At the smallest, the design and the largest size every bound control has room; with

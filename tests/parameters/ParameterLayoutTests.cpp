@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,47 @@ namespace
         EXPECT_EQ (highPass.getValueForText ("1e400"), 1.0f);
         EXPECT_EQ (highPass.getValueForText ("-1e400"), 0.0f);
         EXPECT_NEAR (highPass.convertFrom0to1 (highPass.getValueForText ("220 Hz")), 220.0f, 0.05f);
+    }
+
+    // A -1..1 position with the unit "%" (the pan) is written and read in percent of its travel
+    // each way, by the host as by the editor; every other float as its value. The positions are
+    // found by their range and unit, so a row that should be one cannot be missed.
+    TEST (ParameterLayout, PositionsInPercentReadAsHundredthsOfTheirTravel)
+    {
+        expected::ParameterHost host;
+        std::vector<std::string> positions;
+
+        for (const auto& row : expected::parameters())
+        {
+            SCOPED_TRACE (row.id);
+            auto& parameter = host.parameter (row.id);
+            const bool position = row.kind == "float" && row.minimum == -1.0f && row.maximum == 1.0f && row.unit == "%";
+            EXPECT_EQ (PluginParameters::textScaleOf (row.id), position ? 100.0 : 1.0);
+            if (row.kind != "float")
+                continue;
+
+            if (position)
+            {
+                positions.push_back (row.id);
+                const std::pair<float, const char*> texts[] = { { 1.0f, "100" }, { 0.0f, "-100" }, { 0.5f, "0" }, { 0.75f, "50" }, { 0.645f, "29" } };
+                for (const auto& [normalised, text] : texts)
+                    EXPECT_EQ (parameter.getText (normalised, 0), text) << normalised;
+                EXPECT_EQ (parameter.getText (0.0f, 2), "-1") << "a maximum length cuts the text";
+
+                const std::pair<const char*, float> typed[] = { { "50", 0.75f }, { "-100 %", 0.0f }, { "250", 1.0f }, { "33.3 %", 0.665f } };
+                for (const auto& [text, normalised] : typed)
+                    EXPECT_NEAR (parameter.getValueForText (text), normalised, 1.0e-6f) << text;
+            }
+            else
+            {
+                for (float normalised : { 0.0f, 0.3f, 1.0f })
+                    EXPECT_EQ (parameter.getText (normalised, 0),
+                               PluginParameters::floatValueToText (parameter.convertFrom0to1 (normalised), 0)) << normalised;
+            }
+        }
+
+        EXPECT_NE (std::find (positions.begin(), positions.end(), "pan"), positions.end());
+        EXPECT_EQ (PluginParameters::textScaleOf ("noSuchParameter"), 1.0);
     }
 
     TEST (ParameterLayout, DefaultConstantsExistForTheFloatsThatHaveThem)

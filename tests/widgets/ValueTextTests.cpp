@@ -153,7 +153,24 @@ namespace
             { Kind::decibelKnob, -18, 18,    6.0,  "nan dB",   6.0,    6.0 },
             { Kind::knob,        0, 100,     50.0, "12 %",     12.0,   12.0 },
             { Kind::knob,        0, 100,     50.0, "12.5e1 %", 125.0,  100.0 },
-            { Kind::knob,        20, 100,    50.0, "abc",      0.0,    20.0 },
+            // Text with no number keeps the value; a number followed by other text reads as the number.
+            { Kind::knob,        20, 100,    50.0, "abc",      50.0,   50.0 },
+            { Kind::knob,        20, 100,    50.0, "",         50.0,   50.0 },
+            { Kind::knob,        20, 100,    50.0, "-",        50.0,   50.0 },
+            { Kind::knob,        20, 100,    50.0, "% 12",     50.0,   50.0 },
+            { Kind::knob,        20, 100,    50.0, "e5",       50.0,   50.0 },
+            { Kind::knob,        0, 100,     50.0, "12abc",    12.0,   12.0 },
+            { Kind::knob,        0, 100,     50.0, "33.3 %",   33.3,   33.3 },
+            { Kind::knob,        0, 100,     50.0, "  7 %",    7.0,    7.0 },
+            { Kind::knob,        0, 100,     50.0, ".5",       0.5,    0.5 },
+            { Kind::decibelKnob, -100, 12,   -100.0, "abc",    -100.0, -100.0 },
+            { Kind::decibelKnob, -100, 12,   -100.0, "dB",     -100.0, -100.0 },
+            { Kind::decibelKnob, -100, 12,   -100.0, "",       -100.0, -100.0 },
+            { Kind::decibelKnob, -100, 12,   -100.0, "-",      -100.0, -100.0 },
+            { Kind::decibelKnob, -100, 12,   -100.0, "-6 dB",  -6.0,   -6.0 },
+            { Kind::fader,       0, 1,       0.5,  "-",        0.5,    0.5 },
+            { Kind::basicSlider, 0, 1,       0.5,  "abc %",    0.5,    0.5 },
+            { Kind::numSlider,   -12, 12,    5.0,  "st",       5.0,    5.0 },
             { Kind::knob,        0, 100,     42.0, "nan",      42.0,   42.0 },
             { Kind::knob,        0, 100,     42.0, "NaN %",    42.0,   42.0 },
             { Kind::fader,       0, 1,       0.5,  "inf",      inf,    1.0 },
@@ -176,6 +193,39 @@ namespace
 
             widget->setValue (read, juce::dontSendNotification);
             EXPECT_EQ (widget->getValue(), c.result);
+        }
+    }
+
+    // A knob whose binding gives it a text scale of 100 (a -1..1 pan) shows and reads its value
+    // as hundredths of the travel each way.
+    TEST (ValueText, AScaledKnobShowsAndReadsPercentOfItsTravel)
+    {
+        BasicKnob knob (-1.0f, 1.0f, "%");
+        knob.textScale = 100.0;
+
+        const std::pair<double, const char*> shown[] = {
+            { 1.0, "100 %" }, { -1.0, "-100 %" }, { 0.0, "0 %" }, { 0.5, "50 %" }, { (double) 0.29f, "29 %" },
+            { -0.00005, "0 %" },
+        };
+        for (const auto& [value, text] : shown)
+        {
+            SCOPED_TRACE (value);
+            EXPECT_EQ (knob.getTextFromValue (value), text);
+        }
+
+        struct Case { const char* text; double read, result; };
+        const Case typed[] = {
+            { "50", 0.5, 0.5 }, { "-100 %", -1.0, -1.0 }, { "33 %", 0.33, 0.33 }, { "150", 1.5, 1.0 },
+            { "abc", 0.25, 0.25 }, { "nan", 0.25, 0.25 }, { "%", 0.25, 0.25 },
+        };
+        for (const auto& c : typed)
+        {
+            SCOPED_TRACE (c.text);
+            knob.setValue (0.25, juce::dontSendNotification);
+            const auto read = knob.getValueFromText (c.text);
+            EXPECT_DOUBLE_EQ (read, c.read);
+            knob.setValue (read, juce::dontSendNotification);
+            EXPECT_DOUBLE_EQ (knob.getValue(), c.result);
         }
     }
 

@@ -61,6 +61,16 @@ TEST (WrapperEdit, ReturnCommitsTheTypedValueToTheParameterAfterTheMessageLoop)
         { "-inf",    6.0,  -18.0, true,  "eqBassGain" },   // the knob's minimum
         { "-INF dB", 6.0,  -18.0, true,  "eqBassGain" },
         { "250 %",   40.0, 100.0, false, "osc1Level" },    // limited to the range
+        // A typo never jumps the value (the master volume stays at -INF, not 0 dB), and a number
+        // followed by other text reads as the number.
+        { "abc",     -100.0, -100.0, true,  "mainVolume" },
+        { "",        -100.0, -100.0, true,  "mainVolume" },
+        { "-",       -100.0, -100.0, true,  "mainVolume" },
+        { "dB",      -100.0, -100.0, true,  "mainVolume" },
+        { "-6 dB",   -100.0, -6.0,   true,  "mainVolume" },
+        { "abc",     40.0,   40.0,   false, "osc1Level" },
+        { "33.3 %",  40.0,   33.3,   false, "osc1Level" },
+        { "12abc",   40.0,   12.0,   false, "osc1Level" },
     };
 
     for (const auto& c : cases)
@@ -76,7 +86,8 @@ TEST (WrapperEdit, ReturnCommitsTheTypedValueToTheParameterAfterTheMessageLoop)
         EXPECT_FALSE (rig.wrapper.label.isBeingEdited());
         EXPECT_NEAR (rig.parameter(), c.expected, 1e-4);
         EXPECT_NEAR (rig.knob->getValue(), c.expected, 1e-4);
-        EXPECT_EQ (rig.wrapper.label.getText(), rig.knob->getTextFromValue (c.expected));
+        EXPECT_EQ (rig.wrapper.label.getText(), rig.knob->getTextFromValue (rig.knob->getValue()))
+            << "the caption shows the value again, also when the text was not taken";
     }
 }
 

@@ -151,3 +151,62 @@ TEST (WrapperHover, DestroyingTheWrapperReleasesTheWidgetsCallback)
     EXPECT_EQ (knob.getParentComponent(), nullptr);
     knob.setValue (3.0); // nothing left to call
 }
+
+// The caption strip of a fader's wrapper lies over the bottom of the fader, where the thumb of a
+// fader at its minimum is drawn: there a press and a drag move the fader and a double-click
+// returns it, while the mouse over it shows the value. Below the fader the caption keeps its
+// double-click editor.
+TEST (WrapperHover, TheCaptionOverAFadersBottomPassesPressesToTheFader)
+{
+    HoverRig r (Kind::sliderBasic);
+    auto& fader = r.slider();
+    auto& caption = r.wrapper().label;
+    fader.setDoubleClickReturnValue (true, 50.0);
+    fader.setValue (0.0, juce::dontSendNotification);
+
+    ASSERT_LT (caption.getY(), fader.getBottom()) << "the caption overlaps the fader";
+    const juce::Point<int> overlap { width / 2, caption.getY() };  // the caption's top row, over the fader
+    const juce::Point<int> belowFader { width / 2, fader.getBottom() + 2 };
+    ASSERT_TRUE (caption.getBounds().contains (belowFader));
+
+    r.desk.moveTo (overlap);
+    EXPECT_EQ (r.caption(), "0 %");
+    EXPECT_TRUE (r.wrapper().overWidget && r.wrapper().overLabel);
+
+    r.desk.mouse.press (overlap);
+    const auto pressed = fader.getValue();
+    EXPECT_GT (pressed, 0.0) << "the press reached the fader, which takes the position";
+    r.desk.mouse.dragTo (overlap - juce::Point<int> (0, 30));
+    r.desk.mouse.release (overlap - juce::Point<int> (0, 30));
+    EXPECT_GT (fader.getValue(), pressed + 30.0);
+    EXPECT_EQ (r.caption(), fader.getTextFromValue (fader.getValue()));
+    EXPECT_FALSE (caption.isBeingEdited());
+
+    r.desk.doubleClick (overlap);
+    EXPECT_EQ (fader.getValue(), 50.0);
+    EXPECT_FALSE (caption.isBeingEdited());
+
+    r.desk.doubleClick (belowFader);
+    EXPECT_TRUE (caption.isBeingEdited());
+    EXPECT_EQ (fader.getValue(), 50.0);
+
+    // While the edit is open the whole caption is the editor's, the rows over the fader too.
+    r.desk.mouse.press (overlap);
+    r.desk.mouse.release (overlap);
+    EXPECT_EQ (fader.getValue(), 50.0);
+    caption.hideEditor (true);
+}
+
+// The knobs' captions do not reach over their knobs' faces: they keep every press.
+TEST (WrapperHover, KnobCaptionsKeepTheirPresses)
+{
+    for (auto kind : { Kind::knob, Kind::knobSm })
+    {
+        SCOPED_TRACE (wrappertest::nameOf (kind));
+        HoverRig r (kind);
+        EXPECT_EQ (r.wrapper().label.passThroughHeight, 0);
+        r.desk.doubleClick (r.overCaption());
+        EXPECT_TRUE (r.wrapper().label.isBeingEdited());
+        r.wrapper().label.hideEditor (true);
+    }
+}

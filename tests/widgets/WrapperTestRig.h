@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "support/PeerMouse.h"
+
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
 #include "widgets/DecibelKnob.h"
@@ -90,32 +92,16 @@ namespace wrappertest
             host.removeAllChildren();
         }
 
-        // Positions are relative to the content.
-        void moveTo (juce::Point<int> p) { send (p, {}); }
-        void leave() { send ({ -15, -15 }, {}); }
-
-        void click (juce::Point<int> p)
-        {
-            send (p, juce::ModifierKeys::leftButtonModifier);
-            send (p, {});
-        }
-
-        void doubleClick (juce::Point<int> p)
-        {
-            click (p);
-            click (p);
-        }
+        // Positions are relative to the content; `mouse` also presses, drags and turns the wheel.
+        void moveTo (juce::Point<int> p) { mouse.moveTo (p); }
+        void leave() { mouse.moveTo ({ -15, -15 }); }
+        void click (juce::Point<int> p) { mouse.click (p); }
+        void doubleClick (juce::Point<int> p) { mouse.doubleClick (p); }
 
     private:
-        void send (juce::Point<int> p, juce::ModifierKeys mods)
-        {
-            time += 20;
-            host.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, (p + juce::Point<int> (20, 20)).toFloat(),
-                                              mods, juce::MouseInputSource::defaultPressure,
-                                              juce::MouseInputSource::defaultOrientation, time);
-        }
-
         juce::Component host;
-        juce::int64 time = juce::Time::currentTimeMillis();
+
+    public:
+        testsupport::PeerMouse mouse { host, { 20, 20 } };
     };
 }
