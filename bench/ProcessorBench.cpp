@@ -5,16 +5,14 @@
 // The "CPU/audio" counter is CPU seconds per second of audio: 0.01 is 1 % of one core.
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "engine/WaveTables.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/FreshProcessor.h"
 #include "tests/support/Patches.h"
 
 namespace
@@ -78,6 +76,8 @@ namespace
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
+    using testsupport::FreshProcessor;
+
     enum Patch { defaultPatch, heavy };
 
     // The process's anonymous resident memory (Linux; 0 elsewhere): the pages it has written.
@@ -113,30 +113,6 @@ namespace
         }
         return first;
     }
-
-    // A processor in memory mapped for it alone and unmapped with it.
-    struct FreshProcessor
-    {
-        FreshProcessor()
-        {
-            memory = mmap (nullptr, sizeof (Kelvor3AudioProcessor), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED)
-                throw std::bad_alloc();
-            processor = new (memory) Kelvor3AudioProcessor();
-        }
-
-        ~FreshProcessor()
-        {
-            processor->~Kelvor3AudioProcessor();
-            munmap (memory, sizeof (Kelvor3AudioProcessor));
-        }
-
-        Kelvor3AudioProcessor* operator->() const { return processor; }
-
-        void* memory = nullptr;
-        Kelvor3AudioProcessor* processor = nullptr;
-        JUCE_DECLARE_NON_COPYABLE (FreshProcessor)
-    };
 }
 
 // The first instance in a process builds the wavetables.
@@ -242,7 +218,9 @@ BENCHMARK (BM_SecondIdleEchoOn)->Unit (benchmark::kMillisecond);
 // wavetables exist). Each instance lives in pages fresh from the system, as in a host that has
 // just loaded it (the heap would hand back the pages of the previous iteration's instance, all
 // resident already). "resident MB" is the process's resident growth across the prepare: the
-// delay lines' pages should stay untouched until the effects are used.
+// four delay lines (24.576 MB), which prepare makes resident so that the audio thread never
+// faults on them, and a few pages of small buffers. Most of the time is the kernel handing over
+// the lines' zeroed pages.
 static void BM_PrepareSecondInstance (benchmark::State& state)
 {
     const auto keeper = playedFirstInstance();
@@ -267,8 +245,19 @@ static void BM_PrepareSecondInstance (benchmark::State& state)
 }
 BENCHMARK (BM_PrepareSecondInstance)->Unit (benchmark::kMillisecond)->Iterations (20);
 
+// prepareToPlay of an instance prepared before, as at a host's reset or change of rate: the
+// lines' pages are resident already, so making them resident only walks them.
+static void BM_PrepareAgain (benchmark::State& state)
+{
+    ProcessorRig rig;
+    for (auto _ : state)
+        rig.processor->prepareToPlay (sampleRate, defaultBlockSize);
+}
+BENCHMARK (BM_PrepareAgain)->Unit (benchmark::kMillisecond);
+
 // A fresh second instance's resident growth over its first second of idle audio after prepare
-// (default patch: effects off) and over one more second with the echo on and silent.
+// (default patch: effects off) and over one more second with the echo on and silent: both
+// should stay a few pages, the lines being resident since prepare.
 static void BM_ResidentGrowthIdle (benchmark::State& state)
 {
     const auto keeper = playedFirstInstance();

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +27,28 @@ namespace platform
        #else
         juce::ignoreUnused (block, bytes);
        #endif
+    }
+
+    void makeResident (void* block, size_t bytes) noexcept
+    {
+        if (bytes == 0)
+            return;
+
+        const auto pageSize = (uintptr_t) sysconf (_SC_PAGESIZE);
+        const auto first = (uintptr_t) block & ~(pageSize - 1);
+        const auto end = (uintptr_t) block + bytes;
+
+       #if JUCE_LINUX && defined (MADV_POPULATE_WRITE)
+        // Writable, so that a first write does not fault again to leave the shared zero page.
+        if (madvise ((void*) first, end - first, MADV_POPULATE_WRITE) == 0)
+            return;
+       #endif
+
+        // An atomic add is a write access from the start (one fault per page) and adds 0, which
+        // the compiler cannot see, so it cannot turn the add into a read.
+        static volatile unsigned char zero = 0;
+        for (auto page = first; page < end; page += pageSize)
+            __atomic_fetch_add (reinterpret_cast<unsigned char*> (std::max (page, (uintptr_t) block)), zero, __ATOMIC_RELAXED);
     }
 
     juce::File sharedDocumentsFolder()

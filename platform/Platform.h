@@ -74,4 +74,11 @@ namespace platform
     // Asks the system to back a large block that is about to be written with huge pages, which
     // spares most of its page faults; a hint that may be ignored.
     void preferHugePages (void* block, size_t bytes) noexcept;
+
+    // Backs every page of a block with memory of its own now, keeping what the block holds, so
+    // that no later read or write of it waits for a page fault. The kernel populates the pages
+    // where it can (Linux 5.14 and later); elsewhere one byte of each page is rewritten with
+    // itself. It costs a page's zeroing the first time and a walk over the pages after: call it
+    // where the audio thread is not waiting.
+    void makeResident (void* block, size_t bytes) noexcept;
 }

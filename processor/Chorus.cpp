@@ -29,6 +29,8 @@ void Chorus::prepare (double newSampleRate)
     inverseSampleRate = 1.0 / newSampleRate;
     lfoPhase = 0.0f;
     release();
+    makeResident (delayLineL);
+    makeResident (delayLineR);
 
     for (const auto& ramp : rampLengths)
         (this->*ramp.smoother).reset (sampleRate, ramp.seconds);

@@ -13,8 +13,10 @@ class Chorus
 public:
     explicit Chorus (PluginParameters* parameters) : params (parameters) {}
 
+    // Also makes the lines' memory resident (no slot changes): the one step that is not
+    // constant time, a few milliseconds the first time.
     void prepare (double newSampleRate);
-    // Silences the delay memory; the LFO phase runs on.
+    // Silences the delay memory, in constant time; the pages stay resident. The LFO phase runs on.
     void release();
 
     // Runs in place on one block; right is null for a one-channel buffer.

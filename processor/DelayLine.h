@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/Platform.h"
+
 // The ring length of every delay line: long enough for the longest chorus or echo delay at any
 // host rate, and the same at every rate.
 constexpr int delayLineLength = 768000;
@@ -9,10 +11,19 @@ constexpr int delayLineLength = 768000;
 // One channel of delay memory, a ring of delayLineLength samples.
 using DelayLine = std::array<double, delayLineLength>;
 
+// Backs every page of a line with memory now, keeping what it holds. The effects' prepare calls
+// it: the audio thread must never wait for a page of a line, and automation may switch an effect
+// on in any block. Huge pages would halve the time, but the kernel may later merge small pages of
+// a huge-page region in the background, and a read waits while it does.
+inline void makeResident (DelayLine& line) noexcept
+{
+    platform::makeResident (line.data(), sizeof (line));
+}
+
 // Which slots of a ring hold what was written since it was last cleared: the
 // slotsWrittenSinceClear slots from firstSlot on, the last of them just behind the write
-// position. The other slots read as 0 without being rewritten, so a clear costs O(1) and a
-// line's pages stay untouched until it is used; a slot drops what it held on its first write
+// position. The other slots read as 0 without being rewritten, so a clear costs O(1) (prepare
+// makes the pages resident, but writes no slot); a slot drops what it held on its first write
 // after a clear.
 struct DelayLineWrites
 {

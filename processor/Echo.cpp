@@ -43,6 +43,8 @@ void Echo::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     clearRequested.store (false);
     release();
+    makeResident (delayLineL);
+    makeResident (delayLineR);
 
     feedbackSmoothed.reset (sampleRate, feedbackRampSeconds);
     bandPassFreqSmoothed.reset (sampleRate, bandPassRampSeconds);

@@ -15,8 +15,11 @@ class Echo
 public:
     explicit Echo (PluginParameters* parameters) : params (parameters) {}
 
+    // Also makes the lines' memory resident (no slot changes): the one step that is not
+    // constant time, a few milliseconds the first time.
     void prepare (double newSampleRate);
-    // Silences the delay memory; the delays keep their values.
+    // Silences the delay memory, in constant time; the pages stay resident. The delays keep
+    // their values.
     void release();
 
     // Runs in place on one block at the given tempo (beats per minute); right is null for a

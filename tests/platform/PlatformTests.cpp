@@ -1,11 +1,14 @@
 #include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "support/RealtimeCounters.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -158,4 +161,52 @@ TEST (RandomSource, ThreadsDrawFromTheirOwnGenerators)
     worker.join();
 
     EXPECT_EQ (mine, other);
+}
+
+// A block made resident takes no page fault when each of its pages is then read and written, and
+// keeps what it held, whether or not its ends fall on page boundaries; twice is as good as once.
+TEST (MakeResident, LaterAccessTakesNoPageFaultAndKeepsTheContents)
+{
+    if (! testsupport::countsPageFaults)
+        GTEST_SKIP() << "page faults are not counted in this build";
+
+    const auto pageSize = (size_t) sysconf (_SC_PAGESIZE);
+    constexpr size_t pages = 64;
+    constexpr size_t offset = 200; // where each page's mark sits
+    struct Row
+    {
+        const char* name;
+        size_t start, length; // of the block, in bytes from the mapping's start
+        int calls;
+    };
+    const Row rows[] = {
+        { "whole pages", 0, pages * pageSize, 1 },
+        { "ends inside pages", 100, pages * pageSize - 150, 1 },
+        { "made resident twice", 100, pages * pageSize - 150, 2 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        void* mapping = mmap (nullptr, pages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE (mapping, MAP_FAILED);
+        auto* bytes = static_cast<unsigned char*> (mapping);
+        for (size_t page = 0; page < pages; page += 8) // some pages written before, some not
+            bytes[page * pageSize + offset] = (unsigned char) (page + 1);
+
+        for (int call = 0; call < row.calls; ++call)
+            platform::makeResident (bytes + row.start, row.length);
+
+        testsupport::RealtimeCounter counter;
+        int marksKept = 0;
+        for (size_t page = 0; page < pages; ++page)
+        {
+            auto& mark = bytes[page * pageSize + offset];
+            marksKept += mark == (page % 8 == 0 ? (unsigned char) (page + 1) : 0) ? 1 : 0;
+            mark = 0xa5;
+        }
+        EXPECT_EQ (counter.counts().pageFaults, 0);
+        EXPECT_EQ (marksKept, (int) pages);
+        munmap (mapping, pages * pageSize);
+    }
 }

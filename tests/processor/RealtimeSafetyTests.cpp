@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -8,14 +9,15 @@
 
 #include "processor/PluginProcessor.h"
 #include "engine/FilterLanes.h"
+#include "support/FreshProcessor.h"
 #include "support/Patches.h"
 #include "support/RealtimeCounters.h"
 #include "support/TestHelpers.h"
 
 // The block function as a host's audio thread runs it: no heap allocation and no lock other
 // than the synthesiser's own, at every block size and sample rate, through notes, automation of
-// every parameter and a state restore; the output stays finite, and a decayed tail leaves no
-// subnormal number behind.
+// every parameter and a state restore; no page fault once a patch has played; the output stays
+// finite, and a decayed tail leaves no subnormal number behind.
 namespace
 {
     using testsupport::RealtimeCounter;
@@ -274,4 +276,88 @@ TEST (RealtimeSafety, DecayedTailLeavesNoSubnormalState)
                     processor->chorus.feedbackL, processor->chorus.feedbackR })
         subnormalDelays += isSubnormal (s) ? 1 : 0;
     EXPECT_EQ (subnormalDelays, 0) << "echo and chorus";
+}
+
+// The delay lines are resident before the audio thread needs them, whichever effect automation
+// switches on: once the heavy patch has played its first second, the next ten take no page fault
+// on the audio thread. Nor does what a host may do between blocks: a release, a state restore
+// (whose echo clear the audio thread carries out), or a second prepare at another rate, counted
+// from its first block on. Each instance lives in pages fresh from the system, as in a host that
+// has just loaded it.
+TEST (RealtimeSafety, HeavyPatchTakesNoPageFaultAfterItsFirstSecond)
+{
+    if (! testsupport::countsPageFaults)
+        GTEST_SKIP() << "page faults are not counted in this build";
+
+    enum class Then { playOn, release, restoreState, prepareAgain };
+    struct Row
+    {
+        const char* name;
+        Then then;
+        double rate; // of the counted seconds
+    };
+    const Row rows[] = {
+        { "played on", Then::playOn, 48000.0 },
+        { "released", Then::release, 48000.0 },
+        { "state restored", Then::restoreState, 48000.0 },
+        { "prepared again", Then::prepareAgain, 96000.0 },
+    };
+    constexpr int blockSize = 256;
+    constexpr double countedSeconds = 10.0;
+
+    juce::MemoryBlock heavyState;
+    {
+        auto source = testsupport::makeProcessor();
+        heavyPatch (*source);
+        source->getStateInformation (heavyState);
+    }
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        testsupport::FreshProcessor processor;
+        heavyPatch (*processor);
+        processor->setPlayConfigDetails (0, 2, 48000.0, blockSize);
+        processor->prepareToPlay (48000.0, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        auto play = [&] (double rate, double seconds)
+        {
+            for (int b = 0; b < (int) (rate * seconds) / blockSize; ++b)
+            {
+                processor->processBlock (buffer, midi);
+                midi.clear();
+            }
+        };
+        auto holdSixteenNotes = [&midi]
+        {
+            for (int n = 0; n < 16; ++n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 0);
+        };
+
+        play (48000.0, 1.0 / 48000.0 * blockSize); // takes the play mode over, which stops every note of its render call
+        holdSixteenNotes();
+        play (48000.0, 1.0);
+
+        switch (row.then)
+        {
+            case Then::playOn: break;
+            case Then::release: processor->releaseResources(); break;
+            case Then::restoreState: processor->setStateInformation (heavyState.getData(), (int) heavyState.getSize()); break;
+            case Then::prepareAgain:
+                processor->setPlayConfigDetails (0, 2, row.rate, blockSize);
+                processor->prepareToPlay (row.rate, blockSize);
+                break;
+        }
+        holdSixteenNotes(); // a prepare ends the notes' envelopes
+
+        RealtimeCounter counter (&processor->synth.getLock());
+        play (row.rate, countedSeconds);
+        const auto counts = counter.counts();
+        std::printf ("[ %s ] audio-thread minor page faults over %g s after the first: %ld\n", row.name,
+                     countedSeconds, counts.pageFaults);
+        EXPECT_EQ (counts.pageFaults, 0);
+        EXPECT_EQ (counts.allocations, 0);
+    }
 }

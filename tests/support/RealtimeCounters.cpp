@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #if defined (__SANITIZE_ADDRESS__)
  // AddressSanitizer owns malloc: a replacement would run before it starts. It reports every
@@ -44,6 +45,17 @@ namespace
 
     thread_local testsupport::RealtimeCounts threadCounts;
 
+    // The calling thread's minor page faults so far; 0 where the kernel does not count them.
+    long threadPageFaults()
+    {
+       #if defined (__linux__)
+        rusage usage {};
+        if (getrusage (RUSAGE_THREAD, &usage) == 0)
+            return usage.ru_minflt;
+       #endif
+        return 0;
+    }
+
     // The C library's lock functions, found on first use (a lock may come before main).
     using LockFunction = int (*) (pthread_mutex_t*);
     [[maybe_unused]] LockFunction libraryFunction (const char* name)
@@ -60,6 +72,7 @@ namespace testsupport
         current = &threadCounts;
         allowed = allowedLock;
         marked = true;
+        pageFaultsBefore = threadPageFaults();
     }
 
     RealtimeCounter::~RealtimeCounter()
@@ -73,6 +86,7 @@ namespace testsupport
         recording = true;
         auto copy = threadCounts;
         recording = false;
+        copy.pageFaults = threadPageFaults() - pageFaultsBefore;
         return copy;
     }
 }
