@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "processor/PluginProcessor.h"
 #include "engine/FilterLanes.h"
@@ -88,6 +90,22 @@ TEST (RealtimeSafety, CounterLeavesTheAllowedLockOut)
     RealtimeCounter counter (&section);
     { const juce::ScopedLock lock (section); }
     EXPECT_EQ (counter.counts().locks, 0);
+}
+
+TEST (RealtimeSafety, CounterSeesPageFaults)
+{
+    if (! testsupport::countsPageFaults)
+        GTEST_SKIP() << "page faults are not counted in this build";
+    const auto pageSize = (size_t) sysconf (_SC_PAGESIZE);
+    constexpr size_t pages = 16;
+    void* mapping = mmap (nullptr, pages * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE (mapping, MAP_FAILED);
+    auto* bytes = static_cast<volatile unsigned char*> (mapping);
+    RealtimeCounter counter;
+    for (size_t page = 0; page < pages; ++page)
+        bytes[page * pageSize] = 1;
+    EXPECT_GE (counter.counts().pageFaults, (long) pages);
+    munmap (mapping, pages * pageSize);
 }
 
 // The detector is wired into the real path: the block function's one lock is the synthesiser's.
@@ -322,23 +340,24 @@ TEST (RealtimeSafety, HeavyPatchTakesNoPageFaultAfterItsFirstSecond)
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        auto play = [&] (double rate, double seconds)
+        auto play = [&] (int blocks)
         {
-            for (int b = 0; b < (int) (rate * seconds) / blockSize; ++b)
+            for (int b = 0; b < blocks; ++b)
             {
                 processor->processBlock (buffer, midi);
                 midi.clear();
             }
         };
+        auto blocksOf = [] (double rate, double seconds) { return (int) (rate * seconds) / blockSize; };
         auto holdSixteenNotes = [&midi]
         {
             for (int n = 0; n < 16; ++n)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 0);
         };
 
-        play (48000.0, 1.0 / 48000.0 * blockSize); // takes the play mode over, which stops every note of its render call
+        play (1); // takes the play mode over, which stops every note of its render call
         holdSixteenNotes();
-        play (48000.0, 1.0);
+        play (blocksOf (48000.0, 1.0));
 
         switch (row.then)
         {
@@ -353,7 +372,7 @@ TEST (RealtimeSafety, HeavyPatchTakesNoPageFaultAfterItsFirstSecond)
         holdSixteenNotes(); // a prepare ends the notes' envelopes
 
         RealtimeCounter counter (&processor->synth.getLock());
-        play (row.rate, countedSeconds);
+        play (blocksOf (row.rate, countedSeconds));
         const auto counts = counter.counts();
         std::printf ("[ %s ] audio-thread minor page faults over %g s after the first: %ld\n", row.name,
                      countedSeconds, counts.pageFaults);
