@@ -241,8 +241,9 @@ done
 # Resident growth counts the pages the process writes (not its code, which every instance
 # shares). Prepare makes the effects' four delay lines resident (24.576 MB, 6.144 MB each) so
 # that the audio thread never waits for one of their pages; beyond them, prepare and the idle
-# and echo-on seconds write only a few pages of the instance's small buffers. The kernel's
-# zeroing of the lines' pages is most of prepare's time.
+# and echo-on seconds write only a few pages of the instance's small buffers (the pages at the
+# lines' ends also hold other members and were resident before, so a few kB below 0 means none).
+# The kernel's zeroing of the lines' pages is most of prepare's time.
 awk -v ms="$prepare_ms" -v p="$prepare_mb" -v i="$idle_mb" -v e="$echo_mb" 'BEGIN {
     lines = 24.576
     printf "  prepareToPlay of a second instance < 20 ms: %s ms %s\n", ms, (ms + 0 < 20 ? "met" : "not met")
