@@ -25,6 +25,19 @@ namespace editortest
         return ids;
     }
 
+    // The size of the section's file: the magic and one float per listed parameter.
+    inline juce::int64 fileBytes (int section)
+    {
+        juce::int64 bytes = 4;
+        for (const auto& slot : SubPresets[(size_t) section].slots)
+        {
+            if (slot.flags == SubPresetST::endMark)
+                break;
+            bytes += 4;
+        }
+        return bytes;
+    }
+
     // Whether the section saves and loads the parameter.
     inline bool inSection (int section, const juce::String& id)
     {
