@@ -223,13 +223,7 @@ TEST_F (FxPanelTest, EchoSyncChoosesTheRowsShownOrHidden)
     };
 
     // Within the page: the control and every wrapper up to the page are visible.
-    auto shownOnPage = [this] (const juce::String& id)
-    {
-        for (auto* c = &control (id); c != &page (echo); c = c->getParentComponent())
-            if (! c->isVisible())
-                return false;
-        return true;
-    };
+    auto shownOnPage = [this] (const juce::String& id) { return editortest::shownWithin (page (echo), control (id)); };
 
     for (bool pageShown : { true, false })
     {
