@@ -119,10 +119,14 @@ namespace editortest
 
         std::vector<float> values() { return parameterValues (*processor); }
 
-        static std::vector<float> withValue (std::vector<float> values, juce::AudioProcessorParameter& parameter, float value)
+        // Tab k's randomise switch set to `value` from outside randomises the section once.
+        void expectSwitchingRandomisesTheSection (int k, float value)
         {
-            values[(size_t) parameter.getParameterIndex()] = value;
-            return values;
+            auto& randomise = *processor->valueTreeState.getParameter (tabs[(size_t) k].randomise());
+            auto expected = valuesAfterRandomising (*processor, tabs[(size_t) k].section, 1);
+            expected[(size_t) randomise.getParameterIndex()] = value;
+            randomise.setValueNotifyingHost (value);
+            EXPECT_EQ (values(), expected);
         }
 
         // Exactly tab `shown` (or none) is on and has its page and trio visible, the trio set up;
@@ -335,13 +339,9 @@ namespace editortest
                 }
             }
 
-            const int k = neverRun.front();
-            click (tab (k));
+            click (tab (neverRun.front()));
             click (tab (shown));
-            auto& randomise = *processor->valueTreeState.getParameter (tabs[(size_t) k].randomise());
-            const auto expected = withValue (valuesAfterRandomising (*processor, tabs[(size_t) k].section, 1), randomise, 1.0f);
-            randomise.setValueNotifyingHost (1.0f);
-            EXPECT_EQ (values(), expected);
+            expectSwitchingRandomisesTheSection (neverRun.front(), 1.0f);
             close();
         }
 
@@ -352,8 +352,7 @@ namespace editortest
             for (int k : stored)
             {
                 SCOPED_TRACE (tabs[(size_t) k].text);
-                auto& randomise = *processor->valueTreeState.getParameter (tabs[(size_t) k].randomise());
-                randomise.setValueNotifyingHost (1.0f);
+                set (tabs[(size_t) k].randomise(), 1.0f);
                 storeSwitches (only (k));
                 const auto before = values();
 
@@ -362,9 +361,7 @@ namespace editortest
                 EXPECT_TRUE (trio (k)[2]->getToggleState());
                 EXPECT_EQ (values(), before);
 
-                const auto expected = withValue (valuesAfterRandomising (*processor, tabs[(size_t) k].section, 1), randomise, 0.0f);
-                randomise.setValueNotifyingHost (0.0f);
-                EXPECT_EQ (values(), expected);
+                expectSwitchingRandomisesTheSection (k, 0.0f);
                 close();
             }
         }
