@@ -154,9 +154,10 @@ public:
         if (countdown < 2)
             drawMeltTarget();
 
-        meltValue = MeltArithmetic::smoothed<OneGenerator> (meltValue, meltTarget, motion.smoothing);
-        const MeltStep step { phase, MeltArithmetic::wander<OneGenerator> (meltValue, motion.wanderScale) };
-        phase = MeltArithmetic::advanced<OneGenerator> (phase, increment, step.wander, motion.chaos);
+        OneGenerator width;
+        meltValue = MeltArithmetic::smoothed (width, meltValue, meltTarget, motion.smoothing);
+        const MeltStep step { phase, MeltArithmetic::wander (width, meltValue, motion.wanderScale) };
+        phase = MeltArithmetic::advanced (width, phase, increment, step.wander, motion.chaos);
         return step;
     }
     // The output of a step: defect sets how far the amplitude wanders, the offsets shift the read.
@@ -195,8 +196,8 @@ private:
         using Floats = float;
         using Doubles = double;
         static double widen (float v) noexcept { return (double) v; }
-        static float narrow (double v) noexcept { return (float) v; }
-        static double truncated (double v) noexcept { return std::trunc (v); }
+        static double throughFloat (double v) noexcept { return (double) (float) v; }
+        static double fractionTowardZero (double v) noexcept { return truncatedFraction (v); }
     };
 
     static constexpr float twoPi = 6.283185f;

@@ -2,18 +2,20 @@
 
 // The arithmetic of one melt-generator step, written once for every width it runs at: one
 // generator (LFO::stepMelt, in float and double) and four at a time in the melt bank's lanes
-// (MeltBankKernelBody.h, built for SSE2, SSE4.1 and AVX2). A width W names its types, Floats and
-// Doubles, and three conversions: widen (Floats to Doubles), narrow (back, rounding as a float
-// cast does) and truncated (toward zero, as std::trunc). So every lane gives the scalar step's bits.
+// (MeltBankKernelBody.h, built for SSE2, SSE4.1 and AVX2). A width is a type with the types
+// Floats and Doubles and three operations: widen (Floats to Doubles), throughFloat (Doubles
+// rounded to float and widened back, as a cast to float and back does) and fractionTowardZero
+// (x less its whole part toward zero, as x - std::trunc (x) gives it). So every lane gives the
+// scalar step's bits.
 //
-// Only templates on W, so that each instantiation is compiled in the unit that names its width:
-// the kernels' widths have internal linkage, and no code built for a wider instruction set can
-// stand in for baseline code at link time (see FilterLanesKernel.h).
+// Only templates on the width, so that each instantiation is compiled in the unit that names its
+// width: the kernels' widths have internal linkage, and no code built for a wider instruction set
+// can stand in for baseline code at link time (see FilterLanesKernel.h).
 namespace MeltArithmetic
 {
     // The leaky sum toward the target.
     template <typename W>
-    inline typename W::Floats smoothed (typename W::Floats value, typename W::Floats target,
+    inline typename W::Floats smoothed (const W&, typename W::Floats value, typename W::Floats target,
                                         typename W::Floats smoothing) noexcept
     {
         return smoothing * (target + value);
@@ -21,7 +23,7 @@ namespace MeltArithmetic
 
     // The step's wander, which sets both its amplitude and its speed.
     template <typename W>
-    inline typename W::Floats wander (typename W::Floats smoothedValue, typename W::Floats wanderScale) noexcept
+    inline typename W::Floats wander (const W&, typename W::Floats smoothedValue, typename W::Floats wanderScale) noexcept
     {
         return wanderScale * smoothedValue - 1.0f;
     }
@@ -29,11 +31,10 @@ namespace MeltArithmetic
     // The speed from the wander (rounded to float), then the phase on by it, less its whole part
     // toward zero (a negative speed runs the phase backwards).
     template <typename W>
-    inline typename W::Doubles advanced (typename W::Doubles phase, typename W::Doubles increment,
+    inline typename W::Doubles advanced (W& width, typename W::Doubles phase, typename W::Doubles increment,
                                          typename W::Floats wander, typename W::Doubles chaos) noexcept
     {
-        const typename W::Doubles speed = W::widen (W::narrow (chaos * W::widen (wander) + 1.0));
-        const typename W::Doubles x = phase + increment * speed;
-        return x - W::truncated (x);
+        const typename W::Doubles speed = width.throughFloat (chaos * width.widen (wander) + 1.0);
+        return width.fractionTowardZero (phase + increment * speed);
     }
 }

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/FilterLanes.h"
+#include "engine/MeltBankKernelBody.h"
 
 namespace
 {
@@ -41,7 +42,9 @@ int MeltBank::runLanes (int numSamples) noexcept
     if (count <= 0)
         return 0;
 
-    const int done = kernel (lanes, stepPhase.data(), stepWander.data(), count);
+    // The scalar target's SSE2 lanes are built into this unit, for the baseline.
+    const int done = kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count)
+                                       : stepLanes (lanes, stepPhase.data(), stepWander.data(), count);
     samplesBeforeDraw -= done;
     samplesStepped += done;
     return done;
@@ -50,8 +53,6 @@ int MeltBank::runLanes (int numSamples) noexcept
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept
 {
     kernel = FilterLanes::kernelFor (&MeltBankKernel::runAvx2, &MeltBankKernel::runSse41);
-    if (kernel == nullptr)
-        kernel = &MeltBankKernel::runSse2;
 
     lanes.smoothing = motion.smoothing;
     lanes.wanderScale = motion.wanderScale;

@@ -58,7 +58,7 @@ private:
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
-    // The kernel of this piece's target: AVX2, SSE4.1, or SSE2 for the scalar target.
+    // The kernel of this piece's target: AVX2, SSE4.1, or null for the scalar target's SSE2 lanes.
     int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int) noexcept = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;

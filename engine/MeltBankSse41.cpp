@@ -2,5 +2,5 @@
 #if defined(__x86_64__)
  #include "engine/MeltBankKernelBody.h"
 
-int MeltBankKernel::runSse41 (Lanes& lanes, double* phases, float* wanders, int count) noexcept { return runLanes (lanes, phases, wanders, count); }
+int MeltBankKernel::runSse41 (Lanes& lanes, double* phases, float* wanders, int count) noexcept { return stepLanes (lanes, phases, wanders, count); }
 #endif
