@@ -13,6 +13,7 @@
 #include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
 #include "editor/PatchPanel.h"
+#include "platform/Platform.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -180,6 +181,32 @@ TEST_F (PresetBar, LoadAndSaveMenusShowTheNewNameAtOnce)
         EXPECT_EQ (manager().presetPath, presets().getChildFile ("Delta.kvl").getFullPathName());
     }
     EXPECT_NEAR (attack(), 4.0f, 1e-4);
+}
+
+// A user with patches of the previous version and no presets yet: the name still opens the
+// load menu, which says there are no presets and leads to the import.
+TEST_F (PresetBar, WithoutPresetsTheNameOpensTheMenuThatLeadsToTheImport)
+{
+    const auto legacy = platform::previousVersionFolder().getChildFile ("Presets");
+    struct Cleanup { juce::File folder; ~Cleanup() { folder.deleteRecursively(); } } cleanup { legacy };
+    juce::MemoryOutputStream patch;
+    patch.write ("KVLR", 4);
+    for (int position = 0; position < 701; ++position)
+        patch.writeFloat (position == 83 ? 0.25f : 0.0f); // the low-pass cutoff, a quarter open
+    ASSERT_TRUE (legacy.createDirectory());
+    ASSERT_TRUE (legacy.getChildFile ("Old Lead.pst").replaceWithData (patch.getData(), patch.getDataSize()));
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("IMPORT PRESET"));
+    dialogs->queueMenu (ScriptedDialogs::choose ("Old Lead"));
+    editortest::clickAt (*bar, bar->nameButton.getBounds().getCentre());
+    dialogs->answerAll();
+
+    ASSERT_EQ (dialogs->requests.size(), 2u);
+    EXPECT_EQ (dialogs->requests[0].menu,
+               (std::vector<juce::String> { "# Load Preset", "-", "IMPORT PRESET=7000", "-", "No presets=7001 (disabled)" }));
+    EXPECT_EQ (shownName(), "Old Lead");
+    auto* cutoff = editortest::findParameter (*processor, "filterLp");
+    EXPECT_EQ (cutoff->getValue(), cutoff->convertTo0to1 (cutoff->convertFrom0to1 (0.25f)));
 }
 
 TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
