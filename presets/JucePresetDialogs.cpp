@@ -25,6 +25,10 @@ void JucePresetDialogs::getUserText (const juce::String& title, const juce::Stri
     window->addButton ("Cancel", 0);
 
     juce::Component::SafePointer<juce::AlertWindow> safe (window);
+    auto* field = window->getTextEditor ("UText");
+    // Return in the field confirms, as the Confirm button does.
+    field->onReturnKey = [safe] { if (safe != nullptr) safe->exitModalState (1); };
+
     open (window, [safe, answered = std::move (answered)] (int button)
     {
         // The window still exists here: a dismissed modal component is deleted after its callbacks.
@@ -32,6 +36,10 @@ void JucePresetDialogs::getUserText (const juce::String& title, const juce::Stri
         if (answered)
             answered (button, text);
     });
+
+    // Typing goes into the field at once (the window alone would hand its focus to a button),
+    // replacing the proposed name, which is selected.
+    field->grabKeyboardFocus();
 }
 
 void JucePresetDialogs::getUserYesNo (const juce::String& question, std::function<void (int)> answered)

@@ -14,6 +14,8 @@
 #include "editor/MasterPanel.h"
 #include "editor/PatchPanel.h"
 #include "platform/Platform.h"
+#include "presets/JucePresetDialogs.h"
+#include "support/DesktopInput.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -207,6 +209,45 @@ TEST_F (PresetBar, WithoutPresetsTheNameOpensTheMenuThatLeadsToTheImport)
     EXPECT_EQ (shownName(), "Old Lead");
     auto* cutoff = editortest::findParameter (*processor, "filterLp");
     EXPECT_EQ (cutoff->getValue(), cutoff->convertTo0to1 (cutoff->convertFrom0to1 (0.25f)));
+}
+
+// SAVE, then Save-As in the (scripted) menu: the real name dialog opens with the typing going
+// into its field, and Return saves under the typed name. Needs a display.
+TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    // Menus scripted, the name asked on the screen.
+    struct NameOnScreen : ScriptedDialogs
+    {
+        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
+        {
+            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
+        }
+        JucePresetDialogs real;
+    };
+    auto named = std::make_shared<NameOnScreen>();
+    manager().setDialogs (named);
+    makeFixtureTree();
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+
+    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
+    named->answerAll();
+    auto* dialog = testsupport::findAlertWindow ("Save As");
+    ASSERT_NE (dialog, nullptr);
+    editortest::runMessageLoop (60); // on the screen before anyone types
+
+    testsupport::typeText (*dialog, "Warm Pad");
+    testsupport::writeReviewPicture (dialog->createComponentSnapshot (dialog->getLocalBounds()), "review-save-as-typed");
+    testsupport::pressKey (*dialog, juce::KeyPress::returnKey);
+    const auto saved = presets().getChildFile ("Warm Pad.kvl");
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return saved.existsAsFile(); }));
+    EXPECT_EQ (shownName(), "Warm Pad");
+    EXPECT_EQ (manager().presetPath, saved.getFullPathName());
+    EXPECT_TRUE (presets().getChildFile ("Alpha.kvl").existsAsFile());
 }
 
 TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
