@@ -15,16 +15,20 @@ namespace
         float x, y, w, h; // the wrapper's design bounds
     };
 
+    // The rows start close under the body's top edge, so that the lower row's captions keep
+    // clear of the bottom border at every size.
+    constexpr float topRowY = 6.0f, bottomRowY = 42.0f;
+
     // Built on first use: the naming statics live in another translation unit.
     const std::array<BoxRow, MeltControlPanel::numBoxes>& boxRows()
     {
         static const std::array<BoxRow, MeltControlPanel::numBoxes> rows { {
-            { K3_SLIDER_ROW (meltChaosFactor), 11.0f, 8.0f, 75.0f, 35.0f },
-            { K3_SLIDER_ROW (meltDefect), 92.0f, 8.0f, 75.0f, 35.0f },
-            { K3_SLIDER_ROW (meltPitchLevel), 11.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltAmpLevel), 66.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltFilterLevel), 122.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltHfoLevel), 177.0f, 44.0f, 45.0f, 35.0f },
+            { K3_SLIDER_ROW (meltChaosFactor), 11.0f, topRowY, 75.0f, 35.0f },
+            { K3_SLIDER_ROW (meltDefect), 92.0f, topRowY, 75.0f, 35.0f },
+            { K3_SLIDER_ROW (meltPitchLevel), 11.0f, bottomRowY, 45.0f, 35.0f },
+            { K3_SLIDER_ROW (meltAmpLevel), 66.0f, bottomRowY, 45.0f, 35.0f },
+            { K3_SLIDER_ROW (meltFilterLevel), 122.0f, bottomRowY, 45.0f, 35.0f },
+            { K3_SLIDER_ROW (meltHfoLevel), 177.0f, bottomRowY, 45.0f, 35.0f },
         } };
         return rows;
     }
@@ -41,7 +45,8 @@ namespace
         return { { MeltControlPanel::Box { boxRows()[i].parameter.caption, boxRows()[i].parameter.unit }... } };
     }
 
-    constexpr float retrigX = 171.0f, retrigY = 10.0f, retrigWidth = 56.0f, retrigHeight = 17.0f;
+    // Centred on the top row's boxes.
+    constexpr float retrigX = 171.0f, retrigY = topRowY + 2.0f, retrigWidth = 56.0f, retrigHeight = 17.0f;
 
     // The straight right edge of the body.
     constexpr float edgeX = 236.0f, edgeY = 1.0f, edgeHeight = 79.0f;

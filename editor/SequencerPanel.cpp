@@ -305,6 +305,8 @@ void SequencerPanel::paint (juce::Graphics& g)
 
 void SequencerPanel::resized()
 {
+    // The LENGTH boxes stand centred on their power switch (2 above its top), so that their
+    // captions keep clear of the step grid below at every size.
     const ProportionalRule rule (*this, designWidth, designHeight);
     PanelControls::layOut (rule, {
         { arpPower,               6.0f,  32.0f, 47.0f, 17.0f },
@@ -313,12 +315,12 @@ void SequencerPanel::resized()
         { gateTime,             239.0f,  33.0f, 83.0f, 22.0f },
         { seqRate.wrapper,      351.0f,  32.0f, 81.0f, 36.0f },
         { noteSeqPower,           6.0f,  83.0f, 47.0f, 17.0f },
-        { noteSeqLength.wrapper, 70.0f,  83.0f, 55.0f, 32.0f },
+        { noteSeqLength.wrapper, 70.0f,  81.0f, 55.0f, 32.0f },
         { intervalMap.wrapper,  343.0f, 102.0f, 94.0f, 36.0f },
         { noteSeqScale.wrapper, 343.0f, 145.0f, 94.0f, 36.0f },
         { pitchScaleRange,      343.0f, 188.0f, 94.0f, 21.0f },
         { modSeqPower,            6.0f, 173.0f, 47.0f, 17.0f },
-        { modSeqLength.wrapper,  70.0f, 173.0f, 55.0f, 32.0f },
+        { modSeqLength.wrapper,  70.0f, 171.0f, 55.0f, 32.0f },
         { modSeqAmp.wrapper,    335.0f, 237.0f, 55.0f, 55.0f },
         { modSeqFilter.wrapper, 394.0f, 237.0f, 55.0f, 55.0f },
     });
