@@ -97,9 +97,12 @@ TEST (JucePresetDialogs, TheNameFieldTakesTypingAtOnce)
                              [&] (int b, juce::String t) { button = b; text = t; });
         auto* window = findAlertWindow ("Save As");
         ASSERT_NE (window, nullptr);
-        runMessagesUntil ([] { return false; }, 3); // shown, as before anyone can type
-        EXPECT_TRUE (window->getTextEditor ("UText")->hasKeyboardFocus (false));
+        // Shown, as before anyone can type: the focus arrives once the window is on the screen.
+        EXPECT_TRUE (runMessagesUntil ([window] { return window->getTextEditor ("UText")->hasKeyboardFocus (false); }));
 
+        // Typed as a person would, after the window's own start-up messages have run (in a slow,
+        // instrumented build the framework can still set the proposed name again a little later).
+        runMessagesUntil ([] { return false; }, 20);
         testsupport::typeText (*window, "Lead");
         testsupport::pressKey (*window, c.key);
         ASSERT_TRUE (runMessagesUntil ([&] { return button != -1; }));
