@@ -257,7 +257,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         EXPECT_TRUE (editortest::runMessageLoopUntil (noModal, 10000));
         editortest::runMessageLoop (20);
         if (row == Row::saveAsDialog)
-            EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Closed.Mtsp").getSize(), 56);
+            EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Closed.Mtsp").getSize(), editortest::fileSizeOf (12));
 
         // The manager is free to ask again.
         auto scripted = std::make_shared<ScriptedDialogs>();

@@ -317,7 +317,7 @@ TEST_F (SubPresetFiles, AFailedSaveKeepsTheOldFileAndTheRememberedPath)
     dialogs->queueMenu (ScriptedDialogs::choose ("Keep"));
     dialogs->queueYesNo (1);
     ASSERT_TRUE (manager().saveSubPreset (0, [&saved] (bool s) { saved = s; }));
-    answerWithFileSizeLimit (*dialogs, 40); // the file needs 96 bytes
+    answerWithFileSizeLimit (*dialogs, 40); // the file needs more
 
     EXPECT_FALSE (saved);
     juce::MemoryBlock after;
