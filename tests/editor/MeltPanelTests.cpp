@@ -233,7 +233,7 @@ TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
         EXPECT_EQ (dialogs->requests.back().menu.front(), juce::String ("# ") + (offset == -2 ? "Load " : "Save ") + "Melt Sub Preset");
         dialogs->answerAll();
     }
-    EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine.Mtsp").getSize(), 56);
+    EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine.Mtsp").getSize(), editortest::fileSizeOf (12));
 }
 
 TEST_F (MeltPanelTest, PaintsTitleDividerAndOutlineWithoutABackground)

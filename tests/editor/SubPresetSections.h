@@ -25,6 +25,19 @@ namespace editortest
         return ids;
     }
 
+    // The size of the section's file: a four-byte mark and one float per listed parameter.
+    inline juce::int64 fileSizeOf (int section)
+    {
+        juce::int64 size = 4;
+        for (const auto& slot : SubPresets[(size_t) section].slots)
+        {
+            if (slot.flags == SubPresetST::endMark)
+                break;
+            size += 4;
+        }
+        return size;
+    }
+
     // Whether the section saves and loads the parameter.
     inline bool inSection (int section, const juce::String& id)
     {
