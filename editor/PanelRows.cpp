@@ -1,0 +1,128 @@
+#include "editor/PanelRows.h"
+
+#include "editor/PanelControls.h"
+#include "widgets/BasicButton.h"
+#include "widgets/BasicComboBox.h"
+#include "widgets/DecibelKnob.h"
+#include "widgets/FaderSlider.h"
+#include "widgets/LabeledComboBox.h"
+#include "widgets/LabeledKnob.h"
+#include "widgets/LabeledKnobSm.h"
+#include "widgets/LabeledSliderBasic.h"
+
+const juce::String& ControlRow::id() const
+{
+    return std::visit ([] (const auto& p) -> const juce::String& { return p.id; }, parameter);
+}
+
+namespace
+{
+    template <typename Wrapper, typename Knob, typename... Arguments>
+    void makeWrapped (std::unique_ptr<juce::Component>& control, std::unique_ptr<juce::Component>& wrapper,
+                      const juce::String& caption, Arguments&&... arguments)
+    {
+        auto widget = std::make_unique<Knob> (std::forward<Arguments> (arguments)...);
+        wrapper = std::make_unique<Wrapper> (caption, *widget);
+        control = std::move (widget);
+    }
+}
+
+PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std::vector<ControlRow> rows)
+    : model (parameters), rowTable (std::move (rows))
+{
+    entries.resize (rowTable.size());
+
+    for (size_t i = 0; i < rowTable.size(); ++i)
+    {
+        const auto& row = rowTable[i];
+        auto& entry = entries[i];
+        const auto& caption = std::visit ([] (const auto& p) -> const juce::String& { return p.caption; }, row.parameter);
+        const auto& unit = std::visit ([] (const auto& p) -> const juce::String& { return p.unit; }, row.parameter);
+
+        // The widget starts on its parameter's range; binding gives it the step and skew too.
+        const auto range = model.valueTreeState->getParameterRange (row.id());
+
+        switch (row.kind)
+        {
+            case ControlRow::Kind::knob:
+                makeWrapped<LabeledKnob, BasicKnob> (entry.control, entry.wrapper, caption, range.start, range.end, unit);
+                break;
+            case ControlRow::Kind::smallKnob:
+                makeWrapped<LabeledKnobSm, BasicKnob> (entry.control, entry.wrapper, caption, range.start, range.end, unit);
+                break;
+            case ControlRow::Kind::decibelKnob:
+                makeWrapped<LabeledKnob, DecibelKnob> (entry.control, entry.wrapper, caption, range.start, range.end);
+                break;
+            case ControlRow::Kind::fader:
+                makeWrapped<LabeledSliderBasic, FaderSlider> (entry.control, entry.wrapper, caption, range.start, range.end, unit, false);
+                break;
+            case ControlRow::Kind::list:
+            {
+                auto box = std::make_unique<BasicComboBox>();
+                entry.wrapper = std::make_unique<LabeledComboBox> (caption, *box);
+                PanelControls::setUpList (*box, *row.look, row.items, row.populate);
+                entry.control = std::move (box);
+                break;
+            }
+            case ControlRow::Kind::toggle:
+            {
+                auto button = std::make_unique<BasicButton>();
+                PanelControls::setUpToggle (*button, caption, *row.look);
+                entry.control = std::move (button);
+                break;
+            }
+        }
+
+        entry.control->setLookAndFeel (row.look);
+
+        auto& child = entry.wrapper != nullptr ? *entry.wrapper : *entry.control;
+        if (row.has (ControlRow::hidden))
+            panel.addChildComponent (child);
+        else
+            panel.addAndMakeVisible (child);
+    }
+}
+
+PanelRows::~PanelRows()
+{
+    for (auto& entry : entries)
+        entry.control->setLookAndFeel (nullptr);
+}
+
+void PanelRows::bind()
+{
+    for (size_t i = 0; i < rowTable.size(); ++i)
+    {
+        auto& control = *entries[i].control;
+        std::visit ([this, &control] (const auto& p)
+        {
+            using Row = std::decay_t<decltype (p)>;
+            if constexpr (std::is_same_v<Row, SliderRow>)
+                p.bind (model, dynamic_cast<juce::Slider&> (control));
+            else if constexpr (std::is_same_v<Row, ListRow>)
+                p.bind (model, dynamic_cast<juce::ComboBox&> (control));
+            else
+                p.bind (model, dynamic_cast<juce::Button&> (control));
+        }, rowTable[i].parameter);
+    }
+}
+
+void PanelRows::layOut (const ProportionalRule& rule)
+{
+    for (size_t i = 0; i < rowTable.size(); ++i)
+    {
+        const auto& d = rowTable[i].design;
+        auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
+        child.setBounds (rule.bounds (d.getX(), d.getY(), d.getWidth(), d.getHeight()));
+    }
+}
+
+const PanelRows::Entry& PanelRows::entryOf (const juce::String& parameterID) const
+{
+    for (size_t i = 0; i < rowTable.size(); ++i)
+        if (rowTable[i].id() == parameterID)
+            return entries[i];
+
+    jassertfalse; // no row binds this parameter
+    return entries.front();
+}

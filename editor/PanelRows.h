@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/ParameterRow.h"
+#include "editor/ProportionalRule.h"
+
+// One control of a panel: its parameter, what it is and looks like, where it sits in design
+// pixels, and the deliberate exceptions it makes. Range, default and value text come from the
+// parameter through the binding; a row never restates them.
+struct ControlRow
+{
+    // The widget and the captioned wrapper the panel adds in its place.
+    enum class Kind
+    {
+        knob,        // BasicKnob in a LabeledKnob
+        smallKnob,   // BasicKnob in a LabeledKnobSm
+        decibelKnob, // DecibelKnob in a LabeledKnob
+        fader,       // FaderSlider in a LabeledSliderBasic
+        list,        // BasicComboBox in a LabeledComboBox
+        toggle,      // BasicButton captioned with its parameter's caption, no wrapper
+    };
+
+    // Exceptions to the usual set-up, one bit each.
+    enum Flags : unsigned
+    {
+        none = 0,
+        hidden = 1 << 0, // added hidden: a callback of the panel decides when it shows
+    };
+
+    std::variant<SliderRow, ListRow, ToggleRow> parameter;
+    Kind kind;
+    juce::LookAndFeel* look;
+    juce::Rectangle<float> design;
+    unsigned flags = none;
+    juce::StringArray items = {};                  // a list's items, value i at position i
+    void (*populate) (juce::ComboBox&) = nullptr;  // or the Populations function that fills it
+
+    const juce::String& id() const;
+    bool has (Flags flag) const { return (flags & flag) != 0; }
+};
+
+// The controls a panel makes from its rows. Creating adds each one (its wrapper, where it has
+// one) to the panel in row order, captioned and with its look; bind binds them in row order;
+// layOut places them; the destructor resets their looks. The panel's group detach must run
+// first, in the panel's destructor, while the controls exist.
+class PanelRows
+{
+public:
+    PanelRows (juce::Component& panel, PluginParameters& model, std::vector<ControlRow> rows);
+    ~PanelRows();
+
+    void bind();
+    void layOut (const ProportionalRule& rule);
+
+    // The control bound to a parameter, and the wrapper the panel holds it in (the control
+    // itself for a toggle).
+    template <typename Control>
+    Control& control (const juce::String& parameterID) const
+    {
+        return dynamic_cast<Control&> (*entryOf (parameterID).control);
+    }
+
+    template <typename Wrapper>
+    Wrapper& wrapper (const juce::String& parameterID) const
+    {
+        const auto& entry = entryOf (parameterID);
+        return dynamic_cast<Wrapper&> (entry.wrapper != nullptr ? *entry.wrapper : *entry.control);
+    }
+
+    const std::vector<ControlRow>& rows() const { return rowTable; }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<juce::Component> control;
+        std::unique_ptr<juce::Component> wrapper; // destroyed first: it holds the control
+    };
+
+    const Entry& entryOf (const juce::String& parameterID) const;
+
+    PluginParameters& model;
+    std::vector<ControlRow> rowTable;
+    std::vector<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (PanelRows)
+};
