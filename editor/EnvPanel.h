@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PanelRows.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BlackButtonLookAndFeel.h"
 #include "widgets/FaderLookAndFeel.h"
@@ -29,10 +30,8 @@ public:
     // One envelope stage: its fader and the captioned wrapper around it.
     struct Fader
     {
-        Fader (const juce::String& caption, float min, float max, const juce::String& unit);
-
-        FaderSlider slider;
-        LabeledSliderBasic wrapper;
+        FaderSlider& slider;
+        LabeledSliderBasic& wrapper;
     };
 
     // Attack, decay, sustain, release, time, curve, velocity.
@@ -43,10 +42,12 @@ private:
     BlackButtonLookAndFeel blackButtonLook;
     FaderLookAndFeel faderLook;
     Kelvor3AudioProcessor* audioProcessor;
+    PanelRows controls;
 
 public:
+    // The controls the rows made, by name.
     Envelope filterFaders;
-    BasicButton filterEnvInv;
+    BasicButton& filterEnvInv;
     Envelope ampFaders;
 
 private:
