@@ -53,6 +53,9 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
             case ControlRow::Kind::decibelKnob:
                 makeWrapped<LabeledKnob, DecibelKnob> (entry.control, entry.wrapper, caption, range.start, range.end);
                 break;
+            case ControlRow::Kind::smallDecibelKnob:
+                makeWrapped<LabeledKnobSm, DecibelKnob> (entry.control, entry.wrapper, caption, range.start, range.end);
+                break;
             case ControlRow::Kind::fader:
                 makeWrapped<LabeledSliderBasic, FaderSlider> (entry.control, entry.wrapper, caption, range.start, range.end, unit, false);
                 break;

@@ -20,6 +20,7 @@ struct ControlRow
         knob,        // BasicKnob in a LabeledKnob
         smallKnob,   // BasicKnob in a LabeledKnobSm
         decibelKnob, // DecibelKnob in a LabeledKnob
+        smallDecibelKnob, // DecibelKnob in a LabeledKnobSm
         fader,       // FaderSlider in a LabeledSliderBasic
         list,        // BasicComboBox in a LabeledComboBox
         toggle,      // BasicButton captioned with its parameter's caption, no wrapper
