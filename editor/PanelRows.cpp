@@ -60,10 +60,14 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
                 makeWrapped<LabeledSliderBasic, FaderSlider> (entry.control, entry.wrapper, caption, range.start, range.end, unit, false);
                 break;
             case ControlRow::Kind::list:
+            case ControlRow::Kind::bareList:
             {
                 auto box = std::make_unique<BasicComboBox>();
-                entry.wrapper = std::make_unique<LabeledComboBox> (caption, *box);
+                if (row.kind == ControlRow::Kind::list)
+                    entry.wrapper = std::make_unique<LabeledComboBox> (caption, *box);
                 PanelControls::setUpList (*box, *row.look, row.items, row.populate);
+                if (row.has (ControlRow::noWheel))
+                    box->setScrollWheelEnabled (false);
                 entry.control = std::move (box);
                 break;
             }
@@ -76,14 +80,20 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
             }
         }
 
-        entry.control->setLookAndFeel (row.look);
-
-        auto& child = entry.wrapper != nullptr ? *entry.wrapper : *entry.control;
-        if (row.has (ControlRow::hidden))
-            panel.addChildComponent (child);
-        else
-            panel.addAndMakeVisible (child);
+        if (! row.has (ControlRow::callbackSetUp))
+            entry.control->setLookAndFeel (row.look);
     }
+
+    for (bool hidden : { true, false })
+        for (size_t i = 0; i < rowTable.size(); ++i)
+            if (rowTable[i].has (ControlRow::hidden) == hidden)
+            {
+                auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
+                if (hidden)
+                    panel.addChildComponent (child);
+                else
+                    panel.addAndMakeVisible (child);
+            }
 }
 
 PanelRows::~PanelRows()
@@ -118,6 +128,23 @@ void PanelRows::layOut (const ProportionalRule& rule)
         auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
         child.setBounds (rule.bounds (d.getX(), d.getY(), d.getWidth(), d.getHeight()));
     }
+}
+
+void PanelRows::setUpFromCallback (const juce::String& parameterID)
+{
+    const auto& row = rowOf (parameterID);
+    jassert (row.has (ControlRow::callbackSetUp));
+
+    // The value the binding gave, without its alt-click shortcut.
+    auto& slider = control<juce::Slider> (parameterID);
+    const auto* parameter = model.valueTreeState->getParameter (parameterID);
+    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::ModifierKeys());
+    slider.setLookAndFeel (row.look);
+}
+
+const ControlRow& PanelRows::rowOf (const juce::String& parameterID) const
+{
+    return rowTable[(size_t) (&entryOf (parameterID) - entries.data())];
 }
 
 const PanelRows::Entry& PanelRows::entryOf (const juce::String& parameterID) const

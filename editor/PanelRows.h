@@ -23,6 +23,7 @@ struct ControlRow
         smallDecibelKnob, // DecibelKnob in a LabeledKnobSm
         fader,       // FaderSlider in a LabeledSliderBasic
         list,        // BasicComboBox in a LabeledComboBox
+        bareList,    // BasicComboBox without a caption
         toggle,      // BasicButton captioned with its parameter's caption, no wrapper
     };
 
@@ -30,7 +31,11 @@ struct ControlRow
     enum Flags : unsigned
     {
         none = 0,
-        hidden = 1 << 0, // added hidden: a callback of the panel decides when it shows
+        hidden = 1 << 0,       // added hidden and behind the others: a change callback shows it
+        noWheel = 1 << 1,      // a list the scroll wheel leaves alone
+        callbackSetUp = 1 << 2, // no look at creation: a change callback gives it its look and a
+                                // plain double-click to its default (setUpFromCallback), which
+                                // from then on replaces the binding's alt-click return
     };
 
     std::variant<SliderRow, ListRow, ToggleRow> parameter;
@@ -46,7 +51,8 @@ struct ControlRow
 };
 
 // The controls a panel makes from its rows. Creating adds each one (its wrapper, where it has
-// one) to the panel in row order, captioned and with its look; bind binds them in row order;
+// one) to the panel, captioned and with its look: the hidden rows first, then the others, each in
+// row order. bind binds them in row order, the order their attachments are made in;
 // layOut places them; the destructor resets their looks. The panel's group detach must run
 // first, in the panel's destructor, while the controls exist.
 class PanelRows
@@ -57,6 +63,10 @@ public:
 
     void bind();
     void layOut (const ProportionalRule& rule);
+
+    // For a callbackSetUp row: its look, and a double-click without modifier to its parameter's
+    // default.
+    void setUpFromCallback (const juce::String& parameterID);
 
     // The control bound to a parameter, and the wrapper the panel holds it in (the control
     // itself for a toggle).
@@ -83,6 +93,7 @@ private:
     };
 
     const Entry& entryOf (const juce::String& parameterID) const;
+    const ControlRow& rowOf (const juce::String& parameterID) const;
 
     PluginParameters& model;
     std::vector<ControlRow> rowTable;
