@@ -1,0 +1,179 @@
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "BindingSweep.h"
+#include "EditorTestSupport.h"
+#include "editor/ChorusPanel.h"
+#include "editor/EchoPanel.h"
+#include "editor/EnvPanel.h"
+#include "editor/EqPanel.h"
+#include "editor/MasterPanel.h"
+#include "editor/PanelRows.h"
+#include "support/TestHelpers.h"
+#include "widgets/BasicLookAndFeel.h"
+#include "widgets/ComboLookAndFeel.h"
+#include "widgets/FaderLookAndFeel.h"
+
+namespace
+{
+    // The parameter IDs of one attachment group, from the parameter table.
+    std::set<juce::String> groupMembers (const juce::String& group)
+    {
+        std::set<juce::String> ids;
+       #define K3_ROW(id, rowGroup) if (group == #rowGroup) ids.insert (#id);
+       #include "parameters/ParameterGroupRows.def"
+       #undef K3_ROW
+        return ids;
+    }
+
+    std::multiset<juce::String> boundIDs (juce::Component& root)
+    {
+        std::multiset<juce::String> ids;
+        for (auto* control : editortest::BoundControls (root).controls)
+            if (control->getComponentID().isNotEmpty())
+                ids.insert (control->getComponentID());
+        return ids;
+    }
+
+    class PanelRowsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = testsupport::makeProcessor();
+            editor = editortest::openEditor (*processor);
+            ASSERT_NE (editor, nullptr);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        std::unique_ptr<Kelvor3AudioProcessor> processor;
+        std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
+    };
+}
+
+// A panel restates neither a range nor a double-click value: every bound slider of the editor,
+// shown or not, has exactly its parameter's.
+TEST_F (PanelRowsTest, EveryBoundSliderTakesItsRangeAndDoubleClickValueFromItsParameter)
+{
+    int sliders = 0;
+    for (auto* control : editortest::BoundControls (*editor).controls)
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (control);
+        auto* parameter = editortest::findParameter (*processor, control->getComponentID());
+        if (slider == nullptr || parameter == nullptr)
+            continue;
+
+        SCOPED_TRACE (control->getComponentID());
+        ++sliders;
+        const auto& expected = parameter->getNormalisableRange();
+        EXPECT_EQ (slider->getMinimum(), (double) expected.start);
+        EXPECT_EQ (slider->getMaximum(), (double) expected.end);
+        EXPECT_EQ (slider->getInterval(), (double) expected.interval);
+        EXPECT_EQ (slider->getSkewFactor(), (double) expected.skew);
+        EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
+        EXPECT_EQ (slider->getDoubleClickReturnValue(), (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
+    EXPECT_GT (sliders, 0);
+}
+
+// A panel made from rows binds every parameter of its attachment group, each to one control.
+TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
+{
+    struct Case
+    {
+        const char* group;
+        std::function<juce::Component* (juce::Component&)> find;
+    };
+    const Case cases[] = {
+        { "Master1Controls", [] (juce::Component& e) -> juce::Component* { return editortest::findChild<MasterPanel> (e, true); } },
+        { "EnvControls",     [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EnvPanel> (e, true); } },
+        { "EqControls",      [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EqPanel> (e, true); } },
+        { "ChorusControls",  [] (juce::Component& e) -> juce::Component* { return editortest::findChild<ChorusPanel> (e, true); } },
+        { "EchoControls",    [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EchoPanel> (e, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.group);
+        auto* panel = c.find (*editor);
+        ASSERT_NE (panel, nullptr);
+
+        const auto members = groupMembers (c.group);
+        ASSERT_FALSE (members.empty());
+        const auto bound = boundIDs (*panel);
+        EXPECT_EQ (std::set<juce::String> (bound.begin(), bound.end()), members);
+        for (const auto& id : members)
+            EXPECT_EQ (bound.count (id), 1u) << id;
+    }
+}
+
+// What the shared piece makes of each kind of row: the widget and its wrapper, the caption and
+// unit from the parameter, the look, hidden rows behind the others, and the flags' exceptions.
+TEST_F (PanelRowsTest, RowsMakeCaptionPlaceAndBindTheirControls)
+{
+    editor.reset(); // the rows below take the slots the editor's panels held
+
+    BasicLookAndFeel knobLook;
+    FaderLookAndFeel faderLook;
+    ComboLookAndFeel comboLook;
+    juce::Component panel;
+    panel.setSize (200, 100);
+    auto& model = processor->pluginParameters;
+    using Kind = ControlRow::Kind;
+    {
+        PanelRows rows (panel, model, {
+            { K3_SLIDER_ROW (chorusSlap),  Kind::smallKnob, &knobLook,  { 0.0f, 0.0f, 50.0f, 50.0f } },
+            { K3_SLIDER_ROW (ampSustain),  Kind::fader,     &faderLook, { 50.0f, 0.0f, 20.0f, 80.0f } },
+            { K3_LIST_ROW (echoSync),      Kind::bareList,  &comboLook, { 100.0f, 0.0f, 60.0f, 20.0f }, ControlRow::noWheel, { "Manual", "BPM" } },
+            { K3_SLIDER_ROW (echoTime),    Kind::knob,      &knobLook,  { 100.0f, 20.0f, 50.0f, 50.0f },
+              ControlRow::hidden | ControlRow::callbackSetUp },
+            { K3_TOGGLE_ROW (filterEnvInv), Kind::toggle,   &knobLook,  { 0.0f, 80.0f, 40.0f, 10.0f } },
+        });
+
+        // Hidden rows lie behind the others; the rest keep row order.
+        ASSERT_EQ (panel.getNumChildComponents(), 5);
+        EXPECT_EQ (panel.getChildComponent (0), &rows.wrapper<juce::Component> ("echoTime"));
+        EXPECT_FALSE (panel.getChildComponent (0)->isVisible());
+        EXPECT_EQ (panel.getChildComponent (1), &rows.wrapper<LabeledKnobSm> ("chorusSlap"));
+        EXPECT_EQ (panel.getChildComponent (3), &rows.control<BasicComboBox> ("echoSync"));
+        EXPECT_EQ (panel.getChildComponent (4), &rows.control<BasicButton> ("filterEnvInv"));
+
+        EXPECT_EQ (rows.wrapper<LabeledKnobSm> ("chorusSlap").name, PluginParameters::chorusSlapName);
+        EXPECT_EQ (rows.control<BasicKnob> ("chorusSlap").suffix, PluginParameters::chorusSlapLabel);
+        EXPECT_EQ (rows.control<FaderSlider> ("ampSustain").suffix, PluginParameters::ampSustainLabel);
+        EXPECT_EQ (rows.control<BasicButton> ("filterEnvInv").getButtonText(), PluginParameters::filterEnvInvName);
+        EXPECT_TRUE (rows.control<BasicButton> ("filterEnvInv").getClickingTogglesState());
+        EXPECT_EQ (rows.control<BasicComboBox> ("echoSync").getNumItems(), 2);
+
+        EXPECT_EQ (&rows.control<BasicKnob> ("chorusSlap").getLookAndFeel(), &knobLook);
+        EXPECT_EQ (&rows.control<FaderSlider> ("ampSustain").getLookAndFeel(), &faderLook);
+        EXPECT_NE (&rows.control<BasicKnob> ("echoTime").getLookAndFeel(), &knobLook);
+
+        rows.layOut (ProportionalRule (panel, 400.0f, 200.0f));
+        EXPECT_EQ (rows.wrapper<juce::Component> ("ampSustain").getBounds(), juce::Rectangle<int> (25, 0, 10, 40));
+
+        rows.bind();
+        EXPECT_EQ (rows.control<BasicKnob> ("chorusSlap").getComponentID(), "chorusSlap");
+        EXPECT_NE (model.chorusSlapAttachment, nullptr);
+        EXPECT_NE (model.echoSyncAttachment, nullptr);
+        EXPECT_NE (model.filterEnvInvAttachment, nullptr);
+
+        // A callback's set-up: the look, and a plain double-click to the default.
+        auto& time = rows.control<BasicKnob> ("echoTime");
+        rows.setUpFromCallback ("echoTime");
+        EXPECT_EQ (&time.getLookAndFeel(), &knobLook);
+        EXPECT_EQ (time.getDoubleClickReturnValue(), 500.0);
+
+        model.detachChorusControls();
+        model.detachEnvControls();
+        model.detachEchoControls();
+    }
+    EXPECT_EQ (panel.getNumChildComponents(), 0);
+}
