@@ -135,10 +135,8 @@ void PanelRows::setUpFromCallback (const juce::String& parameterID)
     const auto& row = rowOf (parameterID);
     jassert (row.has (ControlRow::callbackSetUp));
 
-    // The value the binding gave, without its alt-click shortcut.
     auto& slider = control<juce::Slider> (parameterID);
-    const auto* parameter = model.valueTreeState->getParameter (parameterID);
-    slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::ModifierKeys());
+    slider.setDoubleClickReturnValue (true, row.callbackDoubleClick, juce::ModifierKeys());
     slider.setLookAndFeel (row.look);
 }
 

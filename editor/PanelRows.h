@@ -34,8 +34,8 @@ struct ControlRow
         hidden = 1 << 0,       // added hidden and behind the others: a change callback shows it
         noWheel = 1 << 1,      // a list the scroll wheel leaves alone
         callbackSetUp = 1 << 2, // no look at creation: a change callback gives it its look and a
-                                // plain double-click to its default (setUpFromCallback), which
-                                // from then on replaces the binding's alt-click return
+                                // plain double-click to callbackDoubleClick (setUpFromCallback),
+                                // which from then on replaces the binding's alt-click return
     };
 
     std::variant<SliderRow, ListRow, ToggleRow> parameter;
@@ -45,6 +45,7 @@ struct ControlRow
     unsigned flags = none;
     juce::StringArray items = {};                  // a list's items, value i at position i
     void (*populate) (juce::ComboBox&) = nullptr;  // or the Populations function that fills it
+    double callbackDoubleClick = 0.0;              // for callbackSetUp: the value its callback sets
 
     const juce::String& id() const;
     bool has (Flags flag) const { return (flags & flag) != 0; }
@@ -64,8 +65,7 @@ public:
     void bind();
     void layOut (const ProportionalRule& rule);
 
-    // For a callbackSetUp row: its look, and a double-click without modifier to its parameter's
-    // default.
+    // For a callbackSetUp row: its look, and a double-click without modifier to its row's value.
     void setUpFromCallback (const juce::String& parameterID);
 
     // The control bound to a parameter, and the wrapper the panel holds it in (the control

@@ -83,6 +83,27 @@ TEST_F (PanelRowsTest, EveryBoundSliderTakesItsRangeAndDoubleClickValueFromItsPa
     EXPECT_GT (sliders, 0);
 }
 
+// A change callback's set-up returns its control to the value its Part gives, exactly, on a
+// plain double-click: LFO FREQ's 2.0 is not quite the binding's converted default.
+TEST_F (PanelRowsTest, CallbacksGiveTheirPlainDoubleClickValueExactly)
+{
+    struct Case { const char* sync; const char* id; double value; };
+    const Case cases[] = { { "lfo1Sync", "lfo1Freq", 2.0 }, { "lfo3Sync", "lfo3Freq", 2.0 }, { "echoSync", "echoTime", 500.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        testsupport::setParameter (*processor, c.sync, 1.0f);
+        testsupport::setParameter (*processor, c.sync, 0.0f);
+        auto* slider = dynamic_cast<juce::Slider*> (editor->findChildWithID (c.id));
+        if (slider == nullptr)
+            for (auto* control : editortest::BoundControls (*editor).controls)
+                if (control->getComponentID() == c.id)
+                    slider = dynamic_cast<juce::Slider*> (control);
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (slider->getDoubleClickReturnValue(), c.value);
+    }
+}
+
 // A panel made from rows binds every parameter of its attachment group, each to one control.
 TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
 {
@@ -133,7 +154,7 @@ TEST_F (PanelRowsTest, RowsMakeCaptionPlaceAndBindTheirControls)
             { K3_SLIDER_ROW (ampSustain),  Kind::fader,     &faderLook, { 50.0f, 0.0f, 20.0f, 80.0f } },
             { K3_LIST_ROW (echoSync),      Kind::bareList,  &comboLook, { 100.0f, 0.0f, 60.0f, 20.0f }, ControlRow::noWheel, { "Manual", "BPM" } },
             { K3_SLIDER_ROW (echoTime),    Kind::knob,      &knobLook,  { 100.0f, 20.0f, 50.0f, 50.0f },
-              ControlRow::hidden | ControlRow::callbackSetUp },
+              ControlRow::hidden | ControlRow::callbackSetUp, {}, nullptr, 500.0 },
             { K3_TOGGLE_ROW (filterEnvInv), Kind::toggle,   &knobLook,  { 0.0f, 80.0f, 40.0f, 10.0f } },
         });
 
