@@ -1,7 +1,5 @@
 #include "editor/EnvPanel.h"
 
-#include <algorithm>
-
 #include "editor/PanelFrame.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
@@ -17,21 +15,6 @@ namespace
     constexpr float filterRowY = 158.0f;
 
     juce::Rectangle<float> stage (int i, float y) { return { stageX[i], y, 24.0f, 87.0f }; }
-
-    EnvPanel::Envelope envelopeOf (const PanelRows& controls, const juce::String& attackID)
-    {
-        // The seven stages are rows in a run, from the attack on.
-        const auto& rows = controls.rows();
-        auto first = std::find_if (rows.begin(), rows.end(), [&] (const ControlRow& r) { return r.id() == attackID; });
-        jassert (rows.end() - first >= EnvPanel::stagesPerEnvelope);
-
-        auto fader = [&] (int i) -> EnvPanel::Fader
-        {
-            const auto& id = first[i].id();
-            return { controls.control<FaderSlider> (id), controls.wrapper<LabeledSliderBasic> (id) };
-        };
-        return { { fader (0), fader (1), fader (2), fader (3), fader (4), fader (5), fader (6) } };
-    }
 }
 
 EnvPanel::EnvPanel (Kelvor3AudioProcessor* processor)
@@ -53,9 +36,9 @@ EnvPanel::EnvPanel (Kelvor3AudioProcessor* processor)
           { K3_SLIDER_ROW (ampEnvCurve),    Kind::fader,  &faderLook,       stage (5, ampRowY) },
           { K3_SLIDER_ROW (ampVelocity),    Kind::fader,  &faderLook,       stage (6, ampRowY) },
       }),
-      filterFaders (envelopeOf (controls, PluginParameters::filterAttackID)),
+      filterFaders (PanelFader::run<stagesPerEnvelope> (controls, PluginParameters::filterAttackID)),
       filterEnvInv (controls.control<BasicButton> (PluginParameters::filterEnvInvID)),
-      ampFaders (envelopeOf (controls, PluginParameters::ampAttackID))
+      ampFaders (PanelFader::run<stagesPerEnvelope> (controls, PluginParameters::ampAttackID))
 {
     setSize ((int) designWidth, (int) designHeight);
     controls.bind();

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelRows.h"
+#include "editor/PanelFader.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BlackButtonLookAndFeel.h"
 #include "widgets/FaderLookAndFeel.h"
@@ -28,11 +28,7 @@ public:
     void resized() override;
 
     // One envelope stage: its fader and the captioned wrapper around it.
-    struct Fader
-    {
-        FaderSlider& slider;
-        LabeledSliderBasic& wrapper;
-    };
+    using Fader = PanelFader;
 
     // Attack, decay, sustain, release, time, curve, velocity.
     static constexpr int stagesPerEnvelope = 7;

@@ -142,15 +142,20 @@ void PanelRows::setUpFromCallback (const juce::String& parameterID)
 
 const ControlRow& PanelRows::rowOf (const juce::String& parameterID) const
 {
-    return rowTable[(size_t) (&entryOf (parameterID) - entries.data())];
+    return rowTable[indexOf (parameterID)];
 }
 
 const PanelRows::Entry& PanelRows::entryOf (const juce::String& parameterID) const
 {
+    return entries[indexOf (parameterID)];
+}
+
+size_t PanelRows::indexOf (const juce::String& parameterID) const
+{
     for (size_t i = 0; i < rowTable.size(); ++i)
         if (rowTable[i].id() == parameterID)
-            return entries[i];
+            return i;
 
     jassertfalse; // no row binds this parameter
-    return entries.front();
+    return 0;
 }

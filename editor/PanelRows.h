@@ -84,6 +84,7 @@ public:
     }
 
     const std::vector<ControlRow>& rows() const { return rowTable; }
+    size_t indexOf (const juce::String& parameterID) const;
 
 private:
     struct Entry
