@@ -59,6 +59,14 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
             case ControlRow::Kind::fader:
                 makeWrapped<LabeledSliderBasic, FaderSlider> (entry.control, entry.wrapper, caption, range.start, range.end, unit, false);
                 break;
+            case ControlRow::Kind::valueBox:
+            {
+                auto box = std::make_unique<FaderSlider> (range.start, range.end, unit, false);
+                box->setSliderSnapsToMousePosition (false);
+                box->setMouseDragSensitivity (300);
+                entry.control = std::move (box);
+                break;
+            }
             case ControlRow::Kind::list:
             case ControlRow::Kind::bareList:
             {

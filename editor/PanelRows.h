@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct ControlRow
         decibelKnob, // DecibelKnob in a LabeledKnob
         smallDecibelKnob, // DecibelKnob in a LabeledKnobSm
         fader,       // FaderSlider in a LabeledSliderBasic
+        valueBox,    // FaderSlider drawn as a box, no caption: moves from where a drag starts,
+                     // 300 pixels for the whole range
         list,        // BasicComboBox in a LabeledComboBox
         bareList,    // BasicComboBox without a caption
         toggle,      // BasicButton captioned with its parameter's caption, no wrapper
@@ -101,4 +105,40 @@ private:
     std::vector<Entry> entries;
 
     JUCE_DECLARE_NON_COPYABLE (PanelRows)
+};
+
+// References to the controls of n rows in a run, from the row of firstID on (a controller's
+// destination boxes): indexed and iterated as the controls themselves.
+template <typename Control, size_t n>
+class ControlRun
+{
+public:
+    ControlRun (const PanelRows& controls, const juce::String& firstID)
+        : ControlRun (controls, controls.indexOf (firstID), std::make_index_sequence<n>())
+    {
+    }
+
+    struct Iterator
+    {
+        Control* const* at;
+        Control& operator*() const { return **at; }
+        Iterator& operator++() { ++at; return *this; }
+        bool operator!= (const Iterator& other) const { return at != other.at; }
+    };
+
+    Control& operator[] (size_t i) const { return *items[i]; }
+    Control& front() const { return *items.front(); }
+    Control& back() const { return *items.back(); }
+    Iterator begin() const { return { items.data() }; }
+    Iterator end() const { return { items.data() + n }; }
+    static constexpr size_t size() { return n; }
+
+private:
+    template <size_t... i>
+    ControlRun (const PanelRows& controls, size_t first, std::index_sequence<i...>)
+        : items { { &controls.control<Control> (controls.rows()[first + i].id())... } }
+    {
+    }
+
+    std::array<Control*, n> items;
 };
