@@ -1,5 +1,8 @@
 #include "editor/PanelRows.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "editor/PanelControls.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
@@ -27,7 +30,7 @@ namespace
     }
 }
 
-PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std::vector<ControlRow> rows)
+PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std::vector<ControlRow> rows, AddOrder addOrder)
     : model (parameters), rowTable (std::move (rows))
 {
     entries.resize (rowTable.size());
@@ -92,16 +95,24 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
             entry.control->setLookAndFeel (row.look);
     }
 
-    for (bool hidden : { true, false })
-        for (size_t i = 0; i < rowTable.size(); ++i)
-            if (rowTable[i].has (ControlRow::hidden) == hidden)
-            {
-                auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
-                if (hidden)
-                    panel.addChildComponent (child);
-                else
-                    panel.addAndMakeVisible (child);
-            }
+    const auto place = [addOrder] (const ControlRow& row)
+    {
+        const int kind = row.kind == ControlRow::Kind::list || row.kind == ControlRow::Kind::bareList ? 0
+                       : row.kind == ControlRow::Kind::toggle ? 2 : 1;
+        return (row.has (ControlRow::hidden) ? 0 : 3) + (addOrder == AddOrder::byKind ? kind : 0);
+    };
+    std::vector<size_t> order (rowTable.size());
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return place (rowTable[a]) < place (rowTable[b]); });
+
+    for (auto i : order)
+    {
+        auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
+        if (rowTable[i].has (ControlRow::hidden))
+            panel.addChildComponent (child);
+        else
+            panel.addAndMakeVisible (child);
+    }
 }
 
 PanelRows::~PanelRows()

@@ -56,14 +56,19 @@ struct ControlRow
 };
 
 // The controls a panel makes from its rows. Creating adds each one (its wrapper, where it has
-// one) to the panel, captioned and with its look: the hidden rows first, then the others, each in
-// row order. bind binds them in row order, the order their attachments are made in;
+// one) to the panel, captioned and with its look: the hidden rows first, then the others (see
+// AddOrder). bind binds them in row order, the order their attachments are made in;
 // layOut places them; the destructor resets their looks. The panel's group detach must run
 // first, in the panel's destructor, while the controls exist.
 class PanelRows
 {
 public:
-    PanelRows (juce::Component& panel, PluginParameters& model, std::vector<ControlRow> rows);
+    // The order controls are added in, behind the hidden rows: the rows' own, or by kind (the
+    // lists, then the knobs and sliders, then the toggles, each in row order) where a panel sets
+    // its controls up kind by kind but binds them in another order.
+    enum class AddOrder { rows, byKind };
+
+    PanelRows (juce::Component& panel, PluginParameters& model, std::vector<ControlRow> rows, AddOrder addOrder = AddOrder::rows);
     ~PanelRows();
 
     void bind();
