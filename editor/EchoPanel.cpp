@@ -5,7 +5,8 @@
 namespace
 {
     using Kind = ControlRow::Kind;
-    constexpr auto hidden = ControlRow::hidden, noWheel = ControlRow::noWheel, callbackSetUp = ControlRow::callbackSetUp;
+    constexpr auto hidden = ControlRow::hidden, noWheel = ControlRow::noWheel, callbackSetUp = ControlRow::callbackSetUp,
+                   noLookAtCreation = ControlRow::noLookAtCreation;
 
     constexpr int manualId = 1, bpmId = 2;
 
@@ -21,7 +22,7 @@ EchoPanel::EchoPanel (Kelvor3AudioProcessor* processor)
             { "Manual", "BPM" } },
           { K3_LIST_ROW (echoRate),       Kind::list,      &comboLook, { 95.0f, 7.0f, 65.0f, 34.0f }, hidden,
             { "1b", ".1/2", "1/2", "1/2T", ".1/4", "1/4", "1/4T", ".1/8", "1/8", "1/8T", ".1/16", "1/16", "1/16T", ".1/32", "1/32", "1/32T" } },
-          { K3_SLIDER_ROW (echoTime),     Kind::smallKnob, &knobLook,  knobAt (101.0f), hidden | callbackSetUp, {}, nullptr, 500.0 },
+          { K3_SLIDER_ROW (echoTime),     Kind::smallKnob, &knobLook,  knobAt (101.0f), hidden | callbackSetUp | noLookAtCreation, {}, nullptr, 500.0 },
           { K3_SLIDER_ROW (echoOffset),   Kind::smallKnob, &knobLook,  knobAt (157.0f), hidden },
           { K3_SLIDER_ROW (echoOffsetMs), Kind::smallKnob, &knobLook,  knobAt (157.0f), hidden },
           { K3_SLIDER_ROW (echoFeedback), Kind::smallKnob, &knobLook,  knobAt (213.0f) },

@@ -33,7 +33,8 @@ const LfoPage::Parameters& LfoPage::parametersOf (int lfo)
 namespace
 {
     using Kind = ControlRow::Kind;
-    constexpr auto none = ControlRow::none, hidden = ControlRow::hidden, callbackSetUp = ControlRow::callbackSetUp;
+    constexpr auto none = ControlRow::none, hidden = ControlRow::hidden, callbackSetUp = ControlRow::callbackSetUp,
+                   noLookAtCreation = ControlRow::noLookAtCreation;
 }
 
 LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
@@ -47,7 +48,7 @@ LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
           { parameters.shape,      Kind::list,      &comboLook,  {  10.0f, 12.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoShapeComboBox },
           { parameters.sync,       Kind::list,      &comboLook,  { 127.0f, 12.0f,  62.0f, 36.0f }, none, {}, Populations::populateLfoSyncComboBox },
           { parameters.rate,       Kind::list,      &comboLook,  { 200.0f, 12.0f,  62.0f, 36.0f }, hidden, {}, Populations::populateLfoRateComboBox },
-          { parameters.freq,       Kind::smallKnob, &knobLook,   { 208.0f,  2.0f,  45.0f, 45.0f }, hidden | callbackSetUp, {}, nullptr, 2.0 },
+          { parameters.freq,       Kind::smallKnob, &knobLook,   { 208.0f,  2.0f,  45.0f, 45.0f }, hidden | callbackSetUp | noLookAtCreation, {}, nullptr, 2.0 },
           { parameters.phase,      Kind::smallKnob, &knobLook,   { 208.0f, 77.0f,  45.0f, 45.0f } },
           { parameters.trackLevel, Kind::smallKnob, &knobLook,   { 135.0f, 77.0f,  45.0f, 45.0f } },
           { parameters.level,      Kind::knob,      &knobLook,   { 329.0f, 55.0f,  68.0f, 68.0f } },

@@ -91,7 +91,7 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
             }
         }
 
-        if (! row.has (ControlRow::callbackSetUp))
+        if (! row.has (ControlRow::noLookAtCreation))
             entry.control->setLookAndFeel (row.look);
     }
 
@@ -153,6 +153,12 @@ void PanelRows::setUpFromCallback (const juce::String& parameterID)
 {
     const auto& row = rowOf (parameterID);
     jassert (row.has (ControlRow::callbackSetUp));
+
+    if (row.kind == ControlRow::Kind::toggle)
+    {
+        PanelControls::setUpToggle (control<BasicButton> (parameterID), std::get<ToggleRow> (row.parameter).caption, *row.look);
+        return;
+    }
 
     auto& slider = control<juce::Slider> (parameterID);
     slider.setDoubleClickReturnValue (true, row.callbackDoubleClick, juce::ModifierKeys());

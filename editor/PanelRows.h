@@ -37,9 +37,11 @@ struct ControlRow
         none = 0,
         hidden = 1 << 0,       // added hidden and behind the others: a change callback shows it
         noWheel = 1 << 1,      // a list the scroll wheel leaves alone
-        callbackSetUp = 1 << 2, // no look at creation: a change callback gives it its look and a
-                                // plain double-click to callbackDoubleClick (setUpFromCallback),
-                                // which from then on replaces the binding's alt-click return
+        callbackSetUp = 1 << 2, // a change callback sets it up again on every run
+                                // (setUpFromCallback): a slider's look and a plain double-click to
+                                // callbackDoubleClick, which from then on replaces the binding's
+                                // alt-click return; a toggle's text, toggling and look
+        noLookAtCreation = 1 << 3, // its look comes only from its callback's set-up
     };
 
     std::variant<SliderRow, ListRow, ToggleRow> parameter;
@@ -74,7 +76,7 @@ public:
     void bind();
     void layOut (const ProportionalRule& rule);
 
-    // For a callbackSetUp row: its look, and a double-click without modifier to its row's value.
+    // A callbackSetUp row's set-up, as its change callback gives it.
     void setUpFromCallback (const juce::String& parameterID);
 
     // The control bound to a parameter, and the wrapper the panel holds it in (the control

@@ -154,7 +154,7 @@ TEST_F (PanelRowsTest, RowsMakeCaptionPlaceAndBindTheirControls)
             { K3_SLIDER_ROW (ampSustain),  Kind::fader,     &faderLook, { 50.0f, 0.0f, 20.0f, 80.0f } },
             { K3_LIST_ROW (echoSync),      Kind::bareList,  &comboLook, { 100.0f, 0.0f, 60.0f, 20.0f }, ControlRow::noWheel, { "Manual", "BPM" } },
             { K3_SLIDER_ROW (echoTime),    Kind::knob,      &knobLook,  { 100.0f, 20.0f, 50.0f, 50.0f },
-              ControlRow::hidden | ControlRow::callbackSetUp, {}, nullptr, 500.0 },
+              ControlRow::hidden | ControlRow::callbackSetUp | ControlRow::noLookAtCreation, {}, nullptr, 500.0 },
             { K3_TOGGLE_ROW (filterEnvInv), Kind::toggle,   &knobLook,  { 0.0f, 80.0f, 40.0f, 10.0f } },
         });
 
