@@ -11,6 +11,7 @@
 #include "widgets/LabeledComboBox.h"
 #include "widgets/LabeledKnob.h"
 #include "widgets/LabeledKnobSm.h"
+#include "widgets/LabeledNumerical.h"
 #include "widgets/LabeledSliderBasic.h"
 
 const juce::String& ControlRow::id() const
@@ -63,8 +64,11 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
                 makeWrapped<LabeledSliderBasic, FaderSlider> (entry.control, entry.wrapper, caption, range.start, range.end, unit, false);
                 break;
             case ControlRow::Kind::valueBox:
+            case ControlRow::Kind::captionedBox:
             {
                 auto box = std::make_unique<FaderSlider> (range.start, range.end, unit, false);
+                if (row.kind == ControlRow::Kind::captionedBox)
+                    entry.wrapper = std::make_unique<LabeledNumerical> (caption, *box);
                 box->setSliderSnapsToMousePosition (false);
                 box->setMouseDragSensitivity (300);
                 entry.control = std::move (box);

@@ -26,6 +26,7 @@ struct ControlRow
         fader,       // FaderSlider in a LabeledSliderBasic
         valueBox,    // FaderSlider drawn as a box, no caption: moves from where a drag starts,
                      // 300 pixels for the whole range
+        captionedBox, // that value box in a LabeledNumerical
         list,        // BasicComboBox in a LabeledComboBox
         bareList,    // BasicComboBox without a caption
         toggle,      // BasicButton captioned with its parameter's caption, no wrapper
