@@ -41,7 +41,8 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
         const auto& row = rowTable[i];
         auto& entry = entries[i];
         const auto& caption = std::visit ([] (const auto& p) -> const juce::String& { return p.caption; }, row.parameter);
-        const auto& unit = std::visit ([] (const auto& p) -> const juce::String& { return p.unit; }, row.parameter);
+        const auto& unit = row.has (ControlRow::noUnit) ? ParameterRows::noUnit
+                                                        : std::visit ([] (const auto& p) -> const juce::String& { return p.unit; }, row.parameter);
 
         // The widget starts on its parameter's range; binding gives it the step and skew too.
         const auto range = model.valueTreeState->getParameterRange (row.id());
@@ -53,6 +54,9 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
                 break;
             case ControlRow::Kind::smallKnob:
                 makeWrapped<LabeledKnobSm, BasicKnob> (entry.control, entry.wrapper, caption, range.start, range.end, unit);
+                break;
+            case ControlRow::Kind::bareKnob:
+                entry.control = std::make_unique<BasicKnob> (range.start, range.end, unit);
                 break;
             case ControlRow::Kind::decibelKnob:
                 makeWrapped<LabeledKnob, DecibelKnob> (entry.control, entry.wrapper, caption, range.start, range.end);
@@ -111,6 +115,9 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
 
     for (auto i : order)
     {
+        if (rowTable[i].has (ControlRow::addedByPanel))
+            continue;
+
         auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
         if (rowTable[i].has (ControlRow::hidden))
             panel.addChildComponent (child);
@@ -147,6 +154,8 @@ void PanelRows::layOut (const ProportionalRule& rule)
 {
     for (size_t i = 0; i < rowTable.size(); ++i)
     {
+        if (rowTable[i].has (ControlRow::placedByPanel))
+            continue;
         const auto& d = rowTable[i].design;
         auto& child = entries[i].wrapper != nullptr ? *entries[i].wrapper : *entries[i].control;
         child.setBounds (rule.bounds (d.getX(), d.getY(), d.getWidth(), d.getHeight()));

@@ -21,6 +21,7 @@ struct ControlRow
     {
         knob,        // BasicKnob in a LabeledKnob
         smallKnob,   // BasicKnob in a LabeledKnobSm
+        bareKnob,    // BasicKnob without a caption
         decibelKnob, // DecibelKnob in a LabeledKnob
         smallDecibelKnob, // DecibelKnob in a LabeledKnobSm
         fader,       // FaderSlider in a LabeledSliderBasic
@@ -43,6 +44,10 @@ struct ControlRow
                                 // callbackDoubleClick, which from then on replaces the binding's
                                 // alt-click return; a toggle's text, toggling and look
         noLookAtCreation = 1 << 3, // its look comes only from its callback's set-up
+        addedByPanel = 1 << 4,     // the panel adds it itself, where it must lie among its other children
+        placedByPanel = 1 << 5,    // the panel places it itself (layOut leaves it); the row's
+                                   // rectangle is where it starts
+        noUnit = 1 << 6,           // a slider whose value text goes without its parameter's unit
     };
 
     std::variant<SliderRow, ListRow, ToggleRow> parameter;
