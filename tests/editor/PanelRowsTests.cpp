@@ -1,15 +1,25 @@
 #include <functional>
 #include <set>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
 #include "editor/ChorusPanel.h"
+#include "editor/ControllerPanel.h"
 #include "editor/EchoPanel.h"
 #include "editor/EnvPanel.h"
 #include "editor/EqPanel.h"
+#include "editor/FilterPanel.h"
+#include "editor/HFOPanel.h"
+#include "editor/LFO1Panel.h"
+#include "editor/LFO3Panel.h"
 #include "editor/MasterPanel.h"
+#include "editor/MeltControlPanel.h"
+#include "editor/MeltPanel.h"
+#include "editor/ModEnv2Panel.h"
+#include "editor/OscPanel.h"
 #include "editor/PanelRows.h"
 #include "support/TestHelpers.h"
 #include "widgets/BasicLookAndFeel.h"
@@ -107,28 +117,50 @@ TEST_F (PanelRowsTest, CallbacksGiveTheirPlainDoubleClickValueExactly)
 // A panel made from rows binds every parameter of its attachment group, each to one control.
 TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
 {
+    using Find = std::function<juce::Component* (juce::Component&)>;
     struct Case
     {
-        const char* group;
-        std::function<juce::Component* (juce::Component&)> find;
+        std::vector<juce::String> groups; // the melt panel holds its control panel
+        Find find;
+    };
+    const auto panel = [] (auto* type) -> Find
+    {
+        using Panel = std::remove_pointer_t<decltype (type)>;
+        return [] (juce::Component& e) -> juce::Component* { return editortest::findChild<Panel> (e, true); };
     };
     const Case cases[] = {
-        { "Master1Controls", [] (juce::Component& e) -> juce::Component* { return editortest::findChild<MasterPanel> (e, true); } },
-        { "EnvControls",     [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EnvPanel> (e, true); } },
-        { "EqControls",      [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EqPanel> (e, true); } },
-        { "ChorusControls",  [] (juce::Component& e) -> juce::Component* { return editortest::findChild<ChorusPanel> (e, true); } },
-        { "EchoControls",    [] (juce::Component& e) -> juce::Component* { return editortest::findChild<EchoPanel> (e, true); } },
+        { { "Master1Controls" },                   panel ((MasterPanel*) nullptr) },
+        { { "EnvControls" },                       panel ((EnvPanel*) nullptr) },
+        { { "OscControls" },                       panel ((OscPanel*) nullptr) },
+        { { "FilterControls" },                    panel ((FilterPanel*) nullptr) },
+        { { "EqControls" },                        panel ((EqPanel*) nullptr) },
+        { { "ChorusControls" },                    panel ((ChorusPanel*) nullptr) },
+        { { "EchoControls" },                      panel ((EchoPanel*) nullptr) },
+        { { "Lfo1Controls" },                      panel ((LFO1Panel*) nullptr) },
+        { { "Lfo3Controls" },                      panel ((LFO3Panel*) nullptr) },
+        { { "HfoControls" },                       panel ((HFOPanel*) nullptr) },
+        { { "ModEnv2Controls" },                   panel ((ModEnv2Panel*) nullptr) },
+        { { "ControllerControls" },                panel ((ControllerPanel*) nullptr) },
+        { { "MeltControls" },                      panel ((MeltControlPanel*) nullptr) },
+        { { "MainMeltControls", "MeltControls" },  panel ((MeltPanel*) nullptr) },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.group);
-        auto* panel = c.find (*editor);
-        ASSERT_NE (panel, nullptr);
+        SCOPED_TRACE (c.groups.front());
+        auto* found = c.find (*editor);
+        ASSERT_NE (found, nullptr);
 
-        const auto members = groupMembers (c.group);
+        // Parameters of these groups that no control shows: their slots stay empty.
+        const std::set<juce::String> withoutControl { "oscHarm", "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle" };
+
+        std::set<juce::String> members;
+        for (const auto& group : c.groups)
+            for (const auto& id : groupMembers (group))
+                if (withoutControl.count (id) == 0)
+                    members.insert (id);
         ASSERT_FALSE (members.empty());
-        const auto bound = boundIDs (*panel);
+        const auto bound = boundIDs (*found);
         EXPECT_EQ (std::set<juce::String> (bound.begin(), bound.end()), members);
         for (const auto& id : members)
             EXPECT_EQ (bound.count (id), 1u) << id;
