@@ -6,6 +6,7 @@
 #include "editor/PanelControls.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
+#include "widgets/BasicSlider.h"
 #include "widgets/DecibelKnob.h"
 #include "widgets/FaderSlider.h"
 #include "widgets/LabeledComboBox.h"
@@ -13,6 +14,7 @@
 #include "widgets/LabeledKnobSm.h"
 #include "widgets/LabeledNumerical.h"
 #include "widgets/LabeledSliderBasic.h"
+#include "widgets/NumSlider.h"
 
 const juce::String& ControlRow::id() const
 {
@@ -78,6 +80,25 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
                 entry.control = std::move (box);
                 break;
             }
+            case ControlRow::Kind::numBox:
+            case ControlRow::Kind::captionedNumBox:
+            {
+                auto box = std::make_unique<NumSlider> (range.start, range.end, unit, false);
+                if (row.kind == ControlRow::Kind::captionedNumBox)
+                    entry.wrapper = std::make_unique<LabeledNumerical> (caption, *box);
+                box->setSliderSnapsToMousePosition (false);
+                box->setMouseDragSensitivity (300);
+                entry.control = std::move (box);
+                break;
+            }
+            case ControlRow::Kind::stepBar:
+            {
+                auto bar = std::make_unique<BasicSlider> (range.start, range.end, unit);
+                bar->setSliderSnapsToMousePosition (true);
+                bar->setMouseDragSensitivity (75);
+                entry.control = std::move (bar);
+                break;
+            }
             case ControlRow::Kind::list:
             case ControlRow::Kind::bareList:
             {
@@ -134,7 +155,11 @@ PanelRows::~PanelRows()
 
 void PanelRows::bind()
 {
-    for (size_t i = 0; i < rowTable.size(); ++i)
+    std::vector<size_t> order (rowTable.size());
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::stable_partition (order.begin(), order.end(), [this] (size_t i) { return rowTable[i].has (ControlRow::bindsFirst); });
+
+    for (auto i : order)
     {
         auto& control = *entries[i].control;
         std::visit ([this, &control] (const auto& p)

@@ -28,6 +28,9 @@ struct ControlRow
         valueBox,    // FaderSlider drawn as a box, no caption: moves from where a drag starts,
                      // 300 pixels for the whole range
         captionedBox, // that value box in a LabeledNumerical
+        numBox,      // NumSlider, a value box that paints itself, moving as valueBox does
+        captionedNumBox, // that box in a LabeledNumerical
+        stepBar,     // BasicSlider, a sequencer step's bar: follows the mouse, 75 pixels of drag
         list,        // BasicComboBox in a LabeledComboBox
         bareList,    // BasicComboBox without a caption
         toggle,      // BasicButton captioned with its parameter's caption, no wrapper
@@ -48,6 +51,7 @@ struct ControlRow
         placedByPanel = 1 << 5,    // the panel places it itself (layOut leaves it); the row's
                                    // rectangle is where it starts
         noUnit = 1 << 6,           // a slider whose value text goes without its parameter's unit
+        bindsFirst = 1 << 7,       // bound ahead of the other rows (in row order among such rows)
     };
 
     std::variant<SliderRow, ListRow, ToggleRow> parameter;
@@ -65,7 +69,8 @@ struct ControlRow
 
 // The controls a panel makes from its rows. Creating adds each one (its wrapper, where it has
 // one) to the panel, captioned and with its look: the hidden rows first, then the others (see
-// AddOrder). bind binds them in row order, the order their attachments are made in;
+// AddOrder). bind binds them in row order (bindsFirst rows ahead), the order their attachments
+// are made in;
 // layOut places them; the destructor resets their looks. The panel's group detach must run
 // first, in the panel's destructor, while the controls exist.
 class PanelRows

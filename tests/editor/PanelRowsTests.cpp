@@ -20,6 +20,7 @@
 #include "editor/MeltPanel.h"
 #include "editor/ModEnv2Panel.h"
 #include "editor/OscPanel.h"
+#include "editor/SequencerPanel.h"
 #include "editor/PanelRows.h"
 #include "support/TestHelpers.h"
 #include "widgets/BasicLookAndFeel.h"
@@ -133,6 +134,7 @@ TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
         { { "EnvControls" },                       panel ((EnvPanel*) nullptr) },
         { { "OscControls" },                       panel ((OscPanel*) nullptr) },
         { { "FilterControls" },                    panel ((FilterPanel*) nullptr) },
+        { { "SeqControls" },                       panel ((SequencerPanel*) nullptr) },
         { { "EqControls" },                        panel ((EqPanel*) nullptr) },
         { { "ChorusControls" },                    panel ((ChorusPanel*) nullptr) },
         { { "EchoControls" },                      panel ((EchoPanel*) nullptr) },
@@ -152,7 +154,8 @@ TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
         ASSERT_NE (found, nullptr);
 
         // Parameters of these groups that no control shows: their slots stay empty.
-        const std::set<juce::String> withoutControl { "oscHarm", "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle" };
+        const std::set<juce::String> withoutControl { "oscHarm", "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle",
+                                                      "modSeqGlide", "noteSeqGlide" };
 
         std::set<juce::String> members;
         for (const auto& group : c.groups)
