@@ -33,6 +33,19 @@ namespace
     }
 }
 
+// A value box moves from where a drag starts, 300 pixels for the whole range.
+template <typename Box>
+void PanelRows::makeValueBox (Entry& entry, bool captioned, const juce::String& caption, float minimum, float maximum,
+                              const juce::String& unit)
+{
+    auto box = std::make_unique<Box> (minimum, maximum, unit, false);
+    if (captioned)
+        entry.wrapper = std::make_unique<LabeledNumerical> (caption, *box);
+    box->setSliderSnapsToMousePosition (false);
+    box->setMouseDragSensitivity (300);
+    entry.control = std::move (box);
+}
+
 PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std::vector<ControlRow> rows, AddOrder addOrder)
     : model (parameters), rowTable (std::move (rows))
 {
@@ -71,26 +84,12 @@ PanelRows::PanelRows (juce::Component& panel, PluginParameters& parameters, std:
                 break;
             case ControlRow::Kind::valueBox:
             case ControlRow::Kind::captionedBox:
-            {
-                auto box = std::make_unique<FaderSlider> (range.start, range.end, unit, false);
-                if (row.kind == ControlRow::Kind::captionedBox)
-                    entry.wrapper = std::make_unique<LabeledNumerical> (caption, *box);
-                box->setSliderSnapsToMousePosition (false);
-                box->setMouseDragSensitivity (300);
-                entry.control = std::move (box);
+                makeValueBox<FaderSlider> (entry, row.kind == ControlRow::Kind::captionedBox, caption, range.start, range.end, unit);
                 break;
-            }
             case ControlRow::Kind::numBox:
             case ControlRow::Kind::captionedNumBox:
-            {
-                auto box = std::make_unique<NumSlider> (range.start, range.end, unit, false);
-                if (row.kind == ControlRow::Kind::captionedNumBox)
-                    entry.wrapper = std::make_unique<LabeledNumerical> (caption, *box);
-                box->setSliderSnapsToMousePosition (false);
-                box->setMouseDragSensitivity (300);
-                entry.control = std::move (box);
+                makeValueBox<NumSlider> (entry, row.kind == ControlRow::Kind::captionedNumBox, caption, range.start, range.end, unit);
                 break;
-            }
             case ControlRow::Kind::stepBar:
             {
                 auto bar = std::make_unique<BasicSlider> (range.start, range.end, unit);

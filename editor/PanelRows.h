@@ -115,6 +115,10 @@ private:
         std::unique_ptr<juce::Component> wrapper; // destroyed first: it holds the control
     };
 
+    template <typename Box>
+    static void makeValueBox (Entry& entry, bool captioned, const juce::String& caption, float minimum, float maximum,
+                              const juce::String& unit);
+
     const Entry& entryOf (const juce::String& parameterID) const;
     const ControlRow& rowOf (const juce::String& parameterID) const;
 

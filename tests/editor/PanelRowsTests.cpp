@@ -6,6 +6,7 @@
 
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
+#include "ProcessorTest.h"
 #include "editor/ChorusPanel.h"
 #include "editor/ControllerPanel.h"
 #include "editor/EchoPanel.h"
@@ -48,23 +49,18 @@ namespace
         return ids;
     }
 
-    class PanelRowsTest : public ::testing::Test
+    class PanelRowsTest : public editortest::ProcessorTest
     {
     protected:
         void SetUp() override
         {
-            processor = testsupport::makeProcessor();
+            ProcessorTest::SetUp();
             editor = editortest::openEditor (*processor);
             ASSERT_NE (editor, nullptr);
         }
 
-        void TearDown() override
-        {
-            editor.reset();
-            processor.reset();
-        }
+        void TearDown() override { editor.reset(); }
 
-        std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
     };
 }
