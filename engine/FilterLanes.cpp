@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/Filter.h"
 #include "engine/FilterLanesKernel.h"
@@ -79,8 +80,33 @@ namespace
         return svfOutput == Filter::highPassOutput ? 2 : (svfOutput == Filter::bandPassOutput ? 1 : 0);
     }
 
-    // The job's chain as the kernels know it; false for a set-up they do not run (a stage or the
-    // high-pass filter whose own style is not the one the chain runs it in).
+    // The chain the kernels run each low-pass style in and the style its stages must have, a row
+    // per style in style order: a style added without its row does not build.
+    struct StyleChain
+    {
+        int style;
+        K::Chain chain;
+        int stageStyle;
+    };
+    constexpr StyleChain styleChains[] {
+        { FilterEnums::svf,  K::Chain::svf,    Filter::svfStyle },
+        { FilterEnums::milk, K::Chain::ladder, Filter::ladderStyle },
+        { FilterEnums::acid, K::Chain::diode,  Filter::diodeStyle },
+    };
+    static_assert (std::size (styleChains) == Filter::numStyles, "each filter style needs its row here");
+
+    constexpr bool rowsInStyleOrder() noexcept
+    {
+        for (int n = 0; n < (int) std::size (styleChains); ++n)
+            if (styleChains[n].style != n)
+                return false;
+        return true;
+    }
+    static_assert (rowsInStyleOrder(), "the rows follow the style codes");
+
+    // The job's chain as the kernels know it; false for a set-up they do not run, which the scalar
+    // pass runs instead: a style without a row, or a stage or the high-pass filter whose own
+    // style is not the one the chain runs it in.
     bool shapeOf (const VoiceFilterJob& job, K::Shape& shape) noexcept
     {
         const auto& slopes = *job.lowPass;
@@ -92,26 +118,19 @@ namespace
         shape.highPassOutput = highPass.onePole ? 0 : outputCode (highPass.svfOutput);
         shape.postGain = job.postGain != nullptr;
 
+        if (slopes.style < 0 || slopes.style >= (int) std::size (styleChains))
+            return false;
+        const auto& styleChain = styleChains[slopes.style];
+
         const unsigned running = slopes.runningStages();
         shape.stages = running == 15u ? 4 : (running == 7u ? 3 : (running == 3u ? 2 : (running == 1u ? 1 : 0)));
-        switch (slopes.style)
-        {
-            case FilterEnums::svf:  shape.chain = K::Chain::svf; break;
-            case FilterEnums::milk: shape.chain = K::Chain::ladder; break;
-            case FilterEnums::acid: shape.chain = K::Chain::diode; break;
-            default:                shape.chain = K::Chain::passThrough; break;
-        }
-        if (shape.stages == 0)
-            shape.chain = K::Chain::passThrough;
+        shape.chain = shape.stages == 0 ? K::Chain::passThrough : styleChain.chain;
         shape.loudness = shape.chain == K::Chain::svf && ! (slopes.resonanceAmount < 0.01f);
 
-        const int stageStyle = shape.chain == K::Chain::svf      ? Filter::svfStyle
-                             : shape.chain == K::Chain::ladder   ? Filter::ladderStyle
-                                                                 : Filter::diodeStyle;
         for (int n = 0; n < shape.stages; ++n)
         {
             const auto& stage = slopes.stage (n);
-            if (stage.style != stageStyle)
+            if (stage.style != styleChain.stageStyle)
                 return false;
             shape.onePole[n] = shape.chain == K::Chain::svf && stage.onePole;
             shape.svfOutput[n] = shape.onePole[n] ? 0 : outputCode (stage.svfOutput);

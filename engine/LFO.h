@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/MeltArithmetic.h"
 #include "engine/Phase.h"
 #include "engine/SineLanes.h"
 #include "platform/Platform.h"
@@ -153,13 +154,9 @@ public:
         if (countdown < 2)
             drawMeltTarget();
 
-        // A leaky sum toward the target.
-        meltValue = motion.smoothing * (meltTarget + meltValue);
-        const float wander = motion.wanderScale * meltValue - 1.0f;
-        const float speed = (float) (motion.chaos * (double) wander + 1.0);
-
-        const MeltStep step { phase, wander };
-        phase = truncatedFraction (phase + increment * (double) speed);
+        meltValue = MeltArithmetic::smoothed<OneGenerator> (meltValue, meltTarget, motion.smoothing);
+        const MeltStep step { phase, MeltArithmetic::wander<OneGenerator> (meltValue, motion.wanderScale) };
+        phase = MeltArithmetic::advanced<OneGenerator> (phase, increment, step.wander, motion.chaos);
         return step;
     }
     // The output of a step: defect sets how far the amplitude wanders, the offsets shift the read.
@@ -192,6 +189,16 @@ public:
     static float shapeValue (int shapeCode, double position) noexcept;
 
 private:
+    // One generator as a width of MeltArithmetic: plain float and double.
+    struct OneGenerator
+    {
+        using Floats = float;
+        using Doubles = double;
+        static double widen (float v) noexcept { return (double) v; }
+        static float narrow (double v) noexcept { return (float) v; }
+        static double truncated (double v) noexcept { return std::trunc (v); }
+    };
+
     static constexpr float twoPi = 6.283185f;
     // 10^-2.4: below it the exponential shapes sit at their end value.
     static constexpr float logFloor = 0.00398107f;

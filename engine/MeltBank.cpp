@@ -35,21 +35,23 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
-int MeltBank::runKernel (int numSamples) noexcept
+int MeltBank::runLanes (int numSamples) noexcept
 {
     const int count = std::min (numSamples, samplesBeforeDraw);
     if (count <= 0)
         return 0;
 
-    kernel (lanes, stepPhase.data(), stepWander.data(), count);
-    samplesBeforeDraw -= count;
-    samplesStepped += count;
-    return count;
+    const int done = kernel (lanes, stepPhase.data(), stepWander.data(), count);
+    samplesBeforeDraw -= done;
+    samplesStepped += done;
+    return done;
 }
 
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept
 {
     kernel = FilterLanes::kernelFor (&MeltBankKernel::runAvx2, &MeltBankKernel::runSse41);
+    if (kernel == nullptr)
+        kernel = &MeltBankKernel::runSse2;
 
     lanes.smoothing = motion.smoothing;
     lanes.wanderScale = motion.wanderScale;

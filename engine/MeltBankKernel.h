@@ -19,9 +19,12 @@ namespace MeltBankKernel
         double chaos;
     };
 
-    // numSamples (at least 1) samples of steps, none of which draws; the phase each step of the
-    // last sample read and its wander land in stepPhase and stepWander by slot (8 each). Built
-    // for SSE4.1 and AVX2.
-    void runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
-    void runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+    // Up to numSamples (at least 1) samples of steps, none of which draws; the phase each step of
+    // the last sample read and its wander land in stepPhase and stepWander by slot (8 each).
+    // Returns the samples stepped: all of them, but for SSE2 lanes, which stop before a sample
+    // whose phases leave the range their truncation takes exactly (that sample not moved). Built
+    // for SSE2 (the baseline), SSE4.1 and AVX2 from one body.
+    int runSse2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
 }

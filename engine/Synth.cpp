@@ -204,18 +204,7 @@ void Synth::monoNoteOn (int midiChannel, int note, float velocity)
 
     // A further key plays on the running voice.
     voice->velocity = velocity;
-    voice->currentNote = monoNote;
-
-    if (params->noteSeqPower)
-    {
-        jumpTo (*voice, monoNote);
-        return;
-    }
-
-    glideTo (*voice, monoNote);
-
-    if (legatoMode == 0)
-        retriggerEnvelopes (*voice);
+    moveMonoVoiceTo (*voice, monoNote);
 }
 
 void Synth::polyNoteOn (int midiChannel, int note, float velocity)
@@ -344,22 +333,8 @@ void Synth::monoNoteOff (int note, float velocity)
         // without a slide, as a further key does.
         monoNote = noteStack[(size_t) (noteCount - 1)];
 
-        auto* voice = synthVoice (0);
-        if (voice == nullptr)
-            return;
-
-        voice->currentNote = monoNote;
-
-        if (params->noteSeqPower)
-        {
-            jumpTo (*voice, monoNote);
-            return;
-        }
-
-        glideTo (*voice, monoNote);
-
-        if (legatoMode == 0)
-            retriggerEnvelopes (*voice);
+        if (auto* voice = synthVoice (0))
+            moveMonoVoiceTo (*voice, monoNote);
         return;
     }
 
@@ -490,6 +465,23 @@ void Synth::removeFromStack (int note) noexcept
     std::move (found + 1, end, found);
     --noteCount;
     noteStack[(size_t) noteCount] = -1;
+}
+
+void Synth::moveMonoVoiceTo (SynthVoice& voice, int note)
+{
+    voice.currentNote = note;
+
+    // The note sequencer sets the pitch from the key at once.
+    if (params->noteSeqPower)
+    {
+        jumpTo (voice, note);
+        return;
+    }
+
+    glideTo (voice, note);
+
+    if (legatoMode == 0)
+        retriggerEnvelopes (voice);
 }
 
 void Synth::glideTo (SynthVoice& voice, int note) const

@@ -130,6 +130,10 @@ private:
     // Mono and Legato.
     void monoNoteOn (int midiChannel, int note, float velocity);
     void monoNoteOff (int note, float velocity);
+    // The running voice takes another key without a restart (a further key, or the return to a
+    // held one): it jumps there while the note sequencer plays, else glides, and in Mono its
+    // envelopes restart.
+    void moveMonoVoiceTo (SynthVoice& voice, int note);
     bool stackHolds (int note) const noexcept;
     void removeFromStack (int note) noexcept;
 

@@ -1,19 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/ButtonLookFamily.h"
 
 // Toggles: dark off, orange on.
-class BlackButtonLookAndFeel : public juce::LookAndFeel_V4
+class BlackButtonLookAndFeel : public ButtonLookFamily
 {
 public:
-    BlackButtonLookAndFeel();
-    ~BlackButtonLookAndFeel() override;
-
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
-                         bool shouldDrawButtonAsDown) override;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlackButtonLookAndFeel)
+    BlackButtonLookAndFeel() : ButtonLookFamily (Member::blackButton) {}
 };

@@ -18,7 +18,11 @@ const ButtonLookFamily::Row& ButtonLookFamily::row (Member member)
     return rows[(int) member];
 }
 
-void ButtonLookFamily::drawBackground (juce::Graphics& g, juce::Button& button, Member member)
+ButtonLookFamily::ButtonLookFamily (Member m) : member (m) {}
+
+ButtonLookFamily::~ButtonLookFamily() = default;
+
+void ButtonLookFamily::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
     const auto& look = row (member);
     const auto face = button.getLocalBounds();
@@ -52,10 +56,14 @@ void ButtonLookFamily::drawBackground (juce::Graphics& g, juce::Button& button, 
                                       (float) button.getHeight() / 1.4f, LookConstants::labelTextColour);
 }
 
-void ButtonLookFamily::drawText (juce::Graphics& g, juce::TextButton& button, Member member)
+void ButtonLookFamily::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
-    if (row (member).text != Text::ownLine)
-        return;
+    switch (row (member).text)
+    {
+        case Text::onFace:    return;
+        case Text::framework: juce::LookAndFeel_V4::drawButtonText (g, button, highlighted, down); return;
+        case Text::ownLine:   break;
+    }
 
     const bool lit = button.getToggleState() || button.getState() == juce::Button::buttonDown;
     WidgetPaint::drawCentredLine (g, button.getButtonText(), WidgetPaint::innerArea (button.getWidth(), button.getHeight()),

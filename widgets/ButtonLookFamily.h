@@ -3,12 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The four framed button looks differ only in colours and a few constants: one row each in a
-// table, one routine that paints them all.
-class ButtonLookFamily
+// table, one routine that paints them all. Each is this class under its own name
+// (ButtonLookAndFeel, BlackButtonLookAndFeel, BlackButtonAltLookAndFeel, OrangeButtonLookAndFeel).
+class ButtonLookFamily : public juce::LookAndFeel_V4
 {
 public:
-    ButtonLookFamily() = delete;
-
     enum class Member
     {
         button,         // ButtonLookAndFeel
@@ -17,8 +16,13 @@ public:
         orangeButton    // OrangeButtonLookAndFeel
     };
 
-    static void drawBackground (juce::Graphics&, juce::Button&, Member);
-    static void drawText (juce::Graphics&, juce::TextButton&, Member);
+    explicit ButtonLookFamily (Member);
+    ~ButtonLookFamily() override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
 
     // The white veil over the whole face while the button is held down.
     static constexpr float pressedVeil = 0.75f;
@@ -43,4 +47,8 @@ private:
     };
 
     static const Row& row (Member);
+
+    const Member member;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonLookFamily)
 };

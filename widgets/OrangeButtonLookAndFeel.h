@@ -1,17 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/ButtonLookFamily.h"
 
 // Power switches: grey-blue off, orange on; they carry no text.
-class OrangeButtonLookAndFeel : public juce::LookAndFeel_V4
+class OrangeButtonLookAndFeel : public ButtonLookFamily
 {
 public:
-    OrangeButtonLookAndFeel();
-    ~OrangeButtonLookAndFeel() override;
-
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrangeButtonLookAndFeel)
+    OrangeButtonLookAndFeel() : ButtonLookFamily (Member::orangeButton) {}
 };

@@ -3,6 +3,7 @@
 // What every editor test needs: opening the editor the way a host does, painting it headless,
 // finding children, clicking, running the message loop and writing review pictures.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -97,6 +98,36 @@ namespace editortest
                 return inner;
         }
         return nullptr;
+    }
+
+    // Whether the component and every parent below root are visible: shown, as far as root goes.
+    inline bool shownWithin (juce::Component& root, juce::Component& component)
+    {
+        for (auto* c = &component; c != &root; c = c->getParentComponent())
+            if (c == nullptr || ! c->isVisible())
+                return false;
+        return true;
+    }
+
+    // The child of root that holds the component (the component itself or its wrapper);
+    // nullptr when it is not under root.
+    inline juce::Component* childHolding (juce::Component& root, juce::Component* component)
+    {
+        while (component != nullptr && component->getParentComponent() != &root)
+            component = component->getParentComponent();
+        return component;
+    }
+
+    // Root's buttons with this text that carry no parameter ID (a trio's LOAD or SAVE), top to
+    // bottom.
+    inline std::vector<juce::Button*> unboundButtons (juce::Component& root, const juce::String& text)
+    {
+        std::vector<juce::Button*> found;
+        for (auto* button : findChildren<juce::TextButton> (root))
+            if (button->getComponentID().isEmpty() && button->getButtonText() == text)
+                found.push_back (button);
+        std::stable_sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        return found;
     }
 
     // Delivers what is waiting in the message queue (async updates, posted clicks, callAsync).

@@ -1,20 +1,14 @@
-#include <array>
 #include <map>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "BindingSweep.h"
-#include "EditorTestSupport.h"
-#include "ProcessorTest.h"
 #include "PanelPixels.h"
-#include "ParameterChanges.h"
+#include "TabbedPanelTest.h"
 #include "editor/ChorusPanel.h"
 #include "editor/EchoPanel.h"
 #include "editor/EqPanel.h"
 #include "editor/FxPanel.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
 
 namespace
@@ -22,27 +16,13 @@ namespace
     using Rect = juce::Rectangle<int>;
     using editortest::changedIDs;
     using editortest::describe;
-    using editortest::EditorWrites;
     using editortest::IDs;
+    using editortest::noTab;
 
-    constexpr int none = -1;
     constexpr int eq = 0, chorus = 1, echo = 2;
 
-    struct Effect
-    {
-        const char* panelSwitch;
-        const char* randomise;
-        const char* power;
-        int section;
-        const char* menuName;
-        const char* extension;
-        int fileBytes;
-    };
-
-    const Effect effects[] = {
-        { "eqPanelSwitch", "eqRnd", "eqPower", 13, "EQ Sub Preset", ".Qsp", 32 },
-        { "chorusPanelSwitch", "chorusRnd", "chorusPower", 14, "CHORUS Sub Preset", ".Csp", 28 },
-        { "echoPanelSwitch", "echoRnd", "echoPower", 15, "ECHO Sub Preset", ".Esp", 40 },
+    const std::vector<editortest::Tab> effects {
+        { "eq", "EQ", 13 }, { "chorus", "CHORUS", 14 }, { "echo", "ECHO", 15 },
     };
 
     const std::vector<juce::String> pageParameterIDs {
@@ -55,60 +35,26 @@ namespace
     {
         auto ids = pageParameterIDs;
         for (const auto& e : effects)
-            for (const char* id : { e.panelSwitch, e.randomise, e.power })
+            for (const auto& id : { e.panelSwitch(), e.randomise(), e.power() })
                 ids.push_back (id);
         return ids;
     }
 
-    // One complete gesture per switch written off.
-    std::vector<juce::String> writtenOff (std::initializer_list<int> switched)
-    {
-        std::vector<juce::String> events;
-        for (int k : switched)
-            for (const auto& event : EditorWrites::written (effects[k].panelSwitch, false))
-                events.push_back (event);
-        return events;
-    }
-
-    class FxPanelTest : public editortest::ProcessorTest
+    class FxPanelTest : public editortest::TabbedPanelTest<FxPanel>
     {
     protected:
-        void TearDown() override
-        {
-            close();
-            processor.reset();
-            testsupport::presetRoot().getChildFile ("SubPresets").deleteRecursively();
-        }
+        FxPanelTest() : TabbedPanelTest (effects) {}
 
-        // Stores the panel switches as a state would, then builds the panel on them.
-        void openWith (std::array<bool, 3> switches)
+        juce::Component& page (int k) override
         {
-            storeSwitches (switches);
-            open();
-        }
-
-        void storeSwitches (std::array<bool, 3> switches)
-        {
-            for (int k : { eq, chorus, echo })
-                set (effects[k].panelSwitch, switches[(size_t) k] ? 1.0f : 0.0f);
-        }
-
-        void open()
-        {
-            writes = std::make_unique<EditorWrites> (*processor);
-            panel = std::make_unique<FxPanel> (processor.get());
-        }
-
-        void close()
-        {
-            panel.reset();
-            writes.reset();
-            editortest::runMessageLoop (5);
+            juce::Component* pages[] = { editortest::findChild<EqPanel> (*panel), editortest::findChild<ChorusPanel> (*panel),
+                                         editortest::findChild<EchoPanel> (*panel) };
+            return *pages[k];
         }
 
         // Every parameter's value in its own range as the framework reads it: a switch stores any
         // normalised value but is on from 0.5 up, and only a change of that moves its button.
-        std::vector<float> values()
+        std::vector<float> legalValues()
         {
             return legal (editortest::normalisedValues (*processor));
         }
@@ -125,55 +71,6 @@ namespace
             return result;
         }
 
-        juce::Component& control (const juce::String& id)
-        {
-            auto* found = editortest::findById (*panel, id);
-            EXPECT_NE (found, nullptr) << id;
-            return found != nullptr ? *found : *panel;
-        }
-
-        juce::Button& tab (int k) { return dynamic_cast<juce::Button&> (control (effects[k].panelSwitch)); }
-        juce::Button& power (int k) { return dynamic_cast<juce::Button&> (control (effects[k].power)); }
-
-        // LOAD, SAVE and randomise: the trio adds them together, randomise last.
-        std::array<juce::Button*, 3> trio (int k)
-        {
-            auto& randomise = control (effects[k].randomise);
-            const int index = panel->getIndexOfChildComponent (&randomise);
-            return { dynamic_cast<juce::Button*> (panel->getChildComponent (index - 2)),
-                     dynamic_cast<juce::Button*> (panel->getChildComponent (index - 1)),
-                     dynamic_cast<juce::Button*> (&randomise) };
-        }
-
-        juce::Component& page (int k)
-        {
-            juce::Component* pages[] = { editortest::findChild<EqPanel> (*panel), editortest::findChild<ChorusPanel> (*panel),
-                                         editortest::findChild<EchoPanel> (*panel) };
-            return *pages[k];
-        }
-
-        // Exactly effect `shown` (or none) has its tab on and its page and trio visible; tabs and
-        // power toggles always show.
-        void expectShown (int shown)
-        {
-            for (int k : { eq, chorus, echo })
-            {
-                SCOPED_TRACE (effects[k].panelSwitch);
-                EXPECT_EQ (tab (k).getToggleState(), k == shown);
-                EXPECT_EQ (page (k).isVisible(), k == shown);
-                for (auto* button : trio (k))
-                    EXPECT_EQ (button->isVisible(), k == shown);
-                EXPECT_TRUE (tab (k).isVisible());
-                EXPECT_TRUE (power (k).isVisible());
-            }
-        }
-
-        void expectSwitches (std::array<bool, 3> expected)
-        {
-            for (int k : { eq, chorus, echo })
-                EXPECT_EQ (valueOf (effects[k].panelSwitch), expected[(size_t) k] ? 1.0f : 0.0f) << effects[k].panelSwitch;
-        }
-
         bool trioIsSetUp (int k)
         {
             return trio (k)[0]->getButtonText().isNotEmpty();
@@ -187,130 +84,41 @@ namespace
             IDs expected { id };
             for (int k : { eq, chorus, echo })
             {
-                if (target && id == effects[k].panelSwitch)
+                if (target && id == effects[k].panelSwitch())
                     for (int other : { eq, chorus, echo })
-                        if (other != k && valueOf (effects[other].panelSwitch) >= 0.5f)
-                            expected.insert (effects[other].panelSwitch);
+                        if (other != k && valueOf (effects[other].panelSwitch()) >= 0.5f)
+                            expected.insert (effects[other].panelSwitch());
 
-                if (id == effects[k].randomise && trioIsSetUp (k))
+                if (id == effects[k].randomise() && trioIsSetUp (k))
                 {
                     const auto randomised = editortest::valuesAfterRandomising (*processor, effects[k].section, 1);
-                    const auto moved = changedIDs (*processor, values(), legal (randomised));
+                    const auto moved = changedIDs (*processor, legalValues(), legal (randomised));
                     expected.insert (moved.begin(), moved.end());
                 }
             }
             return expected;
         }
-
-        std::unique_ptr<EditorWrites> writes;
-        std::unique_ptr<FxPanel> panel;
     };
 }
 
 TEST_F (FxPanelTest, OpeningAppliesTheStoredSwitchesInTabOrder)
 {
-    struct Case
-    {
-        const char* name;
-        std::array<bool, 3> stored;
-        int shown;
-        std::array<bool, 3> after;
-        std::vector<juce::String> written;
-    };
-    const Case cases[] = {
-        { "all on (the defaults)", { true, true, true }, echo, { false, false, true }, writtenOff ({ eq, chorus }) },
-        { "chorus only", { false, true, false }, chorus, { false, true, false }, {} },
-        { "none", { false, false, false }, none, { false, false, false }, {} },
-        { "EQ and chorus", { true, true, false }, chorus, { false, true, false }, writtenOff ({ eq }) },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        openWith (c.stored);
-        expectShown (c.shown);
-        expectSwitches (c.after);
-        EXPECT_EQ (writes->take(), c.written);
-
-        // Reopening on what the first opening left writes nothing and shows the same.
-        close();
-        open();
-        expectShown (c.shown);
-        EXPECT_TRUE (writes->take().empty());
-        close();
-    }
+    expectOpenings ({
+        { "all on (the defaults)", { true, true, true }, echo, writtenOff ({ eq, chorus }) },
+        { "chorus only", only (chorus), chorus, {} },
+        { "none", only (noTab), noTab, {} },
+        { "EQ and chorus", { true, true, false }, chorus, writtenOff ({ eq }) },
+    });
 }
 
 TEST_F (FxPanelTest, ClicksAndOutsideChangesSwitchTheShownPage)
 {
-    enum class Action { clickTab, host };
-    struct Case
-    {
-        const char* name;
-        Action action;
-        int effect;
-        bool value; // host only
-        int shown;
-        std::array<bool, 3> after;
-        std::vector<juce::String> written;
-    };
-    const Case cases[] = {
-        { "click EQ while echo shows", Action::clickTab, eq, true, eq, { true, false, false }, [] {
-              auto events = writtenOff ({ echo });
-              events.insert (events.end(), { "begin eqPanelSwitch", "eqPanelSwitch on", "end eqPanelSwitch" });
-              return events;
-          }() },
-        { "click the shown tab", Action::clickTab, echo, true, echo, { false, false, true }, {} },
-        { "host sets eqPanelSwitch on", Action::host, eq, true, eq, { true, false, false }, writtenOff ({ echo }) },
-        { "host turns the shown switch off", Action::host, echo, false, none, { false, false, false }, {} },
-    };
-
-    for (bool fromHostThread : { false, true })
-    {
-        for (const auto& c : cases)
-        {
-            if (c.action == Action::clickTab && fromHostThread)
-                continue;
-            SCOPED_TRACE (juce::String (c.name) + (fromHostThread ? ", from the host's thread" : ""));
-
-            openWith ({ false, false, true });
-            writes->take();
-            if (c.action == Action::clickTab)
-                editortest::click (tab (c.effect));
-            else if (fromHostThread)
-                setFromHostThread (effects[c.effect].panelSwitch, c.value ? 1.0f : 0.0f);
-            else
-                set (effects[c.effect].panelSwitch, c.value ? 1.0f : 0.0f);
-
-            expectShown (c.shown);
-            expectSwitches (c.after);
-            EXPECT_EQ (writes->take(), c.written);
-
-            // From an empty body a click brings a page back.
-            if (c.shown == none)
-            {
-                editortest::click (tab (chorus));
-                expectShown (chorus);
-                expectSwitches ({ false, true, false });
-            }
-            close();
-        }
-    }
+    expectClicksAndOutsideChangesSwitchThePage (echo, eq, eq, chorus);
 }
 
 TEST_F (FxPanelTest, PowerTogglesHaveNoTextAndLeaveThePageAlone)
 {
-    openWith ({ false, true, false });
-    for (int k : { eq, chorus, echo })
-    {
-        SCOPED_TRACE (effects[k].power);
-        EXPECT_TRUE (power (k).getButtonText().isEmpty());
-        EXPECT_FALSE (static_cast<bool> (power (k).onClick));
-        const auto before = values();
-        editortest::click (power (k));
-        EXPECT_EQ (changedIDs (*processor, before, values()), IDs { effects[k].power });
-        expectShown (chorus);
-    }
+    expectPowerTogglesStayBound ({ chorus, noTab });
 }
 
 TEST_F (FxPanelTest, EveryControlIsBoundToExactlyItsParameter)
@@ -354,13 +162,13 @@ TEST_F (FxPanelTest, EveryControlIsBoundToExactlyItsParameter)
             // A host change moves the controls of exactly the parameters it changes.
             const float target = valueOf (id) < 0.5f ? 1.0f : 0.0f;
             auto expected = expectedChanges (id, target >= 0.5f);
-            auto valuesBefore = values();
+            auto valuesBefore = legalValues();
             auto controlsBefore = readings();
             if (fromHostThread)
                 setFromHostThread (id, target);
             else
                 set (id, target);
-            auto changed = changedIDs (*processor, valuesBefore, values());
+            auto changed = changedIDs (*processor, valuesBefore, legalValues());
             EXPECT_EQ (changed, expected) << describe (changed);
             EXPECT_EQ (moved (controlsBefore, readings()), expected);
 
@@ -369,10 +177,10 @@ TEST_F (FxPanelTest, EveryControlIsBoundToExactlyItsParameter)
             auto& c = *controls[id];
             const bool buttonTarget = editortest::BoundControls::reading (c) < 0.5;
             expected = dynamic_cast<juce::Button*> (&c) != nullptr ? expectedChanges (id, buttonTarget) : IDs { id };
-            valuesBefore = values();
+            valuesBefore = legalValues();
             editortest::BoundControls::move (c);
             editortest::runMessageLoop (5);
-            changed = changedIDs (*processor, valuesBefore, values());
+            changed = changedIDs (*processor, valuesBefore, legalValues());
             EXPECT_EQ (changed, expected) << describe (changed);
         }
         close();
@@ -381,110 +189,23 @@ TEST_F (FxPanelTest, EveryControlIsBoundToExactlyItsParameter)
 
 TEST_F (FxPanelTest, EachShownTrioActsOnItsOwnSection)
 {
-    auto dialogs = std::make_shared<ScriptedDialogs>();
-    processor->presetManager->setDialogs (dialogs);
+    const auto randomised = expectTriosActOnTheirSections ({ eq, chorus, echo });
 
     // The randomiser leaves these alone.
     const IDs kept[] = { {}, { "chorusDepth" }, { "echoSync", "echoFeedback", "echoMix" } };
-
     for (int k : { eq, chorus, echo })
-    {
-        SCOPED_TRACE (effects[k].panelSwitch);
-        std::array<bool, 3> switches {};
-        switches[(size_t) k] = true;
-        openWith (switches);
-
-        auto buttons = trio (k);
-        EXPECT_EQ (buttons[0]->getButtonText(), "LOAD");
-        EXPECT_EQ (buttons[1]->getButtonText(), "SAVE");
-        EXPECT_EQ (buttons[2]->getButtonText(), "!?!");
-
-        // SAVE offers the section's save menu and writes its file; LOAD then lists it.
-        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-        dialogs->queueText ("Mine");
-        for (int b : { 1, 0 })
-        {
-            const auto menus = dialogs->requests.size();
-            editortest::click (*buttons[(size_t) b]);
-            ASSERT_EQ (dialogs->requests.size(), menus + 1);
-            ASSERT_FALSE (dialogs->requests.back().menu.empty());
-            EXPECT_EQ (dialogs->requests.back().menu.front(), juce::String ("# ") + (b == 0 ? "Load " : "Save ") + effects[k].menuName);
-            dialogs->answerAll(); // the load menu is dismissed
-        }
-        EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine" + juce::String (effects[k].extension)).getSize(),
-                   effects[k].fileBytes);
-
-        for (auto& id : pageParameterIDs)
-            set (id, 0.3f);
-        auto expected = expectedChanges (effects[k].randomise, false);
-        expected.erase (effects[k].randomise); // the click writes the switch's off state again
-        const auto before = values();
-        editortest::click (*buttons[2]);
-        const auto changed = changedIDs (*processor, before, values());
-        EXPECT_EQ (changed, expected) << describe (changed);
-        EXPECT_GT (changed.size(), 1u);
-        for (const auto& id : changed)
-            EXPECT_TRUE (id.startsWith (juce::String (effects[k].power).upToFirstOccurrenceOf ("Power", false, false))) << id;
         for (const auto& id : kept[k])
-            EXPECT_EQ (changed.count (id), 0u) << id;
-        EXPECT_EQ (valueOf (effects[k].randomise), 0.0f);
-        close();
-    }
+            EXPECT_EQ (randomised[(size_t) k].count (id), 0u) << id;
 }
 
 TEST_F (FxPanelTest, ARandomiseSwitchActsOnlyOnceItsTabHasRun)
 {
-    openWith ({ false, true, false }); // the EQ and echo tabs never ran
-    for (int k : { eq, echo })
-    {
-        SCOPED_TRACE (effects[k].randomise);
-        for (auto* button : trio (k))
-        {
-            EXPECT_TRUE (button->getButtonText().isEmpty());
-            EXPECT_FALSE (static_cast<bool> (button->onClick));
-        }
-        const auto before = values();
-        set (effects[k].randomise, 1.0f);
-        EXPECT_EQ (changedIDs (*processor, before, values()), IDs { effects[k].randomise });
-        EXPECT_TRUE (trio (k)[2]->getToggleState());
-    }
-
-    // Once its tab has run, an outside change randomises the section, also while it is hidden.
-    editortest::click (tab (eq));
-    editortest::click (tab (chorus));
-    auto expected = expectedChanges ("eqRnd", false);
-    const auto before = values();
-    set ("eqRnd", 0.0f);
-    EXPECT_EQ (changedIDs (*processor, before, values()), expected);
-    EXPECT_GT (expected.size(), 1u);
+    expectRandomiseSwitchesActOnceTheirTabHasRun (chorus, { eq, echo });
 }
 
-// The shown tab sets its trio up before the randomise switch is bound: a stored switch that is
-// on must not randomise the section when the editor opens.
 TEST_F (FxPanelTest, OpeningOnAStoredRandomiseSwitchDoesNotRandomise)
 {
-    for (int k : { eq, chorus, echo })
-    {
-        SCOPED_TRACE (effects[k].randomise);
-        std::array<bool, 3> switches {};
-        switches[(size_t) k] = true;
-        for (auto& id : pageParameterIDs)
-            set (id, 0.3f);
-        set (effects[k].randomise, 1.0f);
-        storeSwitches (switches);
-        const auto before = values();
-
-        open();
-        expectShown (k);
-        EXPECT_TRUE (trio (k)[2]->getToggleState());
-        EXPECT_EQ (changedIDs (*processor, before, values()), IDs {});
-
-        // Afterwards the switch acts again.
-        const auto expected = expectedChanges (effects[k].randomise, false);
-        set (effects[k].randomise, 0.0f);
-        EXPECT_EQ (changedIDs (*processor, before, values()), expected);
-        close();
-    }
+    expectAStoredRandomiseSwitchDoesNotRandomise ({ eq, chorus, echo });
 }
 
 TEST_F (FxPanelTest, EchoSyncChoosesTheRowsShownOrHidden)
@@ -502,13 +223,7 @@ TEST_F (FxPanelTest, EchoSyncChoosesTheRowsShownOrHidden)
     };
 
     // Within the page: the control and every wrapper up to the page are visible.
-    auto shownOnPage = [this] (const juce::String& id)
-    {
-        for (auto* c = &control (id); c != &page (echo); c = c->getParentComponent())
-            if (! c->isVisible())
-                return false;
-        return true;
-    };
+    auto shownOnPage = [this] (const juce::String& id) { return editortest::shownWithin (page (echo), control (id)); };
 
     for (bool pageShown : { true, false })
     {
@@ -532,7 +247,7 @@ TEST_F (FxPanelTest, EchoSyncChoosesTheRowsShownOrHidden)
 
 TEST_F (FxPanelTest, EchoTimeResetsOnDoubleClickOnlyAndOnlyTheRateListTakesTheWheel)
 {
-    openWith ({ false, false, true });
+    openWith (only (echo));
     set ("echoSync", 0.0f);
     auto& time = dynamic_cast<juce::Slider&> (control ("echoTime"));
     auto* timeParameter = processor->valueTreeState.getParameter ("echoTime");
@@ -568,7 +283,7 @@ TEST_F (FxPanelTest, EchoTimeResetsOnDoubleClickOnlyAndOnlyTheRateListTakesTheWh
 
 TEST_F (FxPanelTest, RateListItemsAndEqGainKnobs)
 {
-    openWith ({ true, false, false });
+    openWith (only (eq));
     auto& rate = dynamic_cast<juce::ComboBox&> (control ("echoRate"));
     const std::pair<int, const char*> items[] = { { 0, "1b" }, { 5, "1/4" }, { 15, "1/32T" } };
     for (auto [value, text] : items)
@@ -625,7 +340,7 @@ TEST_F (FxPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
     }
 
     // The panel alone at twice its design size.
-    openWith ({ true, false, false });
+    openWith (only (eq));
     panel->setSize (804, 196);
 
     const std::pair<const char*, Rect> buttons[] = {
@@ -651,7 +366,7 @@ TEST_F (FxPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
 
 TEST_F (FxPanelTest, FrameAndEqDividersAtTwiceTheDesignSize)
 {
-    openWith ({ false, false, false });
+    openWith (only (noTab));
     panel->setSize (804, 196);
     auto image = editortest::paintToImage (*panel);
 
@@ -675,15 +390,15 @@ TEST_F (FxPanelTest, ReviewPictures)
     struct Picture
     {
         const char* name;
-        std::array<bool, 3> switches;
+        editortest::Switches switches;
         float sync;
     };
     const Picture pictures[] = {
-        { "fx-panel-eq", { true, false, false }, 1.0f },
-        { "fx-panel-chorus", { false, true, false }, 1.0f },
-        { "fx-panel-echo-manual", { false, false, true }, 0.0f },
-        { "fx-panel-echo-bpm", { false, false, true }, 1.0f },
-        { "fx-panel-empty", { false, false, false }, 1.0f },
+        { "fx-panel-eq", only (eq), 1.0f },
+        { "fx-panel-chorus", only (chorus), 1.0f },
+        { "fx-panel-echo-manual", only (echo), 0.0f },
+        { "fx-panel-echo-bpm", only (echo), 1.0f },
+        { "fx-panel-empty", only (noTab), 1.0f },
     };
     for (const auto& p : pictures)
     {

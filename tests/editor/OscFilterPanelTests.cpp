@@ -5,21 +5,20 @@
 
 #include "editor/FilterPanel.h"
 #include "editor/OscPanel.h"
-#include "engine/SeedXor.h"
 #include "presets/SubPresets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
+#include "PanelPixels.h"
+#include "PanelTrioChecks.h"
 #include "ProcessorTest.h"
 #include "SubPresetSections.h"
-#include "PanelPixels.h"
 
 namespace
 {
     using Rect = juce::Rectangle<int>;
-    using editortest::inSection;
     using editortest::randomisedIDs;
 
     const std::vector<juce::String> oscParameterIDs {
@@ -39,38 +38,21 @@ namespace
         "osc1Width", "noiseFreq", "noiseKeytrack", "oscLogic", "filterSvSlope", "filterMilkSlope", "filterAcidSlope",
     };
 
-    juce::String idOf (juce::AudioProcessorParameter* parameter)
-    {
-        return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID();
-    }
-
-    // The panel's own child that holds the control (the control itself or its wrapper).
-    juce::Component* placed (juce::Component& panel, juce::Component* control)
-    {
-        while (control != nullptr && control->getParentComponent() != &panel)
-            control = control->getParentComponent();
-        return control;
-    }
-
     juce::Component* control (juce::Component& panel, const juce::String& idOrText)
     {
         if (auto* bound = editortest::findById (panel, idOrText))
             return bound;
-        for (auto* button : editortest::findChildren<juce::TextButton> (panel))
-            if (button->getComponentID().isEmpty() && button->getButtonText() == idOrText)
-                return button;
+        const auto unbound = editortest::unboundButtons (panel, idOrText);
+        if (! unbound.empty())
+            return unbound.front();
         ADD_FAILURE() << "no control " << idOrText;
         return nullptr;
     }
 
-    // Visible itself and in every wrapper up to the panel.
     bool shown (juce::Component& panel, const juce::String& id)
     {
         auto* c = control (panel, id);
-        for (; c != nullptr && c != &panel; c = c->getParentComponent())
-            if (! c->isVisible())
-                return false;
-        return c != nullptr;
+        return c != nullptr && editortest::shownWithin (panel, *c);
     }
 
     void setRealValue (Kelvor3AudioProcessor& p, const juce::String& id, float value, bool fromOtherThread)
@@ -231,7 +213,7 @@ TEST_F (OscFilterPanels, ListsHoldTheirItemsAndTheOptionalControlsLieUnderTheOth
     }
 
     // Where LOGIC overlaps the knobs beside it, they lie on top.
-    const auto childIndex = [this] (const char* id) { return osc->getIndexOfChildComponent (placed (*osc, control (*osc, id))); };
+    const auto childIndex = [this] (const char* id) { return osc->getIndexOfChildComponent (editortest::childHolding (*osc, control (*osc, id))); };
     for (auto* optional : { "osc1Width", "noiseFreq", "oscLogic", "noiseKeytrack" })
         for (auto* visible : { "osc1Level", "osc2Level", "osc2Fine", "osc1Waveform", "oscSync" })
             EXPECT_LT (childIndex (optional), childIndex (visible)) << optional << " under " << visible;
@@ -266,64 +248,13 @@ TEST_F (OscFilterPanels, EveryParameterMovesExactlyItsOwnControl)
 TEST_F (OscFilterPanels, RandomiseButtonsActOnClicksAndOutsideChangesButNotOnStoredValues)
 {
     const std::pair<int, const char*> sections[] = { { 0, "oscRnd" }, { 1, "filterRnd" } };
+    editortest::expectStoredRandomiseSwitchesAreSettings (*processor, { "oscRnd", "filterRnd" }, [this] { open(); });
 
-    // A state with both switches on opens without randomising.
-    const auto& list = processor->getParameters();
-    for (int i = 0; i < list.size(); ++i)
-        list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
-    for (const auto& [section, id] : sections)
-        setRealValue (*processor, id, 1.0f, false);
-    editortest::switchPanelsOff (*processor);
-    juce::MemoryBlock onState;
-    processor->getStateInformation (onState);
-    const auto stored = editortest::parameterValues (*processor);
-
-    SeedXor::resetForTests();
-    open();
-    EXPECT_EQ (editortest::parameterValues (*processor), stored);
-
-    // Clicks: exactly the section, its switch written as the button shows it.
     for (const auto& [section, id] : sections)
     {
         SCOPED_TRACE (id);
-        setRealValue (*processor, id, 0.0f, false);
-        const auto before = editortest::parameterValues (*processor);
-        editortest::click (*dynamic_cast<juce::Button*> (control (panelOf (id), id)));
-
-        const auto after = editortest::parameterValues (*processor);
-        const auto randomised = randomisedIDs (section);
-        int changed = 0;
-        for (int i = 0; i < list.size(); ++i)
-        {
-            if (after[(size_t) i] != before[(size_t) i])
-                ++changed;
-            if (randomised.count (idOf (list[i])) == 0)
-                EXPECT_EQ (after[(size_t) i], before[(size_t) i]) << idOf (list[i]);
-        }
-        EXPECT_GT (changed, (int) randomised.size() / 2);
-        EXPECT_EQ (processor->valueTreeState.getParameter (id)->getValue(), 0.0f);
-    }
-
-    // Restores that flip the switches set exactly what they hold, on this thread and the host's.
-    juce::MemoryBlock offState;
-    for (const auto& [section, id] : sections)
-        setRealValue (*processor, id, 0.0f, false);
-    processor->getStateInformation (offState);
-    const auto storedOff = editortest::parameterValues (*processor);
-
-    for (bool fromOtherThread : { false, true })
-    {
-        for (const auto* state : { &onState, &offState })
-        {
-            SCOPED_TRACE (fromOtherThread ? "restore on the host's thread" : "restore on the message thread");
-            auto restore = [this, state] { processor->setStateInformation (state->getData(), (int) state->getSize()); };
-            if (fromOtherThread)
-                std::thread (restore).join();
-            else
-                restore();
-            editortest::runMessageLoop();
-            EXPECT_EQ (editortest::parameterValues (*processor), state == &onState ? stored : storedOff);
-        }
+        editortest::expectRandomiseClickActsOnItsSection (*processor, *dynamic_cast<juce::Button*> (control (panelOf (id), id)),
+                                                          id, section);
     }
 }
 
@@ -332,24 +263,15 @@ TEST_F (OscFilterPanels, SubPresetsSaveAndLoadThroughThePanelsEvenAfterTheEditor
     auto dialogs = std::make_shared<ScriptedDialogs>();
     processor->presetManager->setDialogs (dialogs);
     const std::pair<int, const char*> sections[] = { { 0, "oscRnd" }, { 1, "filterRnd" } };
-    const auto& list = processor->getParameters();
-    auto spread = [&list] (float shift)
-    {
-        for (int i = 0; i < list.size(); ++i)
-            list[i]->setValueNotifyingHost (std::fmod (0.13f + 0.37f * (float) i + shift, 1.0f));
-    };
 
     for (const auto& [section, rndId] : sections)
     {
         SCOPED_TRACE (rndId);
         open();
-        auto& panel = panelOf (rndId);
-        spread (0.1f * (float) section);
-        const auto saved = editortest::parameterValues (*processor);
-        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-        dialogs->queueText ("Mine");
-        editortest::click (*dynamic_cast<juce::Button*> (control (panel, "SAVE")));
-        dialogs->answerAll();
+        editortest::spreadValues (*processor, 0.13f + 0.1f * (float) section);
+        const auto id = juce::String (rndId);
+        const auto saved = editortest::saveSectionAsMine (*processor, *dialogs, *dynamic_cast<juce::Button*> (control (panelOf (id), "SAVE")),
+                                                          section);
 
         // Load with the editor open, then with the menu answered after it closed.
         for (bool closeFirst : { false, true })
@@ -357,19 +279,13 @@ TEST_F (OscFilterPanels, SubPresetsSaveAndLoadThroughThePanelsEvenAfterTheEditor
             SCOPED_TRACE (closeFirst ? "answered after closing" : "answered while open");
             if (editor == nullptr)
                 open();
-            spread (0.5f);
-            const auto changed = editortest::parameterValues (*processor);
-            dialogs->queueMenu (ScriptedDialogs::choose ("Mine"));
-            editortest::click (*dynamic_cast<juce::Button*> (control (panelOf (rndId), "LOAD")));
-            ASSERT_TRUE (processor->presetManager->isAsking());
-            if (closeFirst)
-                close();
-            dialogs->answerAll();
-
-            const auto after = editortest::parameterValues (*processor);
-            for (int i = 0; i < list.size(); ++i)
-                EXPECT_EQ (after[(size_t) i], inSection (section, idOf (list[i])) ? saved[(size_t) i] : changed[(size_t) i])
-                    << idOf (list[i]);
+            editortest::expectLoadingMineBringsBackTheSection (*processor, *dialogs,
+                                                               *dynamic_cast<juce::Button*> (control (panelOf (id), "LOAD")),
+                                                               section, saved, [this, closeFirst]
+                                                               {
+                                                                   if (closeFirst)
+                                                                       close();
+                                                               });
         }
     }
 }
@@ -431,7 +347,7 @@ TEST_F (OscFilterPanels, ChildrenSitWhereTheProportionalRulePutsThem)
             editor->setSize (c.editorWidth, c.editorHeight);
         else
             panel.setSize (c.panelWidth, c.panelHeight);
-        EXPECT_EQ (placed (panel, control (panel, c.child))->getBounds(), c.expected);
+        EXPECT_EQ (editortest::childHolding (panel, control (panel, c.child))->getBounds(), c.expected);
     }
 
     for (const auto& c : trioCases)

@@ -18,10 +18,15 @@ namespace editortest
 {
     using IDs = std::set<juce::String>;
 
+    inline juce::String idOf (juce::AudioProcessorParameter* parameter)
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        return withId != nullptr ? withId->getParameterID() : juce::String();
+    }
+
     inline juce::String idOf (juce::AudioProcessor& processor, int index)
     {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return withId != nullptr ? withId->getParameterID() : juce::String();
+        return idOf (processor.getParameters()[index]);
     }
 
     // Every parameter's normalised value, in parameter order (the sweep's reader, by another name).

@@ -15,8 +15,9 @@
 #include "widgets/LookConstants.h"
 #include "BindingSweep.h"
 #include "EditorTestSupport.h"
-#include "ProcessorTest.h"
 #include "PanelPixels.h"
+#include "PanelTrioChecks.h"
+#include "ProcessorTest.h"
 #include "SubPresetSections.h"
 
 namespace
@@ -46,15 +47,6 @@ namespace
 
     const std::vector<juce::String> glideIDs { "modSeqGlide", "noteSeqGlide" };
 
-    // Visible itself and in every wrapper up to the panel.
-    bool shown (juce::Component& panel, juce::Component& control)
-    {
-        for (auto* c = &control; c != &panel; c = c->getParentComponent())
-            if (c == nullptr || ! c->isVisible())
-                return false;
-        return true;
-    }
-
     void setNormalised (Kelvor3AudioProcessor& p, const juce::String& id, float value, bool fromOtherThread = false)
     {
         auto* parameter = p.valueTreeState.getParameter (id);
@@ -68,11 +60,6 @@ namespace
     float normalised (Kelvor3AudioProcessor& p, const juce::String& id)
     {
         return p.valueTreeState.getParameter (id)->getValue();
-    }
-
-    juce::String idOf (juce::AudioProcessorParameter* parameter)
-    {
-        return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->getParameterID();
     }
 
     // A host's audio thread: blocks back to back under the callback lock until stopped.
@@ -190,20 +177,16 @@ protected:
     // LOAD or SAVE of the note trio (the upper one) or of the modulation trio.
     juce::Button& trioButton (const juce::String& text, bool noteTrio)
     {
-        std::vector<juce::Button*> found;
-        for (auto* button : editortest::findChildren<juce::TextButton> (*panel))
-            if (button->getComponentID().isEmpty() && button->getButtonText() == text)
-                found.push_back (button);
+        const auto found = editortest::unboundButtons (*panel, text);
         if (found.size() != 2)
             throw std::runtime_error ("not two " + text.toStdString() + " buttons");
-        std::sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
         return *found[noteTrio ? 0 : 1];
     }
 
     bool scaleAndRangeShown()
     {
-        const bool scale = shown (*panel, control<juce::ComboBox> ("noteSeqScale"));
-        const bool range = shown (*panel, control<juce::Button> ("pitchScaleRange"));
+        const bool scale = editortest::shownWithin (*panel, control<juce::ComboBox> ("noteSeqScale"));
+        const bool range = editortest::shownWithin (*panel, control<juce::Button> ("pitchScaleRange"));
         EXPECT_EQ (scale, range) << "the scale list and the range button show together";
         return scale && range;
     }
@@ -517,13 +500,6 @@ TEST_F (SequencerPanels, TriosRandomiseLoadAndSaveTheirOwnSections)
     auto dialogs = std::make_shared<ScriptedDialogs>();
     processor->presetManager->setDialogs (dialogs);
     open();
-    const auto& list = processor->getParameters();
-    auto spread = [&list] (float shift)
-    {
-        for (int i = 0; i < list.size(); ++i)
-            list[i]->setValueNotifyingHost (std::fmod (0.13f + 0.37f * (float) i + shift, 1.0f));
-        editortest::runMessageLoop();
-    };
 
     struct Trio
     {
@@ -531,94 +507,30 @@ TEST_F (SequencerPanels, TriosRandomiseLoadAndSaveTheirOwnSections)
         bool noteTrio;
         const char* randomiseID;
         const char* lengthID; // kept by the randomiser
-        const char* fileName;
-        juce::int64 fileSize;
     };
     const Trio trios[] = {
-        { modSection, false, "modSeqRnd", "modSeqLength", "Mine.Msq", 80 },
-        { noteSection, true, "noteSeqRnd", "noteSeqLength", "Mine.Nsq", 72 },
+        { modSection, false, "modSeqRnd", "modSeqLength" },
+        { noteSection, true, "noteSeqRnd", "noteSeqLength" },
     };
     for (const auto& t : trios)
     {
         SCOPED_TRACE (t.randomiseID);
-        spread (0.1f * (float) t.section);
-        setNormalised (*processor, t.randomiseID, 0.0f);
+        editortest::expectRandomiseClickActsOnItsSection (*processor, control<juce::Button> (t.randomiseID), t.randomiseID, t.section);
+        EXPECT_EQ (editortest::randomisedIDs (t.section).count (t.lengthID), 0u);
 
-        // Randomise: only the section's randomisable parameters change, most of them do, and
-        // the switch is written off.
-        const auto before = editortest::parameterValues (*processor);
-        editortest::click (control<juce::Button> (t.randomiseID));
-        const auto after = editortest::parameterValues (*processor);
-        const auto randomised = editortest::randomisedIDs (t.section);
-        size_t changed = 0;
-        for (int i = 0; i < list.size(); ++i)
-        {
-            if (after[(size_t) i] == before[(size_t) i])
-                continue;
-            ++changed;
-            EXPECT_EQ (randomised.count (idOf (list[i])), 1u) << idOf (list[i]) << " changed";
-        }
-        EXPECT_GT (changed, randomised.size() / 2);
-        EXPECT_EQ (randomised.count (t.lengthID), 0u);
-        EXPECT_EQ (normalised (*processor, t.randomiseID), 0.0f);
-
-        // SAVE writes the section's file; LOAD brings back exactly the section.
-        const auto saved = editortest::parameterValues (*processor);
-        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-        dialogs->queueText ("Mine");
-        editortest::click (trioButton ("SAVE", t.noteTrio));
-        dialogs->answerAll();
-        EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets").getChildFile (t.fileName).getSize(), t.fileSize);
-
-        spread (0.5f);
-        const auto changedValues = editortest::parameterValues (*processor);
-        dialogs->queueMenu (ScriptedDialogs::choose ("Mine"));
-        editortest::click (trioButton ("LOAD", t.noteTrio));
-        dialogs->answerAll();
-        const auto loaded = editortest::parameterValues (*processor);
-        for (int i = 0; i < list.size(); ++i)
-            EXPECT_EQ (loaded[(size_t) i], editortest::inSection (t.section, idOf (list[i])) ? saved[(size_t) i] : changedValues[(size_t) i])
-                << idOf (list[i]);
+        const auto saved = editortest::saveSectionAsMine (*processor, *dialogs, trioButton ("SAVE", t.noteTrio), t.section);
+        editortest::expectLoadingMineBringsBackTheSection (*processor, *dialogs, trioButton ("LOAD", t.noteTrio), t.section, saved);
     }
 }
 
 TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
 {
-    // Opening on switches stored on, and restores that flip them, set exactly what they hold.
-    const auto& list = processor->getParameters();
-    for (int i = 0; i < list.size(); ++i)
-        list[i]->setValueNotifyingHost (std::fmod (0.21f + 0.39f * (float) i, 1.0f));
-    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
-        setNormalised (*processor, id, 1.0f);
-    editortest::switchPanelsOff (*processor);
-    juce::MemoryBlock onState, offState;
-    processor->getStateInformation (onState);
-    const auto storedOn = editortest::parameterValues (*processor);
-
-    open();
-    EXPECT_EQ (editortest::parameterValues (*processor), storedOn) << "opening randomised";
-
-    for (auto* id : { "modSeqRnd", "noteSeqRnd" })
-        setNormalised (*processor, id, 0.0f);
-    processor->getStateInformation (offState);
-    const auto storedOff = editortest::parameterValues (*processor);
-
-    for (bool fromOtherThread : { false, true })
-    {
-        for (const auto* state : { &onState, &offState })
-        {
-            SCOPED_TRACE (juce::String (state == &onState ? "switches on" : "switches off")
-                          + (fromOtherThread ? ", restored on the host's thread" : ", restored on the message thread"));
-            auto restore = [this, state] { processor->setStateInformation (state->getData(), (int) state->getSize()); };
-            if (fromOtherThread)
-                std::thread (restore).join();
-            else
-                restore();
-            editortest::runMessageLoop();
-            EXPECT_EQ (editortest::parameterValues (*processor), state == &onState ? storedOn : storedOff);
-            EXPECT_EQ (control<juce::Button> ("noteSeqRnd").getToggleState(), state == &onState);
-        }
-    }
+    editortest::expectStoredRandomiseSwitchesAreSettings (*processor, { "modSeqRnd", "noteSeqRnd" }, [this] { open(); },
+                                                          [this] (bool on)
+                                                          {
+                                                              EXPECT_EQ (control<juce::Button> ("noteSeqRnd").getToggleState(), on);
+                                                              EXPECT_EQ (control<juce::Button> ("modSeqRnd").getToggleState(), on);
+                                                          });
 }
 
 // Each LENGTH caption keeps about 4 design pixels (scaled with the panel, rounded) of the panel
@@ -705,11 +617,7 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
     {
         SCOPED_TRACE (juce::String (c.child) + " at " + juce::String (c.editorWidth));
         editor->setSize (c.editorWidth, c.editorWidth * 644 / 1010);
-        // The panel's own child: the control itself or its wrapper.
-        juce::Component* placed = &control<juce::Component> (c.child);
-        while (placed->getParentComponent() != panel)
-            placed = placed->getParentComponent();
-        EXPECT_EQ (placed->getBounds(), c.expected);
+        EXPECT_EQ (editortest::childHolding (*panel, &control<juce::Component> (c.child))->getBounds(), c.expected);
     }
     for (const auto& c : trioCases)
     {

@@ -15,7 +15,6 @@
 #include "engine/FilterLanes.h"
 #include "engine/FilterLanesKernel.h"
 #include "engine/FilterSlopes.h"
-#include "parameters/ParameterEnums.h"
 #include "support/FilterVoiceRig.h"
 #include "support/RealtimeCounters.h"
 
@@ -143,22 +142,60 @@ namespace
         return voice;
     }
 
-    const ChainSetUp setUps[] {
-        { "svf one-pole (slope 0)",              FilterEnums::svf,  0, 0, 0,  50.0f,   0.0f,   0.0f, false, false },
-        { "svf slope 1, resonance 0",            FilterEnums::svf,  1, 0, 0,   0.0f,   0.0f,   0.0f, true,  false },
-        { "svf slope 1, resonance and drive 100", FilterEnums::svf, 1, 0, 0, 100.0f,   0.0f, 100.0f, true,  true },
-        { "svf 2 stages, separation",            FilterEnums::svf,  2, 0, 0,  30.0f,  60.0f,  20.0f, false, false },
-        { "svf 3 stages, post gain",             FilterEnums::svf,  3, 1, 1,  70.0f, 100.0f,  50.0f, true,  true },
-        { "svf 4 stages, resonance 100",         FilterEnums::svf,  4, 0, 0, 100.0f, 100.0f, 100.0f, false, false },
-        { "svf 4 stages, resonance 0, post gain", FilterEnums::svf, 4, 0, 0,   0.0f,   0.0f,   0.0f, true,  true },
-        { "milk 1 stage",                        FilterEnums::milk, 1, 0, 0,   0.0f,   0.0f,   0.0f, false, false },
-        { "milk 2 stages, resonance 100",        FilterEnums::milk, 4, 1, 0, 100.0f,  40.0f, 100.0f, true,  true },
-        { "acid 1 stage",                        FilterEnums::acid, 0, 0, 0,  50.0f,   0.0f,  50.0f, false, true },
-        { "acid 2 stages, resonance 100",        FilterEnums::acid, 2, 0, 1, 100.0f,   0.0f, 100.0f, true,  false },
-        { "acid 2 stages, resonance 0",          FilterEnums::acid, 1, 0, 1,   0.0f,   0.0f,   0.0f, false, true },
-        { "milk slope out of range",             FilterEnums::milk, 1, 2, 0,  50.0f,   0.0f,  50.0f, true,  true },
-        { "unknown style passes through",        3,                 1, 0, 0,  50.0f,   0.0f,  50.0f, false, false },
+    // Slopes and controls, each run in every low-pass style (the cases follow the number of
+    // styles) and in one past the last, which no stage knows: it passes through, in the scalar pass.
+    struct Setting
+    {
+        int svSlope, milkSlope, acidSlope;
+        float resonance, separation, drive;
+        bool hpFollow, postGain;
     };
+    const Setting settings[] {
+        { 0, 0, 0,  50.0f,   0.0f,   0.0f, false, false },
+        { 1, 0, 0,   0.0f,   0.0f,   0.0f, true,  false },
+        { 1, 0, 0, 100.0f,   0.0f, 100.0f, true,  true },
+        { 2, 0, 0,  30.0f,  60.0f,  20.0f, false, false },
+        { 3, 1, 1,  70.0f, 100.0f,  50.0f, true,  true },
+        { 4, 0, 0, 100.0f, 100.0f, 100.0f, false, false },
+        { 4, 0, 0,   0.0f,   0.0f,   0.0f, true,  true },
+        { 1, 0, 0,   0.0f,   0.0f,   0.0f, false, false },
+        { 4, 1, 0, 100.0f,  40.0f, 100.0f, true,  true },
+        { 0, 0, 0,  50.0f,   0.0f,  50.0f, false, true },
+        { 2, 0, 1, 100.0f,   0.0f, 100.0f, true,  false },
+        { 1, 0, 1,   0.0f,   0.0f,   0.0f, false, true },
+        { 1, 2, 2,  50.0f,   0.0f,  50.0f, true,  true },   // ladder slopes out of range
+        { 1, 0, 0,  50.0f,   0.0f,  50.0f, false, false },
+    };
+
+    const std::vector<ChainSetUp>& setUps()
+    {
+        constexpr int styles = Filter::numStyles + 1;
+        static const std::vector<std::string> names = []
+        {
+            std::vector<std::string> n;
+            for (int style = 0; style < styles; ++style)
+                for (const auto& s : settings)
+                {
+                    char text[160];
+                    std::snprintf (text, sizeof text, "style %d%s, slopes %d/%d/%d, resonance %g, separation %g, drive %g%s%s",
+                                   style, style == Filter::numStyles ? " (unknown)" : "", s.svSlope, s.milkSlope,
+                                   s.acidSlope, s.resonance, s.separation, s.drive, s.hpFollow ? ", hp follows" : "",
+                                   s.postGain ? ", post gain" : "");
+                    n.push_back (text);
+                }
+            return n;
+        }();
+        static const std::vector<ChainSetUp> all = []
+        {
+            std::vector<ChainSetUp> a;
+            for (int style = 0; style < styles; ++style)
+                for (const auto& s : settings)
+                    a.push_back ({ names[a.size()].c_str(), style, s.svSlope, s.milkSlope, s.acidSlope, s.resonance,
+                                   s.separation, s.drive, s.hpFollow, s.postGain });
+            return a;
+        }();
+        return all;
+    }
 
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
     // with the target forced, which allocates nothing and locks nothing. Every output sample and
@@ -208,14 +245,14 @@ namespace
     }
 }
 
-// Each set-up alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
+// Each set-up (every setting in every style) alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
 // left over), with lanes that end at different samples and take new frequencies every fourth
 // sample, sparsely or never; plain and hostile traffic (huge, tiny, infinite and NaN inputs and
 // frequencies).
 TEST (FilterLanes, EveryTargetMatchesTheScalarPass)
 {
     for (const auto target : availableTargets())
-        for (const auto& setUp : setUps)
+        for (const auto& setUp : setUps())
             for (const bool hostile : { false, true })
                 for (const int voices : { 1, 2, 3, 5, 8, 9 })
                 {
@@ -231,7 +268,7 @@ TEST (FilterLanes, MixedSetUpsInOneCallMatchTheScalarPass)
 {
     std::vector<const ChainSetUp*> voiceSetUps;
     for (int round = 0; round < 3; ++round)
-        for (const auto& setUp : setUps)
+        for (const auto& setUp : setUps())
             voiceSetUps.push_back (&setUp);
 
     for (const auto target : availableTargets())

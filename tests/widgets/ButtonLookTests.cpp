@@ -217,6 +217,35 @@ namespace
         }
     }
 
+    // The power switch and panel button looks leave their text to the framework: what they draw
+    // is what a plain look draws, in each state.
+    TEST (ButtonLooks, SeparateTextDrawingIsTheFrameworksWhereTheLookHasNoTextOfItsOwn)
+    {
+        OrangeButtonLookAndFeel orange;
+        PanelButtonLookAndFeel panel;
+        juce::LookAndFeel_V4 framework;
+        auto textOf = [] (juce::LookAndFeel& look, State state)
+        {
+            BasicButton widget;
+            widget.setButtonText ("TEXT");
+            widget.setBounds (0, 0, 80, 34);
+            setState (widget, state);
+            juce::Image image (juce::Image::ARGB, 80, 34, true);
+            juce::Graphics g (image);
+            look.drawButtonText (g, widget, false, state == State::pressed);
+            return image;
+        };
+
+        for (auto* look : std::initializer_list<juce::LookAndFeel*> { &orange, &panel })
+            for (auto state : { State::off, State::on, State::pressed })
+            {
+                SCOPED_TRACE (std::string (typeid (*look).name()) + ", " + nameOf (state));
+                const auto expected = textOf (framework, state);
+                ASSERT_FALSE (widgettest::isTransparent (expected));
+                EXPECT_TRUE (widgettest::sameImages (textOf (*look, state), expected));
+            }
+    }
+
     // The dual-choice face shows the choice by its text only; the drop button has no pressed or
     // on display either.
     TEST (ButtonLooks, DualChoiceAndDropFacesIgnoreTheState)

@@ -26,15 +26,6 @@ namespace
         return bounds;
     }
 
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
-
     struct Caption : FittedLabel
     {
         Caption (int textY, float scale) : FittedLabel (textY, scale)
@@ -70,7 +61,7 @@ TEST (FittedLabel, TextFollowsTheLabelsHeightOffsetAndScaleOnly)
         Caption styled (0, 1.0f);
         styled.setFont (juce::Font (40.0f, juce::Font::italic));
         styled.setBorderSize ({ 9, 30, 9, 30 });
-        EXPECT_TRUE (sameImage (paintLabel (styled, 120, height), base));
+        EXPECT_TRUE (widgettest::sameImages (paintLabel (styled, 120, height), base));
 
         // The offset moves the text down by whole pixels.
         Caption lowered (3, 1.0f);
@@ -90,6 +81,6 @@ TEST (FittedLabel, PaintsItsTextNotTheOpenEditorsContents)
     label.showEditor();
     ASSERT_NE (label.getCurrentTextEditor(), nullptr);
     label.getCurrentTextEditor()->setText ("999999", false);
-    EXPECT_TRUE (sameImage (paintLabel (label, 80, 20), before));
+    EXPECT_TRUE (widgettest::sameImages (paintLabel (label, 80, 20), before));
     label.hideEditor (true);
 }

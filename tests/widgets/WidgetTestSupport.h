@@ -75,6 +75,18 @@ namespace widgettest
         return true;
     }
 
+    // True when both images have the same size and every pixel alike.
+    inline bool sameImages (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     // True when some pixel of the area is within the tolerance of the colour.
     inline bool containsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
     {

@@ -1,4 +1,4 @@
-#include "widgets/KnobPainter.h"
+#include "widgets/KnobLookFamily.h"
 
 #include "widgets/BasicKnob.h"
 
@@ -12,7 +12,7 @@ namespace
         float pointerTop;                   // where the pointer starts, in radii from the centre (up is negative)
     };
 
-    const Row& rowFor (KnobPainter::Style s)
+    const Row& rowFor (KnobLookFamily::Member member)
     {
         static const Row rows[] = {
             { &BasicKnob::bodyColour,      0,          &BasicKnob::pointerColour,      -0.8f },  // basic
@@ -20,21 +20,25 @@ namespace
             { nullptr,                     0xffe76e1e, &BasicKnob::pointerColour,      -0.8f },  // orange
             { &BasicKnob::redBodyColour,   0,          &BasicKnob::pointerColour,      -0.8f },  // red
         };
-        return rows[(size_t) s];
+        return rows[(size_t) member];
     }
 }
 
-void KnobPainter::drawRotarySlider (Style style, juce::LookAndFeel_V4& look, juce::Graphics& g, int x, int y, int width, int height,
-                                    float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+KnobLookFamily::KnobLookFamily (Member m) : member (m) {}
+
+KnobLookFamily::~KnobLookFamily() = default;
+
+void KnobLookFamily::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                       float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
     auto* knob = dynamic_cast<BasicKnob*> (&slider);
     if (knob == nullptr)
     {
-        look.juce::LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
+        juce::LookAndFeel_V4::drawRotarySlider (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
         return;
     }
 
-    const auto& row = rowFor (style);
+    const auto& row = rowFor (member);
     const float r = juce::jmin ((float) width / 2.5f, (float) height / 2.5f);
     const float cx = (float) x + (float) width * 0.5f;
     const float cy = (float) y + (float) height * 0.5f;
