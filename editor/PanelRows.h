@@ -70,9 +70,8 @@ struct ControlRow
 // The controls a panel makes from its rows. Creating adds each one (its wrapper, where it has
 // one) to the panel, captioned and with its look: the hidden rows first, then the others (see
 // AddOrder). bind binds them in row order (bindsFirst rows ahead), the order their attachments
-// are made in;
-// layOut places them; the destructor resets their looks. The panel's group detach must run
-// first, in the panel's destructor, while the controls exist.
+// are made in; layOut places them; the destructor resets their looks. The panel's group detach
+// must run first, in the panel's destructor, while the controls exist.
 class PanelRows
 {
 public:

@@ -229,3 +229,50 @@ TEST_F (PanelRowsTest, RowsMakeCaptionPlaceAndBindTheirControls)
     }
     EXPECT_EQ (panel.getNumChildComponents(), 0);
 }
+
+// The flags that move a row out of the usual order or place: kind-by-kind adding, binding first,
+// added and placed by the panel, and a value text without the unit.
+TEST_F (PanelRowsTest, OrderAndPlaceFlagsKeepTheirExceptions)
+{
+    editor.reset(); // the rows below take the slots the editor's panels held
+
+    BasicLookAndFeel look;
+    juce::Component panel;
+    panel.setSize (100, 100);
+    auto& model = processor->pluginParameters;
+    using Kind = ControlRow::Kind;
+    {
+        PanelRows rows (panel, model, {
+            { K3_TOGGLE_ROW (meltPanelSwitch), Kind::toggle,   &look, { 0.0f, 10.0f, 10.0f, 40.0f },
+              ControlRow::addedByPanel | ControlRow::placedByPanel },
+            { K3_SLIDER_ROW (meltDepth),       Kind::bareKnob, &look, { 50.0f, 0.0f, 50.0f, 50.0f }, ControlRow::noUnit },
+            { K3_LIST_ROW (echoSync),          Kind::bareList, &look, { 0.0f, 60.0f, 50.0f, 20.0f }, ControlRow::bindsFirst, { "Manual", "BPM" } },
+        }, PanelRows::AddOrder::byKind);
+
+        // By kind: the list ahead of the knob; the switch is left to the panel.
+        ASSERT_EQ (panel.getNumChildComponents(), 2);
+        EXPECT_EQ (panel.getChildComponent (0), &rows.control<BasicComboBox> ("echoSync"));
+        EXPECT_EQ (panel.getChildComponent (1), &rows.control<BasicKnob> ("meltDepth"));
+        EXPECT_EQ (rows.control<BasicKnob> ("meltDepth").suffix, juce::String());
+
+        auto& toggle = rows.control<BasicButton> ("meltPanelSwitch");
+        toggle.setBounds (1, 2, 3, 4);
+        rows.layOut (ProportionalRule (panel, 100.0f, 100.0f));
+        EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
+        EXPECT_EQ (rows.control<BasicKnob> ("meltDepth").getBounds(), juce::Rectangle<int> (50, 0, 50, 50));
+
+        // The list binds first: its callback finds no other row bound yet.
+        bool knobBoundWhenListBound = true;
+        rows.control<BasicComboBox> ("echoSync").onChange = [&]
+        {
+            knobBoundWhenListBound = rows.control<BasicKnob> ("meltDepth").getComponentID().isNotEmpty();
+        };
+        rows.bind();
+        EXPECT_FALSE (knobBoundWhenListBound);
+        rows.control<BasicComboBox> ("echoSync").onChange = nullptr;
+
+        model.detachMainMeltControls();
+        model.detachEchoControls();
+    }
+    EXPECT_EQ (panel.getNumChildComponents(), 0);
+}
