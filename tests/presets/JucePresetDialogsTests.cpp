@@ -100,9 +100,6 @@ TEST (JucePresetDialogs, TheNameFieldTakesTypingAtOnce)
         // Shown, as before anyone can type: the focus arrives once the window is on the screen.
         EXPECT_TRUE (runMessagesUntil ([window] { return window->getTextEditor ("UText")->hasKeyboardFocus (false); }));
 
-        // Typed as a person would, after the window's own start-up messages have run (in a slow,
-        // instrumented build the framework can still set the proposed name again a little later).
-        runMessagesUntil ([] { return false; }, 20);
         testsupport::typeText (*window, "Lead");
         testsupport::pressKey (*window, c.key);
         ASSERT_TRUE (runMessagesUntil ([&] { return button != -1; }));
