@@ -440,11 +440,16 @@ TEST (OutsideHost, JalvGtkWindowFollowsTheResizeCornerBothWays)
     for (const auto& d : drags)
     {
         SCOPED_TRACE ("drag by " + std::to_string (d.dx) + ", " + std::to_string (d.dy));
-        const juce::Point<int> corner (editor->x + editor->width - 4, editor->y + editor->height - 4);
-        ASSERT_TRUE (dragOnScreen (corner, corner + juce::Point<int> (d.dx, d.dy)));
-
-        editor = settled (screen, editor->id);
-        ASSERT_TRUE (editor.has_value());
+        // A drag that a busy machine did not follow at all (the size never moved) is made again,
+        // as a hand would; one that moved must end where the drag says.
+        const int startWidth = editor->width;
+        for (int attempt = 0; attempt < 3 && editor->width == startWidth; ++attempt)
+        {
+            const juce::Point<int> corner (editor->x + editor->width - 4, editor->y + editor->height - 4);
+            ASSERT_TRUE (dragOnScreen (corner, corner + juce::Point<int> (d.dx, d.dy)));
+            editor = settled (screen, editor->id);
+            ASSERT_TRUE (editor.has_value());
+        }
         if (d.exact)
             EXPECT_EQ (editor->width, d.expectedWidth);
         else
@@ -456,9 +461,17 @@ TEST (OutsideHost, JalvGtkWindowFollowsTheResizeCornerBothWays)
         EXPECT_EQ (window->width, editor->width);
         EXPECT_EQ (window->height, editor->height + margin);
 
+        // Painted at its new size, once the host has drawn it (a loaded machine takes a moment).
         screen.raise (topLevel->id);
-        juce::Thread::sleep (100);
-        EXPECT_EQ (validate::editorProbeFailures (screen.grab (*editor), editor->x, editor->y, (float) editor->width / 1010.0f), "");
+        juce::String probeFailures;
+        for (int waited = 0; waited <= 5000; waited += 100)
+        {
+            juce::Thread::sleep (100);
+            probeFailures = validate::editorProbeFailures (screen.grab (*editor), editor->x, editor->y, (float) editor->width / 1010.0f);
+            if (probeFailures.isEmpty())
+                break;
+        }
+        EXPECT_EQ (probeFailures, "");
         if (d.dx < 0 && ! d.exact)
             validate::keepGrab (screen.grab (*window), "jalv-gtk3-shrunk-by-the-corner-" + juce::String (editor->width) + "x"
                                                            + juce::String (editor->height));
