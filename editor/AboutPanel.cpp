@@ -29,7 +29,8 @@ namespace
         { 66.0f, "Made by the Kelvor team", &LookConstants::labelFont, 28, LookConstants::altTextColour },
         { 94.0f, "For info and updates visit", &LookConstants::labelFont, 28, LookConstants::altTextColour },
         { 192.0f, "Kelvor3 is a Kelvor product", &LookConstants::labelFont, 36, LookConstants::altTextColour },
-        { 218.0f, "VST is a registered trademark of Steinberg Media Technologies GmbH", &LookConstants::labelFont, 38, LookConstants::altTextColour },
+        // Short enough for its 300-wide line at every size (the font grows in whole pixels).
+        { 218.0f, "VST is a registered trademark of Steinberg", &LookConstants::labelFont, 38, LookConstants::altTextColour },
     };
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
+#include "editor/PanelRows.h"
 #include "widgets/BasicLookAndFeel.h"
-#include "widgets/LabeledKnobSm.h"
 
 class Kelvor3AudioProcessor;
 
@@ -23,14 +20,9 @@ public:
     void resized() override;
 
 private:
-    using Knob = PanelKnob<LabeledKnobSm>;
-
-    std::array<Knob*, 6> knobs();
-
     BasicLookAndFeel knobLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    Knob chorusFreq, chorusRange, chorusSlap, chorusSpread, chorusFeedback, chorusDepth;
+    PanelRows controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusPanel)
 };

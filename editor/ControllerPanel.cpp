@@ -1,9 +1,5 @@
 #include "editor/ControllerPanel.h"
 
-#include <utility>
-
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 
@@ -17,6 +13,7 @@ struct ControllerPanel::Rows
 namespace
 {
     using Rows = ControllerPanel::Rows;
+    using Kind = ControlRow::Kind;
 
    #define K3_CONTROLLER(c) \
         Rows { { { K3_SLIDER_ROW (c##Osc2Tune), K3_SLIDER_ROW (c##PulseWidth), K3_SLIDER_ROW (c##LpCutoff), \
@@ -39,12 +36,6 @@ namespace
 
    #undef K3_CONTROLLER
 
-    template <size_t... i>
-    std::array<FaderSlider, ControllerPanel::numDestinations> makeBoxes (const Rows& rows, std::index_sequence<i...>)
-    {
-        return { { FaderSlider { 0.0f, 100.0f, rows.boxes[i].unit, false }... } };
-    }
-
     // The painted caption under each column; the columns step by 42 design pixels.
     const char* const destinationCaptions[ControllerPanel::numDestinations] = { "OSC2", "PW", "LPF", "LFO1", "LFO2", "LFO3", "HFO", "MELT" };
     constexpr float firstColumnX = 9.0f;
@@ -65,53 +56,56 @@ namespace
     };
 }
 
-ControllerPanel::Controller::Controller (const Rows& rows)
-    : boxes (makeBoxes (rows, std::make_index_sequence<numDestinations>())),
-      total (0.0f, 100.0f, rows.total.unit),
-      totalWrapper (rows.total.caption, total)
+namespace
+{
+    juce::Rectangle<float> boxAt (int column, const RowPlace& place)
+    {
+        return { firstColumnX + columnStep * (float) column, place.boxY, 39.0f, 20.0f };
+    }
+
+    // The total wrappers reach one design pixel past the right edge; the page clips them.
+    juce::Rectangle<float> totalAt (const RowPlace& place) { return { 348.0f, place.totalY, 55.0f, 55.0f }; }
+}
+
+ControllerPanel::Controller::Controller (const PanelRows& controls, const Rows& rows)
+    : boxes (controls, rows.boxes.front().id),
+      total (controls.control<BasicKnob> (rows.total.id)),
+      totalWrapper (controls.wrapper<LabeledKnobSm> (rows.total.id))
 {
 }
 
 ControllerPanel::ControllerPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
-      modwheel (modwheelRows()),
-      aftertouch (aftertouchRows())
+      controls (*this, processor->pluginParameters, {
+          { modwheelRows().boxes[0],   Kind::valueBox,  &boxLook,   boxAt (0, rowPlaces[0]) },
+          { modwheelRows().boxes[1],   Kind::valueBox,  &boxLook,   boxAt (1, rowPlaces[0]) },
+          { modwheelRows().boxes[2],   Kind::valueBox,  &boxLook,   boxAt (2, rowPlaces[0]) },
+          { modwheelRows().boxes[3],   Kind::valueBox,  &boxLook,   boxAt (3, rowPlaces[0]) },
+          { modwheelRows().boxes[4],   Kind::valueBox,  &boxLook,   boxAt (4, rowPlaces[0]) },
+          { modwheelRows().boxes[5],   Kind::valueBox,  &boxLook,   boxAt (5, rowPlaces[0]) },
+          { modwheelRows().boxes[6],   Kind::valueBox,  &boxLook,   boxAt (6, rowPlaces[0]) },
+          { modwheelRows().boxes[7],   Kind::valueBox,  &boxLook,   boxAt (7, rowPlaces[0]) },
+          { modwheelRows().total,      Kind::smallKnob, &knobLook, totalAt (rowPlaces[0]) },
+          { aftertouchRows().boxes[0], Kind::valueBox,  &boxLook,  boxAt (0, rowPlaces[1]) },
+          { aftertouchRows().boxes[1], Kind::valueBox,  &boxLook,  boxAt (1, rowPlaces[1]) },
+          { aftertouchRows().boxes[2], Kind::valueBox,  &boxLook,  boxAt (2, rowPlaces[1]) },
+          { aftertouchRows().boxes[3], Kind::valueBox,  &boxLook,  boxAt (3, rowPlaces[1]) },
+          { aftertouchRows().boxes[4], Kind::valueBox,  &boxLook,  boxAt (4, rowPlaces[1]) },
+          { aftertouchRows().boxes[5], Kind::valueBox,  &boxLook,  boxAt (5, rowPlaces[1]) },
+          { aftertouchRows().boxes[6], Kind::valueBox,  &boxLook,  boxAt (6, rowPlaces[1]) },
+          { aftertouchRows().boxes[7], Kind::valueBox,  &boxLook,  boxAt (7, rowPlaces[1]) },
+          { aftertouchRows().total,    Kind::smallKnob, &knobLook, totalAt (rowPlaces[1]) },
+      }),
+      modwheel (controls, modwheelRows()),
+      aftertouch (controls, aftertouchRows())
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    for (auto* controller : { &modwheel, &aftertouch })
-    {
-        // Value boxes move from where the drag starts, 300 pixels for the whole range.
-        for (auto& box : controller->boxes)
-        {
-            box.setSliderSnapsToMousePosition (false);
-            box.setMouseDragSensitivity (300);
-            box.setLookAndFeel (&boxLook);
-            addAndMakeVisible (box);
-        }
-        controller->total.setLookAndFeel (&knobLook);
-        addAndMakeVisible (controller->totalWrapper);
-    }
-
-    auto& model = audioProcessor->pluginParameters;
-    for (auto [controller, rows] : { std::pair { &modwheel, &modwheelRows() }, std::pair { &aftertouch, &aftertouchRows() } })
-    {
-        for (size_t i = 0; i < controller->boxes.size(); ++i)
-            rows->boxes[i].bind (model, controller->boxes[i]);
-        rows->total.bind (model, controller->total);
-    }
+    controls.bind();
 }
 
 ControllerPanel::~ControllerPanel()
 {
     audioProcessor->pluginParameters.detachControllerControls();
-
-    for (auto* controller : { &modwheel, &aftertouch })
-    {
-        for (auto& box : controller->boxes)
-            box.setLookAndFeel (nullptr);
-        controller->total.setLookAndFeel (nullptr);
-    }
 }
 
 void ControllerPanel::paint (juce::Graphics& g)
@@ -138,14 +132,5 @@ void ControllerPanel::paint (juce::Graphics& g)
 
 void ControllerPanel::resized()
 {
-    const ProportionalRule rule (*this, designWidth, designHeight);
-
-    // The total wrappers reach one design pixel past the right edge; the page clips them.
-    const std::pair<Controller*, const RowPlace*> rows[] = { { &modwheel, &rowPlaces[0] }, { &aftertouch, &rowPlaces[1] } };
-    for (auto [controller, place] : rows)
-    {
-        for (int i = 0; i < numDestinations; ++i)
-            PanelControls::layOut (rule, { { controller->boxes[(size_t) i], firstColumnX + columnStep * (float) i, place->boxY, 39.0f, 20.0f } });
-        PanelControls::layOut (rule, { { controller->totalWrapper, 348.0f, place->totalY, 55.0f, 55.0f } });
-    }
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PanelRows.h"
 #include "widgets/BasicKnob.h"
 #include "widgets/BasicLookAndFeel.h"
 #include "widgets/FaderSlider.h"
@@ -30,20 +29,21 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // One controller's eight destination boxes and its total knob.
+    // One controller's eight destination boxes and its total knob, as the rows made them.
     struct Controller
     {
-        explicit Controller (const Rows& rows);
+        Controller (const PanelRows& controls, const Rows& rows);
 
-        std::array<FaderSlider, numDestinations> boxes;
-        BasicKnob total;
-        LabeledKnobSm totalWrapper;
+        ControlRun<FaderSlider, numDestinations> boxes;
+        BasicKnob& total;
+        LabeledKnobSm& totalWrapper;
     };
 
 private:
     BasicLookAndFeel knobLook;
     ValSliderLookAndFeel boxLook;
     Kelvor3AudioProcessor* audioProcessor;
+    PanelRows controls;
 
 public:
     Controller modwheel;

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <array>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
-#include "widgets/BasicButton.h"
-#include "widgets/BasicComboBox.h"
+#include "editor/PanelRows.h"
 #include "widgets/BasicLookAndFeel.h"
 #include "widgets/BlackButtonLookAndFeel.h"
 #include "widgets/ComboLookAndFeel.h"
-#include "widgets/LabeledComboBox.h"
-#include "widgets/LabeledKnobSm.h"
 
 class Kelvor3AudioProcessor;
 
@@ -30,23 +24,13 @@ public:
     void resized() override;
 
 private:
-    using Knob = PanelKnob<LabeledKnobSm>;
-
-    std::array<Knob*, 6> knobs();
     void syncChanged();
 
     BasicLookAndFeel knobLook;
     BlackButtonLookAndFeel blackButtonLook;
     ComboLookAndFeel comboLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    BasicComboBox echoSync;
-    BasicComboBox echoRate;
-    LabeledComboBox echoRateWrapper;
-
-    Knob echoTime, echoOffset, echoOffsetMs, echoFeedback, echoBpFreq, echoMix;
-
-    BasicButton echoPingPong;
+    PanelRows controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EchoPanel)
 };

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PanelFader.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BlackButtonLookAndFeel.h"
 #include "widgets/FaderLookAndFeel.h"
@@ -27,13 +28,7 @@ public:
     void resized() override;
 
     // One envelope stage: its fader and the captioned wrapper around it.
-    struct Fader
-    {
-        Fader (const juce::String& caption, float min, float max, const juce::String& unit);
-
-        FaderSlider slider;
-        LabeledSliderBasic wrapper;
-    };
+    using Fader = PanelFader;
 
     // Attack, decay, sustain, release, time, curve, velocity.
     static constexpr int stagesPerEnvelope = 7;
@@ -43,10 +38,12 @@ private:
     BlackButtonLookAndFeel blackButtonLook;
     FaderLookAndFeel faderLook;
     Kelvor3AudioProcessor* audioProcessor;
+    PanelRows controls;
 
 public:
+    // The controls the rows made, by name.
     Envelope filterFaders;
-    BasicButton filterEnvInv;
+    BasicButton& filterEnvInv;
     Envelope ampFaders;
 
 private:

@@ -1,74 +1,33 @@
 #include "editor/EqPanel.h"
 
-#include "editor/PanelBinding.h"
-#include "editor/PanelControls.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 
 namespace
 {
-    constexpr float gainRange = 18.0f;
+    using Kind = ControlRow::Kind;
 }
-
-#define K3_KNOB(p, min, max) p (PluginParameters::p##Name, min, max, PluginParameters::p##Label)
-#define K3_GAIN(p) p (PluginParameters::p##Name, -gainRange, gainRange)
 
 EqPanel::EqPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
-      K3_KNOB (eqBassFreq, 60.0f, 320.0f),
-      K3_GAIN (eqBassGain),
-      K3_KNOB (eqMidFreq, 120.0f, 3000.0f),
-      K3_GAIN (eqMidGain),
-      K3_KNOB (eqHighFreq, 800.0f, 10000.0f),
-      K3_GAIN (eqHighGain),
-      K3_KNOB (eqWidth, 0.0f, 100.0f)
+      controls (*this, processor->pluginParameters, {
+          // Each band's gain sits left of its frequency.
+          { K3_SLIDER_ROW (eqBassFreq), Kind::smallKnob,        &knobLook, {  58.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqBassGain), Kind::smallDecibelKnob, &gainLook, {   2.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqMidFreq),  Kind::smallKnob,        &knobLook, { 171.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqMidGain),  Kind::smallDecibelKnob, &gainLook, { 118.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqHighFreq), Kind::smallKnob,        &knobLook, { 283.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqHighGain), Kind::smallDecibelKnob, &gainLook, { 230.0f, 11.0f, 55.0f, 55.0f } },
+          { K3_SLIDER_ROW (eqWidth),    Kind::smallKnob,        &knobLook, { 341.0f, 11.0f, 55.0f, 55.0f } },
+      })
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    struct Shown
-    {
-        BasicKnob& knob;
-        juce::Component& wrapper;
-        juce::LookAndFeel& look;
-    };
-    const Shown knobs[] = {
-        { eqBassFreq.knob, eqBassFreq.wrapper, knobLook },
-        { eqBassGain.knob, eqBassGain.wrapper, gainLook },
-        { eqMidFreq.knob, eqMidFreq.wrapper, knobLook },
-        { eqMidGain.knob, eqMidGain.wrapper, gainLook },
-        { eqHighFreq.knob, eqHighFreq.wrapper, knobLook },
-        { eqHighGain.knob, eqHighGain.wrapper, gainLook },
-        { eqWidth.knob, eqWidth.wrapper, knobLook },
-    };
-    for (const auto& k : knobs)
-    {
-        k.knob.setLookAndFeel (&k.look);
-        addAndMakeVisible (k.wrapper);
-    }
-
-    const SliderBinding bindings[] = {
-        K3_BINDING (eqBassFreq.knob, eqBassFreq),
-        K3_BINDING (eqBassGain.knob, eqBassGain),
-        K3_BINDING (eqMidFreq.knob, eqMidFreq),
-        K3_BINDING (eqMidGain.knob, eqMidGain),
-        K3_BINDING (eqHighFreq.knob, eqHighFreq),
-        K3_BINDING (eqHighGain.knob, eqHighGain),
-        K3_BINDING (eqWidth.knob, eqWidth),
-    };
-    for (const auto& b : bindings)
-        b.bind (audioProcessor->pluginParameters);
+    controls.bind();
 }
-
-#undef K3_KNOB
-#undef K3_GAIN
 
 EqPanel::~EqPanel()
 {
     audioProcessor->pluginParameters.detachEqControls();
-    BasicKnob* const knobs[] = { &eqBassFreq.knob, &eqBassGain.knob, &eqMidFreq.knob, &eqMidGain.knob,
-                                 &eqHighFreq.knob, &eqHighGain.knob, &eqWidth.knob };
-    for (auto* knob : knobs)
-        knob->setLookAndFeel (nullptr);
 }
 
 void EqPanel::paint (juce::Graphics& g)
@@ -94,13 +53,5 @@ void EqPanel::paint (juce::Graphics& g)
 
 void EqPanel::resized()
 {
-    PanelControls::layOut (ProportionalRule (*this, designWidth, designHeight), {
-        { eqBassGain.wrapper,   2.0f, 11.0f, 55.0f, 55.0f },
-        { eqBassFreq.wrapper,  58.0f, 11.0f, 55.0f, 55.0f },
-        { eqMidGain.wrapper,  118.0f, 11.0f, 55.0f, 55.0f },
-        { eqMidFreq.wrapper,  171.0f, 11.0f, 55.0f, 55.0f },
-        { eqHighGain.wrapper, 230.0f, 11.0f, 55.0f, 55.0f },
-        { eqHighFreq.wrapper, 283.0f, 11.0f, 55.0f, 55.0f },
-        { eqWidth.wrapper,    341.0f, 11.0f, 55.0f, 55.0f },
-    });
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

@@ -2,10 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
+#include "editor/PanelRows.h"
 #include "widgets/BasicLookAndFeel.h"
-#include "widgets/DecibelKnob.h"
-#include "widgets/LabeledKnobSm.h"
 #include "widgets/OrangeKnobLookAndFeel.h"
 
 class Kelvor3AudioProcessor;
@@ -25,20 +23,10 @@ public:
     void resized() override;
 
 private:
-    using Knob = PanelKnob<LabeledKnobSm>;
-    using GainKnob = PanelKnob<LabeledKnobSm, DecibelKnob>;
-
     BasicLookAndFeel knobLook;
     OrangeKnobLookAndFeel gainLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    Knob eqBassFreq;
-    GainKnob eqBassGain;
-    Knob eqMidFreq;
-    GainKnob eqMidGain;
-    Knob eqHighFreq;
-    GainKnob eqHighGain;
-    Knob eqWidth;
+    PanelRows controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqPanel)
 };

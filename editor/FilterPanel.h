@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
+#include "editor/PanelRows.h"
 #include "editor/SubPresetTrio.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
@@ -32,24 +32,12 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    void setUpControls();
-    void bindControls();
-
     ButtonLookAndFeel buttonLook;
     BlackButtonLookAndFeel blackButtonLook;
     ComboLookAndFeel comboLook;
     BasicLookAndFeel knobLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    BasicComboBox filterLpStyle, filterSvSlope, filterMilkSlope, filterAcidSlope, filterEnvFollow;
-
-    PanelKnob<LabeledKnob> filterLp;
-    PanelKnob<LabeledKnobSm> filterRes, filterHp, filterSep, filterKeytrack, filterEnvLevel, filterDrive;
-    PanelKnob<LabeledKnob> filterDistortion;
-
-    BasicComboBox filterDistMode;
-
-    BasicButton filterHpFollow, filterMelt;
+    PanelRows controls;
     SubPresetTrio trio;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterPanel)

@@ -1,111 +1,67 @@
 #include "editor/HFOPanel.h"
 
-#include <utility>
-
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 #include "widgets/Populations.h"
 
 namespace
 {
-    // What the page binds, in binding order.
-    struct Rows
-    {
-        ListRow target, shape, oct, semi;
-        SliderRow tune;
-        std::array<SliderRow, HFOPanel::numFaders> faders;
-        SliderRow depth;
-        ToggleRow melt;
-    };
+    using Kind = ControlRow::Kind;
+    constexpr auto none = ControlRow::none;
 
-    // Built on first use: the naming statics live in another translation unit.
-    const Rows& rows()
+    // The faders reach 8 design pixels below the page; the page clips them.
+    juce::Rectangle<float> fader (int i)
     {
-        static const Rows hfo {
-            K3_LIST_ROW (hfoTarget), K3_LIST_ROW (hfoShape), K3_LIST_ROW (hfoOct), K3_LIST_ROW (hfoSemi),
-            K3_SLIDER_ROW (hfoTune),
-            { { K3_SLIDER_ROW (hfoAttack), K3_SLIDER_ROW (hfoDecay), K3_SLIDER_ROW (hfoSustain), K3_SLIDER_ROW (hfoRelease),
-                K3_SLIDER_ROW (hfoEnvTime), K3_SLIDER_ROW (hfoEnvCurve), K3_SLIDER_ROW (hfoVelocity), K3_SLIDER_ROW (hfoEnvLevel) } },
-            K3_SLIDER_ROW (hfoDepth),
-            K3_TOGGLE_ROW (hfoMelt),
-        };
-        return hfo;
+        constexpr float x[HFOPanel::numFaders] = { 106.0f, 133.0f, 160.0f, 187.0f, 226.0f, 253.0f, 280.0f, 307.0f };
+        return { x[i], 55.0f, 24.0f, 87.0f };
     }
-
-    template <size_t... i>
-    constexpr std::array<juce::Range<float>, HFOPanel::numFaders> faderRanges (std::index_sequence<i...>)
-    {
-        return { { PanelFader::envelopeStageRanges[i]..., { 0.0f, 100.0f } } };
-    }
-
-    constexpr auto envelopeAndLevelRanges = faderRanges (std::make_index_sequence<PanelFader::envelopeStages>());
 }
 
 HFOPanel::HFOPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
-      targetWrapper (rows().target.caption, target),
-      shapeWrapper (rows().shape.caption, shape),
-      octWrapper (rows().oct.caption, oct),
-      semiWrapper (rows().semi.caption, semi),
-      tune (-50.0f, 50.0f, rows().tune.unit),
-      tuneWrapper (rows().tune.caption, tune),
-      faders (PanelFader::makeAll (rows().faders, envelopeAndLevelRanges)),
-      depth (0.0f, 100.0f, rows().depth.unit),
-      depthWrapper (rows().depth.caption, depth)
+      controls (*this, processor->pluginParameters, {
+          // The targets in HfoEnums::HfoTarget order.
+          { K3_LIST_ROW (hfoTarget),     Kind::list,      &comboLook,  {  10.0f, 55.0f, 90.0f, 36.0f }, none,
+            { "Main FM", "Osc1 FM", "Osc2 FM", "Sub FM", "Filter FM", "Pulse Width", "Main AM", "Osc1 AM",
+              "Osc2 AM", "Sub AM", "Panning", "Main Pitch", "Osc1 Pitch", "Osc2 Pitch", "Sub Pitch" } },
+          { K3_LIST_ROW (hfoShape),      Kind::list,      &comboLook,  {  10.0f, 12.0f, 90.0f, 36.0f }, none,
+            { "Sine", "Triangle", "Saw", "Ramp", "Square", "Random" } },
+          { K3_LIST_ROW (hfoOct),        Kind::list,      &comboLook,  { 127.0f, 12.0f, 62.0f, 36.0f }, none, {}, Populations::populateOscOctaveComboBox },
+          { K3_LIST_ROW (hfoSemi),       Kind::list,      &comboLook,  { 200.0f, 12.0f, 62.0f, 36.0f }, none, {}, Populations::populateOscSemiComboBox },
+          { K3_SLIDER_ROW (hfoTune),     Kind::smallKnob, &knobLook,   { 265.0f,  2.0f, 45.0f, 45.0f } },
+          { K3_SLIDER_ROW (hfoAttack),   Kind::fader,     &faderLook,  fader (0) },
+          { K3_SLIDER_ROW (hfoDecay),    Kind::fader,     &faderLook,  fader (1) },
+          { K3_SLIDER_ROW (hfoSustain),  Kind::fader,     &faderLook,  fader (2) },
+          { K3_SLIDER_ROW (hfoRelease),  Kind::fader,     &faderLook,  fader (3) },
+          { K3_SLIDER_ROW (hfoEnvTime),  Kind::fader,     &faderLook,  fader (4) },
+          { K3_SLIDER_ROW (hfoEnvCurve), Kind::fader,     &faderLook,  fader (5) },
+          { K3_SLIDER_ROW (hfoVelocity), Kind::fader,     &faderLook,  fader (6) },
+          { K3_SLIDER_ROW (hfoEnvLevel), Kind::fader,     &faderLook,  fader (7) },
+          { K3_SLIDER_ROW (hfoDepth),    Kind::knob,      &knobLook,   { 329.0f, 55.0f, 68.0f, 68.0f } },
+          { K3_TOGGLE_ROW (hfoMelt),     Kind::toggle,    &toggleLook, {  10.0f, 100.0f, 53.0f, 17.0f } },
+      }),
+      target (controls.control<BasicComboBox> (PluginParameters::hfoTargetID)),
+      targetWrapper (controls.wrapper<LabeledComboBox> (PluginParameters::hfoTargetID)),
+      shape (controls.control<BasicComboBox> (PluginParameters::hfoShapeID)),
+      shapeWrapper (controls.wrapper<LabeledComboBox> (PluginParameters::hfoShapeID)),
+      oct (controls.control<BasicComboBox> (PluginParameters::hfoOctID)),
+      octWrapper (controls.wrapper<LabeledComboBox> (PluginParameters::hfoOctID)),
+      semi (controls.control<BasicComboBox> (PluginParameters::hfoSemiID)),
+      semiWrapper (controls.wrapper<LabeledComboBox> (PluginParameters::hfoSemiID)),
+      tune (controls.control<BasicKnob> (PluginParameters::hfoTuneID)),
+      tuneWrapper (controls.wrapper<LabeledKnobSm> (PluginParameters::hfoTuneID)),
+      faders (PanelFader::run<numFaders> (controls, PluginParameters::hfoAttackID)),
+      depth (controls.control<BasicKnob> (PluginParameters::hfoDepthID)),
+      depthWrapper (controls.wrapper<LabeledKnob> (PluginParameters::hfoDepthID)),
+      melt (controls.control<BasicButton> (PluginParameters::hfoMeltID))
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    // In HfoEnums::HfoTarget order.
-    PanelControls::fillList (target, { "Main FM", "Osc1 FM", "Osc2 FM", "Sub FM", "Filter FM", "Pulse Width", "Main AM", "Osc1 AM",
-                                       "Osc2 AM", "Sub AM", "Panning", "Main Pitch", "Osc1 Pitch", "Osc2 Pitch", "Sub Pitch" });
-    PanelControls::fillList (shape, { "Sine", "Triangle", "Saw", "Ramp", "Square", "Random" });
-    Populations::populateOscOctaveComboBox (oct);
-    Populations::populateOscSemiComboBox (semi);
-    using List = std::pair<BasicComboBox*, LabeledComboBox*>;
-    for (auto [box, wrapper] : std::initializer_list<List> { { &target, &targetWrapper }, { &shape, &shapeWrapper },
-                                                             { &oct, &octWrapper }, { &semi, &semiWrapper } })
-    {
-        PanelControls::setUpList (*box, comboLook);
-        addAndMakeVisible (wrapper);
-    }
-
-    tune.setLookAndFeel (&knobLook);
-    addAndMakeVisible (tuneWrapper);
-    for (auto& fader : faders)
-    {
-        fader.slider.setLookAndFeel (&faderLook);
-        addAndMakeVisible (fader.wrapper);
-    }
-    depth.setLookAndFeel (&knobLook);
-    addAndMakeVisible (depthWrapper);
-
-    PanelControls::setUpToggle (melt, rows().melt.caption, toggleLook);
-    addAndMakeVisible (melt);
-
-    auto& model = audioProcessor->pluginParameters;
-    rows().target.bind (model, target);
-    rows().shape.bind (model, shape);
-    rows().oct.bind (model, oct);
-    rows().semi.bind (model, semi);
-    rows().tune.bind (model, tune);
-    for (size_t i = 0; i < faders.size(); ++i)
-        rows().faders[i].bind (model, faders[i].slider);
-    rows().depth.bind (model, depth);
-    rows().melt.bind (model, melt);
+    controls.bind();
 }
 
 HFOPanel::~HFOPanel()
 {
     audioProcessor->pluginParameters.detachHfoControls();
-
-    for (juce::Component* control : std::initializer_list<juce::Component*> { &target, &shape, &oct, &semi, &tune })
-        control->setLookAndFeel (nullptr);
-    for (auto& fader : faders)
-        fader.slider.setLookAndFeel (nullptr);
-    depth.setLookAndFeel (nullptr);
-    melt.setLookAndFeel (nullptr);
 }
 
 void HFOPanel::paint (juce::Graphics& g)
@@ -121,20 +77,5 @@ void HFOPanel::paint (juce::Graphics& g)
 
 void HFOPanel::resized()
 {
-    const ProportionalRule rule (*this, designWidth, designHeight);
-
-    // The faders reach 8 design pixels below the page; the page clips them.
-    constexpr float faderX[numFaders] = { 106.0f, 133.0f, 160.0f, 187.0f, 226.0f, 253.0f, 280.0f, 307.0f };
-    for (size_t i = 0; i < faders.size(); ++i)
-        PanelControls::layOut (rule, { { faders[i].wrapper, faderX[i], 55.0f, 24.0f, 87.0f } });
-
-    PanelControls::layOut (rule, {
-        { targetWrapper,  10.0f,  55.0f, 90.0f, 36.0f },
-        { shapeWrapper,   10.0f,  12.0f, 90.0f, 36.0f },
-        { octWrapper,    127.0f,  12.0f, 62.0f, 36.0f },
-        { semiWrapper,   200.0f,  12.0f, 62.0f, 36.0f },
-        { tuneWrapper,   265.0f,   2.0f, 45.0f, 45.0f },
-        { depthWrapper,  329.0f,  55.0f, 68.0f, 68.0f },
-        { melt,           10.0f, 100.0f, 53.0f, 17.0f },
-    });
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

@@ -33,8 +33,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // The envelope's stages, then its level.
-    static constexpr int numFaders = PanelFader::envelopeStages + 1;
+    // The envelope's seven stages, then its level.
+    static constexpr int numFaders = 8;
 
 private:
     ComboLookAndFeel comboLook;
@@ -42,23 +42,25 @@ private:
     FaderLookAndFeel faderLook;
     BlackButtonLookAndFeel toggleLook;
     Kelvor3AudioProcessor* audioProcessor;
+    PanelRows controls;
 
 public:
-    BasicComboBox target;
-    LabeledComboBox targetWrapper;
-    BasicComboBox shape;
-    LabeledComboBox shapeWrapper;
-    BasicComboBox oct;
-    LabeledComboBox octWrapper;
-    BasicComboBox semi;
-    LabeledComboBox semiWrapper;
-    BasicKnob tune;
-    LabeledKnobSm tuneWrapper;
+    // The controls the rows made, by name.
+    BasicComboBox& target;
+    LabeledComboBox& targetWrapper;
+    BasicComboBox& shape;
+    LabeledComboBox& shapeWrapper;
+    BasicComboBox& oct;
+    LabeledComboBox& octWrapper;
+    BasicComboBox& semi;
+    LabeledComboBox& semiWrapper;
+    BasicKnob& tune;
+    LabeledKnobSm& tuneWrapper;
     // Attack, decay, sustain, release, time, curve, velocity, envelope level.
     std::array<PanelFader, numFaders> faders;
-    BasicKnob depth;
-    LabeledKnob depthWrapper;
-    BasicButton melt;
+    BasicKnob& depth;
+    LabeledKnob& depthWrapper;
+    BasicButton& melt;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HFOPanel)

@@ -1,7 +1,5 @@
 #include "editor/LfoPage.h"
 
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 #include "widgets/Populations.h"
@@ -32,87 +30,68 @@ const LfoPage::Parameters& LfoPage::parametersOf (int lfo)
     return lfos[juce::jlimit (1, 3, lfo) - 1];
 }
 
+namespace
+{
+    using Kind = ControlRow::Kind;
+    constexpr auto none = ControlRow::none, hidden = ControlRow::hidden, callbackSetUp = ControlRow::callbackSetUp,
+                   noLookAtCreation = ControlRow::noLookAtCreation;
+}
+
 LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
     : audioProcessor (processor),
       parameters (parametersOf (lfo)),
-      targetWrapper (parameters.target.caption, target),
-      shapeWrapper (parameters.shape.caption, shape),
-      syncWrapper (parameters.sync.caption, sync),
-      rateWrapper (parameters.rate.caption, rate),
-      freq (0.15f, 15.0f, parameters.freq.unit),
-      freqWrapper (parameters.freq.caption, freq),
-      phase (0.0f, 0.5f, parameters.phase.unit),
-      phaseWrapper (parameters.phase.caption, phase),
-      trackLevel (0.0f, 100.0f, parameters.trackLevel.unit),
-      trackLevelWrapper (parameters.trackLevel.caption, trackLevel),
-      level (0.0f, 100.0f, parameters.level.unit),
-      levelWrapper (parameters.level.caption, level)
+      controls (*this, processor->pluginParameters, {
+          // The sync list is bound before RATE and FREQ, which share a place: as it is bound, its
+          // callback shows one of them and gives FREQ its look and plain double-click to 2.0 (the
+          // default as written, which the binding's converted default misses by a rounding).
+          { parameters.target,     Kind::list,      &comboLook,  {  10.0f, 55.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoTargetComboBox },
+          { parameters.shape,      Kind::list,      &comboLook,  {  10.0f, 12.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoShapeComboBox },
+          { parameters.sync,       Kind::list,      &comboLook,  { 127.0f, 12.0f,  62.0f, 36.0f }, none, {}, Populations::populateLfoSyncComboBox },
+          { parameters.rate,       Kind::list,      &comboLook,  { 200.0f, 12.0f,  62.0f, 36.0f }, hidden, {}, Populations::populateLfoRateComboBox },
+          { parameters.freq,       Kind::smallKnob, &knobLook,   { 208.0f,  2.0f,  45.0f, 45.0f }, hidden | callbackSetUp | noLookAtCreation, {}, nullptr, 2.0 },
+          { parameters.phase,      Kind::smallKnob, &knobLook,   { 208.0f, 77.0f,  45.0f, 45.0f } },
+          { parameters.trackLevel, Kind::smallKnob, &knobLook,   { 135.0f, 77.0f,  45.0f, 45.0f } },
+          { parameters.level,      Kind::knob,      &knobLook,   { 329.0f, 55.0f,  68.0f, 68.0f } },
+          { parameters.retrig,     Kind::toggle,    &toggleLook, { 203.0f, 55.0f,  53.0f, 17.0f } },
+          { parameters.subtle,     Kind::toggle,    &toggleLook, { 273.0f, 55.0f,  53.0f, 17.0f } },
+          { parameters.track,      Kind::toggle,    &toggleLook, { 132.0f, 55.0f,  53.0f, 17.0f } },
+      }),
+      target (controls.control<BasicComboBox> (parameters.target.id)),
+      targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),
+      shape (controls.control<BasicComboBox> (parameters.shape.id)),
+      shapeWrapper (controls.wrapper<LabeledComboBox> (parameters.shape.id)),
+      sync (controls.control<BasicComboBox> (parameters.sync.id)),
+      syncWrapper (controls.wrapper<LabeledComboBox> (parameters.sync.id)),
+      rate (controls.control<BasicComboBox> (parameters.rate.id)),
+      rateWrapper (controls.wrapper<LabeledComboBox> (parameters.rate.id)),
+      freq (controls.control<BasicKnob> (parameters.freq.id)),
+      freqWrapper (controls.wrapper<LabeledKnobSm> (parameters.freq.id)),
+      phase (controls.control<BasicKnob> (parameters.phase.id)),
+      phaseWrapper (controls.wrapper<LabeledKnobSm> (parameters.phase.id)),
+      trackLevel (controls.control<BasicKnob> (parameters.trackLevel.id)),
+      trackLevelWrapper (controls.wrapper<LabeledKnobSm> (parameters.trackLevel.id)),
+      level (controls.control<BasicKnob> (parameters.level.id)),
+      levelWrapper (controls.wrapper<LabeledKnob> (parameters.level.id)),
+      retrig (controls.control<BasicButton> (parameters.retrig.id)),
+      subtle (controls.control<BasicButton> (parameters.subtle.id)),
+      track (controls.control<BasicButton> (parameters.track.id))
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    // RATE and FREQ share a place; the sync callback shows one of them.
-    addChildComponent (rateWrapper);
-    addChildComponent (freqWrapper);
-
-    Populations::populateLfoTargetComboBox (target);
-    PanelControls::setUpList (target, comboLook);
-    addAndMakeVisible (targetWrapper);
-
-    Populations::populateLfoShapeComboBox (shape);
-    PanelControls::setUpList (shape, comboLook);
-    addAndMakeVisible (shapeWrapper);
-
-    Populations::populateLfoRateComboBox (rate);
-    PanelControls::setUpList (rate, comboLook);
-
-    Populations::populateLfoSyncComboBox (sync);
     sync.onChange = [this] { syncChanged(); };
-    PanelControls::setUpList (sync, comboLook);
-    addAndMakeVisible (syncWrapper);
-
-    for (auto* knob : { &phase, &trackLevel, &level })
-        knob->setLookAndFeel (&knobLook);
-    for (auto* wrapper : std::initializer_list<juce::Component*> { &phaseWrapper, &trackLevelWrapper, &levelWrapper })
-        addAndMakeVisible (wrapper);
-
-    PanelControls::setUpToggle (retrig, parameters.retrig.caption, toggleLook);
-    PanelControls::setUpToggle (subtle, parameters.subtle.caption, toggleLook);
-    PanelControls::setUpToggle (track, parameters.track.caption, toggleLook);
-    for (auto* toggle : { &retrig, &subtle, &track })
-        addAndMakeVisible (toggle);
-
-    // The sync list is bound before RATE and FREQ: its callback runs while it is bound and sets
-    // the initial visibility.
-    auto& model = audioProcessor->pluginParameters;
-    parameters.target.bind (model, target);
-    parameters.shape.bind (model, shape);
-    parameters.sync.bind (model, sync);
-    parameters.rate.bind (model, rate);
-    parameters.freq.bind (model, freq);
-    parameters.phase.bind (model, phase);
-    parameters.trackLevel.bind (model, trackLevel);
-    parameters.level.bind (model, level);
-    parameters.retrig.bind (model, retrig);
-    parameters.subtle.bind (model, subtle);
-    parameters.track.bind (model, track);
+    controls.bind();
 }
 
 LfoPage::~LfoPage()
 {
     sync.onChange = nullptr;
     (audioProcessor->pluginParameters.*(parameters.detach))();
-
-    for (juce::Component* control : std::initializer_list<juce::Component*> {
-             &target, &shape, &sync, &rate, &freq, &phase, &trackLevel, &level, &retrig, &subtle, &track })
-        control->setLookAndFeel (nullptr);
 }
 
 void LfoPage::syncChanged()
 {
-    // Runs for every change of the selection, also while the page is hidden. The double-click
-    // value set here (no modifier) outlasts the one the attachment set (alt-click).
-    freq.setDoubleClickReturnValue (true, 2.0, juce::ModifierKeys());
-    freq.setLookAndFeel (&knobLook);
+    // Runs for every change of the selection, also while the page is hidden. The plain
+    // double-click set here outlasts the alt-click return the binding set.
+    controls.setUpFromCallback (parameters.freq.id);
 
     const int manual = 1, bpm = 2;
     const int selected = sync.getSelectedId();
@@ -141,17 +120,5 @@ void LfoPage::paint (juce::Graphics& g)
 
 void LfoPage::resized()
 {
-    PanelControls::layOut (ProportionalRule (*this, designWidth, designHeight), {
-        { shapeWrapper,      10.0f,  12.0f, 107.0f, 36.0f },
-        { targetWrapper,     10.0f,  55.0f, 107.0f, 36.0f },
-        { syncWrapper,      127.0f,  12.0f,  62.0f, 36.0f },
-        { rateWrapper,      200.0f,  12.0f,  62.0f, 36.0f },
-        { freqWrapper,      208.0f,   2.0f,  45.0f, 45.0f },
-        { trackLevelWrapper, 135.0f, 77.0f,  45.0f, 45.0f },
-        { phaseWrapper,     208.0f,  77.0f,  45.0f, 45.0f },
-        { levelWrapper,     329.0f,  55.0f,  68.0f, 68.0f },
-        { track,            132.0f,  55.0f,  53.0f, 17.0f },
-        { retrig,           203.0f,  55.0f,  53.0f, 17.0f },
-        { subtle,           273.0f,  55.0f,  53.0f, 17.0f },
-    });
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

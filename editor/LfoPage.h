@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PanelRows.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
@@ -45,27 +46,29 @@ private:
     BasicLookAndFeel knobLook;
     Kelvor3AudioProcessor* audioProcessor;
     const Parameters& parameters;
+    PanelRows controls;
 
 public:
-    BasicComboBox target;
-    LabeledComboBox targetWrapper;
-    BasicComboBox shape;
-    LabeledComboBox shapeWrapper;
-    BasicComboBox sync;
-    LabeledComboBox syncWrapper;
-    BasicComboBox rate;
-    LabeledComboBox rateWrapper;
-    BasicKnob freq;
-    LabeledKnobSm freqWrapper;
-    BasicKnob phase;
-    LabeledKnobSm phaseWrapper;
-    BasicKnob trackLevel;
-    LabeledKnobSm trackLevelWrapper;
-    BasicKnob level;
-    LabeledKnob levelWrapper;
-    BasicButton retrig;
-    BasicButton subtle;
-    BasicButton track;
+    // The controls the rows made, by name.
+    BasicComboBox& target;
+    LabeledComboBox& targetWrapper;
+    BasicComboBox& shape;
+    LabeledComboBox& shapeWrapper;
+    BasicComboBox& sync;
+    LabeledComboBox& syncWrapper;
+    BasicComboBox& rate;
+    LabeledComboBox& rateWrapper;
+    BasicKnob& freq;
+    LabeledKnobSm& freqWrapper;
+    BasicKnob& phase;
+    LabeledKnobSm& phaseWrapper;
+    BasicKnob& trackLevel;
+    LabeledKnobSm& trackLevelWrapper;
+    BasicKnob& level;
+    LabeledKnob& levelWrapper;
+    BasicButton& retrig;
+    BasicButton& subtle;
+    BasicButton& track;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PanelRows.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
@@ -34,21 +35,23 @@ private:
     BlackKnobLookAndFeel knobLook;
     BlackButtonAltLookAndFeel toggleLook;
     Kelvor3AudioProcessor* audioProcessor;
+    PanelRows controls;
 
 public:
-    DecibelKnob mainVolume { -100.0f, 12.0f };
-    LabeledKnob mainVolumeWrapper;
-    BasicKnob pan;
-    LabeledKnobSm panWrapper;
-    BasicButton panTrack;
-    BasicKnob porta;
-    LabeledKnobSm portaWrapper;
-    BasicComboBox playMode;
-    LabeledComboBox playModeWrapper;
-    BasicButton pbQuantize;
-    BasicComboBox pbRange;
-    LabeledComboBox pbRangeWrapper;
-    BasicButton noteHold;
+    // The controls the rows made, by name.
+    DecibelKnob& mainVolume;
+    LabeledKnob& mainVolumeWrapper;
+    BasicKnob& pan;
+    LabeledKnobSm& panWrapper;
+    BasicButton& panTrack;
+    BasicKnob& porta;
+    LabeledKnobSm& portaWrapper;
+    BasicComboBox& playMode;
+    LabeledComboBox& playModeWrapper;
+    BasicButton& pbQuantize;
+    BasicComboBox& pbRange;
+    LabeledComboBox& pbRangeWrapper;
+    BasicButton& noteHold;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterPanel)

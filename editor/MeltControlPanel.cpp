@@ -1,89 +1,40 @@
 #include "editor/MeltControlPanel.h"
 
-#include <utility>
-
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 
 namespace
 {
-    struct BoxRow
-    {
-        SliderRow parameter;
-        float x, y, w, h; // the wrapper's design bounds
-    };
+    using Kind = ControlRow::Kind;
 
-    // Built on first use: the naming statics live in another translation unit.
-    const std::array<BoxRow, MeltControlPanel::numBoxes>& boxRows()
-    {
-        static const std::array<BoxRow, MeltControlPanel::numBoxes> rows { {
-            { K3_SLIDER_ROW (meltChaosFactor), 11.0f, 8.0f, 75.0f, 35.0f },
-            { K3_SLIDER_ROW (meltDefect), 92.0f, 8.0f, 75.0f, 35.0f },
-            { K3_SLIDER_ROW (meltPitchLevel), 11.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltAmpLevel), 66.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltFilterLevel), 122.0f, 44.0f, 45.0f, 35.0f },
-            { K3_SLIDER_ROW (meltHfoLevel), 177.0f, 44.0f, 45.0f, 35.0f },
-        } };
-        return rows;
-    }
-
-    const ToggleRow& retrigRow()
-    {
-        static const ToggleRow row = K3_TOGGLE_ROW (meltRetrig);
-        return row;
-    }
-
-    template <size_t... i>
-    std::array<MeltControlPanel::Box, MeltControlPanel::numBoxes> makeBoxes (std::index_sequence<i...>)
-    {
-        return { { MeltControlPanel::Box { boxRows()[i].parameter.caption, boxRows()[i].parameter.unit }... } };
-    }
-
-    constexpr float retrigX = 171.0f, retrigY = 10.0f, retrigWidth = 56.0f, retrigHeight = 17.0f;
+    // The rows start close under the body's top edge, so that the lower row's captions keep
+    // clear of the bottom border at every size.
+    constexpr float topRowY = 6.0f, bottomRowY = 42.0f;
 
     // The straight right edge of the body.
     constexpr float edgeX = 236.0f, edgeY = 1.0f, edgeHeight = 79.0f;
 }
 
-MeltControlPanel::Box::Box (const juce::String& caption, const juce::String& unit)
-    : slider (0.0f, 100.0f, unit, false),
-      wrapper (caption, slider)
-{
-}
-
 MeltControlPanel::MeltControlPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
-      boxes (makeBoxes (std::make_index_sequence<numBoxes>()))
+      controls (*this, processor->pluginParameters, {
+          { K3_SLIDER_ROW (meltChaosFactor), Kind::captionedBox, &boxLook,    {  11.0f, topRowY,    75.0f, 35.0f } },
+          { K3_SLIDER_ROW (meltDefect),      Kind::captionedBox, &boxLook,    {  92.0f, topRowY,    75.0f, 35.0f } },
+          { K3_SLIDER_ROW (meltPitchLevel),  Kind::captionedBox, &boxLook,    {  11.0f, bottomRowY, 45.0f, 35.0f } },
+          { K3_SLIDER_ROW (meltAmpLevel),    Kind::captionedBox, &boxLook,    {  66.0f, bottomRowY, 45.0f, 35.0f } },
+          { K3_SLIDER_ROW (meltFilterLevel), Kind::captionedBox, &boxLook,    { 122.0f, bottomRowY, 45.0f, 35.0f } },
+          { K3_SLIDER_ROW (meltHfoLevel),    Kind::captionedBox, &boxLook,    { 177.0f, bottomRowY, 45.0f, 35.0f } },
+          // Centred on the top row's boxes.
+          { K3_TOGGLE_ROW (meltRetrig),      Kind::toggle,       &buttonLook, { 171.0f, topRowY + 2.0f, 56.0f, 17.0f } },
+      })
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    // Value boxes move from where the drag starts, 300 pixels for the whole range.
-    for (auto& box : boxes)
-    {
-        box.slider.setSliderSnapsToMousePosition (false);
-        box.slider.setMouseDragSensitivity (300);
-        box.slider.setLookAndFeel (&boxLook);
-        addAndMakeVisible (box.wrapper);
-    }
-
-    PanelControls::setUpToggle (retrig, PluginParameters::meltRetrigName, buttonLook);
-    addAndMakeVisible (retrig);
-
-    auto& model = audioProcessor->pluginParameters;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        boxRows()[i].parameter.bind (model, boxes[i].slider);
-    retrigRow().bind (model, retrig);
+    controls.bind();
 }
 
 MeltControlPanel::~MeltControlPanel()
 {
     audioProcessor->pluginParameters.detachMeltControls();
-
-    for (auto& box : boxes)
-        box.slider.setLookAndFeel (nullptr);
-    retrig.setLookAndFeel (nullptr);
 }
 
 void MeltControlPanel::paint (juce::Graphics& g)
@@ -106,12 +57,5 @@ void MeltControlPanel::paint (juce::Graphics& g)
 
 void MeltControlPanel::resized()
 {
-    const ProportionalRule rule (*this, designWidth, designHeight);
-
-    for (size_t i = 0; i < boxes.size(); ++i)
-    {
-        const auto& row = boxRows()[i];
-        boxes[i].wrapper.setBounds (rule.bounds (row.x, row.y, row.w, row.h));
-    }
-    retrig.setBounds (rule.bounds (retrigX, retrigY, retrigWidth, retrigHeight));
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

@@ -1,44 +1,14 @@
 #include "editor/MeltPanel.h"
 
-#include <utility>
-
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 
 namespace
 {
+    using Kind = ControlRow::Kind;
+
     constexpr int meltSection = 12;
 
-    struct KnobRow
-    {
-        SliderRow parameter;
-        float minimum, maximum; // the widget's range until binding replaces it
-        float x;                // design x of the wrapper
-    };
-
-    // Built on first use: the naming statics live in another translation unit.
-    const std::array<KnobRow, MeltPanel::numKnobs>& knobRows()
-    {
-        static const std::array<KnobRow, MeltPanel::numKnobs> rows { {
-            { K3_SLIDER_ROW (meltFreq), 0.25f, 4.0f, 20.0f },
-            { K3_SLIDER_ROW (meltFlowMix), 0.0f, 100.0f, 62.0f },
-            { K3_SLIDER_ROW (meltStereo), 0.0f, 100.0f, 105.0f },
-            { K3_SLIDER_ROW (meltJitter), 0.0f, 100.0f, 149.0f },
-            { K3_SLIDER_ROW (meltDropout), 0.0f, 100.0f, 192.0f },
-        } };
-        return rows;
-    }
-
-    template <size_t... i>
-    std::array<PanelKnob<LabeledKnobSm>, MeltPanel::numKnobs> makeKnobs (std::index_sequence<i...>)
-    {
-        const auto& rows = knobRows();
-        return { { PanelKnob<LabeledKnobSm> { rows[i].parameter.caption, rows[i].minimum, rows[i].maximum, rows[i].parameter.unit }... } };
-    }
-
-    constexpr float knobY = 25.0f, knobSize = 50.0f, depthX = 267.0f;
     constexpr float trioX = 25.0f, trioY = 6.0f, trioHeight = 15.0f;
     constexpr float switchWidth = 13.0f, switchHeight = 44.0f;
 
@@ -47,13 +17,25 @@ namespace
 
     constexpr float titleX = 262.0f, titleY = 2.0f, titleHeight = 26.0f;
     constexpr float dividerX = 254.0f, dividerY = 1.0f, dividerHeight = 79.0f;
+
+    juce::Rectangle<float> knobAt (float x) { return { x, 25.0f, 50.0f, 50.0f }; }
 }
 
 MeltPanel::MeltPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
       controlPanel (processor),
-      knobs (makeKnobs (std::make_index_sequence<numKnobs>())),
-      depth (0.0f, 100.0f, {}),
+      controls (*this, processor->pluginParameters, {
+          // The switch goes in last, above the control panel, and moves with its state in paint.
+          { K3_TOGGLE_ROW (meltPanelSwitch), Kind::toggle,    &switchLook, { 0.0f, 19.0f, switchWidth, switchHeight },
+            ControlRow::addedByPanel | ControlRow::placedByPanel },
+          { K3_SLIDER_ROW (meltFreq),        Kind::smallKnob, &knobLook,   knobAt (20.0f) },
+          { K3_SLIDER_ROW (meltFlowMix),     Kind::smallKnob, &knobLook,   knobAt (62.0f) },
+          { K3_SLIDER_ROW (meltStereo),      Kind::smallKnob, &knobLook,   knobAt (105.0f) },
+          { K3_SLIDER_ROW (meltJitter),      Kind::smallKnob, &knobLook,   knobAt (149.0f) },
+          { K3_SLIDER_ROW (meltDropout),     Kind::smallKnob, &knobLook,   knobAt (192.0f) },
+          { K3_SLIDER_ROW (meltDepth),       Kind::bareKnob,  &depthLook,  knobAt (267.0f), ControlRow::noUnit },
+      }),
+      panelSwitch (controls.control<BasicButton> (PluginParameters::meltPanelSwitchID)),
       trio (processor)
 {
     setSize ((int) designWidth, (int) designHeight);
@@ -62,35 +44,20 @@ MeltPanel::MeltPanel (Kelvor3AudioProcessor* processor)
     switchOnX = 235;
     switchOnY = 19;
 
-    for (auto& k : knobs)
-    {
-        k.knob.setLookAndFeel (&knobLook);
-        addAndMakeVisible (k.wrapper);
-    }
-    depth.setLookAndFeel (&depthLook);
-    addAndMakeVisible (depth);
-
     trio.addTo (*this);
     trio.setUp (meltSection, "!?!", trioLook);
     trio.setVisible (true);
 
     addChildComponent (controlPanel);
 
-    panelSwitch.setButtonText ({});
-    panelSwitch.setLookAndFeel (&switchLook);
-    panelSwitch.setClickingTogglesState (true);
     panelSwitch.onClick = [this] { controlPanel.setVisible (panelSwitch.getToggleState()); };
     addAndMakeVisible (panelSwitch);
 
     // The randomise button has its callback already: a stored randomise switch that is on must
     // not randomise the section when the editor opens.
     const SubPresetTrio::BindingScope binding;
-    auto& model = audioProcessor->pluginParameters;
-    K3_TOGGLE_ROW (meltPanelSwitch).bind (model, panelSwitch);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobRows()[i].parameter.bind (model, knobs[i].knob);
-    K3_SLIDER_ROW (meltDepth).bind (model, depth);
-    K3_TOGGLE_ROW (meltRnd).bind (model, trio.randomise);
+    controls.bind();
+    K3_TOGGLE_ROW (meltRnd).bind (audioProcessor->pluginParameters, trio.randomise);
 }
 
 MeltPanel::~MeltPanel()
@@ -99,11 +66,6 @@ MeltPanel::~MeltPanel()
     panelSwitch.onClick = nullptr;
 
     audioProcessor->pluginParameters.detachMainMeltControls();
-
-    panelSwitch.setLookAndFeel (nullptr);
-    for (auto& k : knobs)
-        k.knob.setLookAndFeel (nullptr);
-    depth.setLookAndFeel (nullptr);
     trio.resetLooks();
 }
 
@@ -134,10 +96,7 @@ void MeltPanel::paint (juce::Graphics& g)
 void MeltPanel::resized()
 {
     const ProportionalRule rule (*this, designWidth, designHeight);
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i].wrapper.setBounds (rule.bounds (knobRows()[i].x, knobY, knobSize, knobSize));
-    depth.setBounds (rule.bounds (depthX, knobY, knobSize, knobSize));
+    controls.layOut (rule);
     trio.setBounds (rule, trioX, trioY, trioHeight);
     controlPanel.setBounds (0, 0, rule.x (controlPanelWidth), getHeight());
 }

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <array>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/MeltControlPanel.h"
-#include "editor/PanelKnob.h"
+#include "editor/PanelRows.h"
 #include "editor/SubPresetTrio.h"
-#include "widgets/BasicButton.h"
-#include "widgets/BasicKnob.h"
 #include "widgets/BlackKnobLookAndFeel.h"
 #include "widgets/ButtonLookAndFeel.h"
-#include "widgets/LabeledKnobSm.h"
 #include "widgets/PanelButtonLookAndFeel.h"
 #include "widgets/RedKnobLookAndFeel.h"
 
@@ -26,7 +21,6 @@ class MeltPanel : public juce::Component
 public:
     static constexpr float designWidth = 332.0f;
     static constexpr float designHeight = 80.0f;
-    static constexpr int numKnobs = 5;
 
     explicit MeltPanel (Kelvor3AudioProcessor* processor);
     ~MeltPanel() override;
@@ -35,8 +29,6 @@ public:
     void resized() override;
 
 private:
-    using Knob = PanelKnob<LabeledKnobSm>;
-
     ButtonLookAndFeel trioLook;
     PanelButtonLookAndFeel switchLook;
     RedKnobLookAndFeel depthLook;
@@ -45,10 +37,8 @@ private:
 
     // Built and bound first; the switch, added after it, lies above it.
     MeltControlPanel controlPanel;
-    BasicButton panelSwitch;
-    // Frequency, flow mix, stereo, jitter, dropout.
-    std::array<Knob, numKnobs> knobs;
-    BasicKnob depth;
+    PanelRows controls;
+    BasicButton& panelSwitch;
     SubPresetTrio trio;
 
     // Design positions of the switch, closed and open.

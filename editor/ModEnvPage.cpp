@@ -1,7 +1,5 @@
 #include "editor/ModEnvPage.h"
 
-#include "editor/PanelControls.h"
-#include "editor/ParameterRow.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/LookConstants.h"
 #include "widgets/Populations.h"
@@ -11,7 +9,7 @@
 struct ModEnvPage::Parameters
 {
     ListRow target;
-    std::array<SliderRow, PanelFader::envelopeStages> faders;
+    std::array<SliderRow, ModEnvPage::stages> faders;
     SliderRow level;
     ToggleRow inv;
     void (PluginParameters::*detach)();
@@ -35,48 +33,49 @@ const ModEnvPage::Parameters& ModEnvPage::parametersOf (int envelope)
     return envelopes[juce::jlimit (1, 3, envelope) - 1];
 }
 
+namespace
+{
+    using Kind = ControlRow::Kind;
+
+    // Design x of each stage fader; the gap before TIME parts the stages from the shaping faders.
+    juce::Rectangle<float> stage (int i)
+    {
+        constexpr float x[ModEnvPage::stages] = { 136.0f, 163.0f, 190.0f, 217.0f, 261.0f, 288.0f, 315.0f };
+        return { x[i], 15.0f, 24.0f, 87.0f };
+    }
+}
+
 ModEnvPage::ModEnvPage (Kelvor3AudioProcessor* processor, int envelope)
     : audioProcessor (processor),
       parameters (parametersOf (envelope)),
-      targetWrapper (parameters.target.caption, target),
-      faders (PanelFader::makeAll (parameters.faders, PanelFader::envelopeStageRanges)),
-      level (0.0f, 100.0f, parameters.level.unit),
-      levelWrapper (parameters.level.caption, level)
+      controls (*this, processor->pluginParameters, {
+          { parameters.target,    Kind::list,   &comboLook,  { 10.0f, 15.0f, 107.0f, 36.0f }, ControlRow::none, {},
+            Populations::populateModEnvTargetComboBox },
+          { parameters.faders[0], Kind::fader,  &faderLook,  stage (0) },
+          { parameters.faders[1], Kind::fader,  &faderLook,  stage (1) },
+          { parameters.faders[2], Kind::fader,  &faderLook,  stage (2) },
+          { parameters.faders[3], Kind::fader,  &faderLook,  stage (3) },
+          { parameters.faders[4], Kind::fader,  &faderLook,  stage (4) },
+          { parameters.faders[5], Kind::fader,  &faderLook,  stage (5) },
+          { parameters.faders[6], Kind::fader,  &faderLook,  stage (6) },
+          // The level wrapper reaches 2 design pixels past the right edge; the page clips it.
+          { parameters.level,     Kind::knob,   &knobLook,   { 336.0f, 15.0f, 68.0f, 68.0f } },
+          { parameters.inv,       Kind::toggle, &toggleLook, { 10.0f, 62.0f, 56.0f, 17.0f } },
+      }),
+      target (controls.control<BasicComboBox> (parameters.target.id)),
+      targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),
+      faders (PanelFader::run<stages> (controls, parameters.faders[0].id)),
+      level (controls.control<BasicKnob> (parameters.level.id)),
+      levelWrapper (controls.wrapper<LabeledKnob> (parameters.level.id)),
+      inv (controls.control<BasicButton> (parameters.inv.id))
 {
     setSize ((int) designWidth, (int) designHeight);
-
-    Populations::populateModEnvTargetComboBox (target);
-    PanelControls::setUpList (target, comboLook);
-    addAndMakeVisible (targetWrapper);
-
-    for (auto& fader : faders)
-    {
-        fader.slider.setLookAndFeel (&faderLook);
-        addAndMakeVisible (fader.wrapper);
-    }
-    level.setLookAndFeel (&knobLook);
-    addAndMakeVisible (levelWrapper);
-
-    PanelControls::setUpToggle (inv, parameters.inv.caption, toggleLook);
-    addAndMakeVisible (inv);
-
-    auto& model = audioProcessor->pluginParameters;
-    parameters.target.bind (model, target);
-    for (size_t i = 0; i < faders.size(); ++i)
-        parameters.faders[i].bind (model, faders[i].slider);
-    parameters.level.bind (model, level);
-    parameters.inv.bind (model, inv);
+    controls.bind();
 }
 
 ModEnvPage::~ModEnvPage()
 {
     (audioProcessor->pluginParameters.*(parameters.detach))();
-
-    target.setLookAndFeel (nullptr);
-    for (auto& fader : faders)
-        fader.slider.setLookAndFeel (nullptr);
-    level.setLookAndFeel (nullptr);
-    inv.setLookAndFeel (nullptr);
 }
 
 void ModEnvPage::paint (juce::Graphics& g)
@@ -91,17 +90,5 @@ void ModEnvPage::paint (juce::Graphics& g)
 
 void ModEnvPage::resized()
 {
-    const ProportionalRule rule (*this, designWidth, designHeight);
-
-    // Design x of each stage fader; the gap before TIME parts the stages from the shaping faders.
-    constexpr float faderX[PanelFader::envelopeStages] = { 136.0f, 163.0f, 190.0f, 217.0f, 261.0f, 288.0f, 315.0f };
-    for (size_t i = 0; i < faders.size(); ++i)
-        PanelControls::layOut (rule, { { faders[i].wrapper, faderX[i], 15.0f, 24.0f, 87.0f } });
-
-    // The level wrapper reaches 2 design pixels past the right edge; the page clips it.
-    PanelControls::layOut (rule, {
-        { targetWrapper,  10.0f, 15.0f, 107.0f, 36.0f },
-        { levelWrapper,  336.0f, 15.0f,  68.0f, 68.0f },
-        { inv,            10.0f, 62.0f,  56.0f, 17.0f },
-    });
+    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

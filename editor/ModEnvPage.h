@@ -46,15 +46,18 @@ private:
     FaderLookAndFeel faderLook;
     Kelvor3AudioProcessor* audioProcessor;
     const Parameters& parameters;
+    PanelRows controls;
 
 public:
-    BasicComboBox target;
-    LabeledComboBox targetWrapper;
+    // The controls the rows made, by name.
+    BasicComboBox& target;
+    LabeledComboBox& targetWrapper;
     // Attack, decay, sustain, release, time, curve, velocity.
-    std::array<PanelFader, PanelFader::envelopeStages> faders;
-    BasicKnob level;
-    LabeledKnob levelWrapper;
-    BasicButton inv;
+    static constexpr int stages = 7;
+    std::array<PanelFader, stages> faders;
+    BasicKnob& level;
+    LabeledKnob& levelWrapper;
+    BasicButton& inv;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModEnvPage)

@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
-#include "editor/PanelList.h"
+#include "editor/PanelRows.h"
 #include "editor/SubPresetTrio.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
@@ -32,8 +31,6 @@ public:
     void resized() override;
 
 private:
-    void setUpControls();
-    void bindControls();
     void showPulseWidth();
     void noiseTypeChanged();
     void combineModeChanged();
@@ -43,16 +40,7 @@ private:
     ComboLookAndFeel comboLook;
     BasicLookAndFeel knobLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    BasicComboBox osc1Waveform, osc2Waveform, subWaveform, noiseType;
-    PanelList oscOctave, osc2Semi;
-    BasicComboBox oscCombo;
-    PanelList subOctave;
-
-    PanelKnob<LabeledKnob> osc1Level, osc2Level, subLevel, noiseLevel;
-    PanelKnob<LabeledKnobSm> osc1Width, osc2Fine, oscLogic, noiseFreq;
-
-    BasicButton noiseKeytrack, oscSync, oscRetrig, osc1Power, osc2Power, subPower, noisePower;
+    PanelRows controls;
     SubPresetTrio trio;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscPanel)

@@ -45,13 +45,6 @@ public:
             fillList (box, items);
     }
 
-    // A knob's look and its plain double-click value: the attachment's alt-click return goes.
-    static void setUpKnob (juce::Slider& knob, double doubleClickValue, juce::LookAndFeel& look)
-    {
-        knob.setDoubleClickReturnValue (true, doubleClickValue, juce::ModifierKeys());
-        knob.setLookAndFeel (&look);
-    }
-
     // Replaces the items without notification: the item at position i, id i + 1, stands for value i.
     static void fillList (juce::ComboBox& box, const juce::StringArray& items)
     {

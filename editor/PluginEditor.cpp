@@ -55,12 +55,15 @@ Kelvor3AudioProcessorEditor::Kelvor3AudioProcessorEditor (Kelvor3AudioProcessor&
       fxPanel (&owner),
       masterPanel (&owner),
       patchPanel (&owner),
+      sizeRule (PresetManager::editorMinWidth, PresetManager::editorMinHeight,
+                PresetManager::editorMaxWidth, PresetManager::editorMaxHeight, (double) designWidth / (double) designHeight),
       firstSafePointer (this)
 {
     setResizable (true, true);
-    setResizeLimits (PresetManager::editorMinWidth, PresetManager::editorMinHeight,
-                     PresetManager::editorMaxWidth, PresetManager::editorMaxHeight);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setConstrainer (&sizeRule);
+    sizeRule.onCornerDragStart = [this] { cornerDragStarted(); };
+    sizeRule.onCornerResized = [this] { cornerResized(); };
+    sizeRule.onCornerDragEnd = [this] { hostWindow.reset(); };
 
     // A stored size comes back inside the limits.
     const auto size = audioProcessor.presetManager->beginEditor ({ designWidth, designHeight });
@@ -131,6 +134,24 @@ void Kelvor3AudioProcessorEditor::resized()
     patchPanel.setBounds (place (rule, patchPlace));
     aboutButton.setBounds (place (rule, productLogoPlace));
     aboutPanel.setBounds (getLocalBounds());
+}
+
+// An LV2 host may take the editor's size request only as the least size of its window: GTK hosts
+// (jalv.gtk3) grow with the corner but never shrink. So while the corner drags, a host window made
+// for the editor alone is fitted around it again after each step.
+void Kelvor3AudioProcessorEditor::cornerDragStarted()
+{
+    hostWindow.reset();
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        if (auto* peer = getPeer())
+            hostWindow = platform::HostWindow::around (peer->getNativeHandle());
+}
+
+void Kelvor3AudioProcessorEditor::cornerResized()
+{
+    if (hostWindow != nullptr)
+        if (auto* peer = getPeer())
+            hostWindow->fitAround (peer->getNativeHandle());
 }
 
 void Kelvor3AudioProcessorEditor::buttonClicked (juce::Button* button)

@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 #include "editor/AboutPanel.h"
+#include "editor/EditorSizeConstrainer.h"
 #include "editor/EnvPanel.h"
 #include "editor/FilterPanel.h"
 #include "editor/FxPanel.h"
@@ -12,6 +15,7 @@
 #include "editor/OscPanel.h"
 #include "editor/PatchPanel.h"
 #include "editor/SequencerPanel.h"
+#include "platform/HostWindow.h"
 #include "widgets/BasicButton.h"
 #include "widgets/EmptyButtonLookAndFeel.h"
 
@@ -37,6 +41,11 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
+    // While the corner drags, an LV2 host's window that does not follow the editor by itself is
+    // taken along.
+    void cornerDragStarted();
+    void cornerResized();
+
     juce::Image makerLogo;
     juce::Image productLogo;
     EmptyButtonLookAndFeel emptyButtonLook;
@@ -55,6 +64,9 @@ private:
 
     AboutPanel aboutPanel;
     BasicButton aboutButton;
+
+    EditorSizeConstrainer sizeRule;
+    std::unique_ptr<platform::HostWindow> hostWindow;
 
     // The state reader makes a safe pointer to the active editor on the host's thread, and JUCE
     // creates a component's weak-reference holder lazily without a lock: making the first one

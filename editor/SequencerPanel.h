@@ -1,11 +1,8 @@
 #pragma once
 
-#include <array>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelKnob.h"
-#include "editor/PanelList.h"
+#include "editor/PanelRows.h"
 #include "editor/SubPresetTrio.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicLookAndFeel.h"
@@ -14,8 +11,6 @@
 #include "widgets/ButtonLookAndFeel.h"
 #include "widgets/ComboLookAndFeel.h"
 #include "widgets/DualChoiceLookAndFeel.h"
-#include "widgets/LabeledKnobSm.h"
-#include "widgets/LabeledNumerical.h"
 #include "widgets/NumSlider.h"
 #include "widgets/ValSliderLookAndFeel.h"
 
@@ -48,17 +43,6 @@ public:
     void setCurrentModStep (int step);
 
 private:
-    // A LENGTH box captioned below.
-    struct LengthBox
-    {
-        explicit LengthBox (const juce::String& caption, const juce::String& unit);
-
-        NumSlider box;
-        LabeledNumerical wrapper;
-    };
-
-    void setUpControls();
-    void bindControls();
     void intervalMapChanged();
     void rangeClicked();
 
@@ -72,22 +56,15 @@ private:
     BasicLookAndFeel knobLook;
     ValSliderLookAndFeel valueBoxLook;
     Kelvor3AudioProcessor* audioProcessor;
-
-    BasicButton arpPower;
-    PanelList arpType, arpRange;
-    BasicButton modSeqPower;
-    PanelList seqRate;
-    LengthBox modSeqLength;
-    PanelKnob<LabeledKnobSm> modSeqAmp, modSeqFilter;
-    NumSlider gateTime;
-    BasicButton noteSeqPower;
-    LengthBox noteSeqLength;
+    PanelRows controls;
     SubPresetTrio modTrio;
-    std::array<BasicSlider, numSteps> modSeqSteps;
     SubPresetTrio noteTrio;
-    std::array<NumSlider, numSteps> noteSeqSteps;
-    PanelList intervalMap, noteSeqScale;
-    BasicButton pitchScaleRange;
+
+    // The controls the rows made, by name.
+    ControlRun<BasicSlider, numSteps> modSeqSteps;
+    ControlRun<NumSlider, numSteps> noteSeqSteps;
+    BasicComboBox& intervalMap;
+    BasicButton& pitchScaleRange;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerPanel)
 };

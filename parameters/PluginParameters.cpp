@@ -6,35 +6,39 @@
 #include <locale>
 #include <sstream>
 
-static_assert (PluginParameters::numParameters == 284, "the layout holds 284 parameters");
-static_assert (PluginParameters::numFloatParameters == 168, "168 float parameters");
-static_assert (PluginParameters::numIntParameters == 42, "42 integer parameters");
-static_assert (PluginParameters::numBoolParameters == 74, "74 boolean parameters");
-
+// Every row is checked as it is compiled: a range that runs upward with the default on it, a
+// skew centre strictly inside, a list with at least two entries, and a default constant of the
+// float's own kind (an int constant only for a whole-number float stepping by 1, whose default
+// it holds exactly). A slip in a new row fails to build instead of reaching a host.
 namespace
 {
-   #define K3_IS_FloatDefault(kind) (kind == 'f')
-   #define K3_IS_IntDefault(kind)   (kind == 'i')
-   #define K3_IS_NoDefault(kind)    false
-    constexpr int countDefaultConstants (char kind)
+    constexpr bool rangeHolds (double minimum, double maximum, double value)
     {
-        int count = 0;
-       #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
-        count += K3_IS_##defaultConstant (kind) ? 1 : 0;
-       #define K3_INT(id, ...)
-       #define K3_BOOL(id, ...)
-       #include "parameters/ParameterTable.def"
-       #undef K3_FLOAT
-       #undef K3_INT
-       #undef K3_BOOL
-        return count;
+        return minimum < maximum && value >= minimum && value <= maximum;
     }
-   #undef K3_IS_FloatDefault
-   #undef K3_IS_IntDefault
-   #undef K3_IS_NoDefault
 
-    static_assert (countDefaultConstants ('f') == 131, "131 float default constants");
-    static_assert (countDefaultConstants ('i') == 18, "18 int default constants");
+    constexpr bool centreInside (std::optional<float> centre, double minimum, double maximum)
+    {
+        return ! centre.has_value() || (*centre > minimum && *centre < maximum);
+    }
+
+   #define K3_CONSTANT_FITS_FloatDefault(step, value) ((step) != 1)
+   #define K3_CONSTANT_FITS_IntDefault(step, value)   ((step) == 1 && (value) == (int) (value))
+   #define K3_CONSTANT_FITS_NoDefault(step, value)    true
+   #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
+    static_assert (rangeHolds (min, max, def) && (step) > 0, #id ": the range must run upward and hold the default"); \
+    static_assert (centreInside (K3_CENTRE_##centre, min, max), #id ": the centre must lie inside the range"); \
+    static_assert (K3_CONSTANT_FITS_##defaultConstant (step, def), #id ": IntDefault is for whole-number floats with step 1");
+   #define K3_INT(id, hostName, caption, max, def, mirror, group) \
+    static_assert (rangeHolds (0, max, def), #id ": the list must have two entries or more and hold the default");
+   #define K3_BOOL(id, ...)
+   #include "parameters/ParameterTable.def"
+   #undef K3_FLOAT
+   #undef K3_INT
+   #undef K3_BOOL
+   #undef K3_CONSTANT_FITS_FloatDefault
+   #undef K3_CONSTANT_FITS_IntDefault
+   #undef K3_CONSTANT_FITS_NoDefault
 }
 
 //==============================================================================

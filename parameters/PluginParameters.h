@@ -12,6 +12,7 @@
 #include "parameters/IntegerListener.h"
 #include "parameters/MirrorValue.h"
 #include "parameters/ParameterEnums.h"
+#include "parameters/ParameterRows.h"
 #include "parameters/ParameterTableColumns.h"
 
 // The parameter model. Every parameter is one row of ParameterTable.def; everything here is
@@ -57,30 +58,10 @@ public:
    #undef K3_NAMES
 
     // ---- counts, taken from the table
-   #define K3_FLOAT(id, ...) + 1
-   #define K3_INT(id, ...)
-   #define K3_BOOL(id, ...)
-    static constexpr int numFloatParameters = 0
-   #include "parameters/ParameterTable.def"
-        ;
-   #undef K3_FLOAT
-   #undef K3_INT
-   #define K3_FLOAT(id, ...)
-   #define K3_INT(id, ...) + 1
-    static constexpr int numIntParameters = 0
-   #include "parameters/ParameterTable.def"
-        ;
-   #undef K3_INT
-   #undef K3_BOOL
-   #define K3_INT(id, ...)
-   #define K3_BOOL(id, ...) + 1
-    static constexpr int numBoolParameters = 0
-   #include "parameters/ParameterTable.def"
-        ;
-   #undef K3_FLOAT
-   #undef K3_INT
-   #undef K3_BOOL
-    static constexpr int numParameters = numFloatParameters + numIntParameters + numBoolParameters;
+    static constexpr int numFloatParameters = ParameterRows::countOf (ParameterRows::Kind::floating);
+    static constexpr int numIntParameters = ParameterRows::countOf (ParameterRows::Kind::integer);
+    static constexpr int numBoolParameters = ParameterRows::countOf (ParameterRows::Kind::boolean);
+    static constexpr int numParameters = ParameterRows::count;
 
     // ---- the value mirror, in layout order
    #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \

@@ -20,11 +20,18 @@ void JucePresetDialogs::getUserText (const juce::String& title, const juce::Stri
                                      const juce::String& initialText, std::function<void (int, juce::String)> answered)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
-    window->addTextEditor ("UText", initialText, fieldLabel);
+    window->addTextEditor ("UText", {}, fieldLabel);
     window->addButton ("Confirm", 1);
     window->addButton ("Cancel", 0);
 
     juce::Component::SafePointer<juce::AlertWindow> safe (window);
+    auto* field = window->getTextEditor ("UText");
+    // Set without a change message: the framework's message for a text set with one arrives
+    // later and puts that text back, over whatever the user typed first.
+    field->setText (initialText, false);
+    // Return in the field confirms, as the Confirm button does.
+    field->onReturnKey = [safe] { if (safe != nullptr) safe->exitModalState (1); };
+
     open (window, [safe, answered = std::move (answered)] (int button)
     {
         // The window still exists here: a dismissed modal component is deleted after its callbacks.
@@ -32,6 +39,10 @@ void JucePresetDialogs::getUserText (const juce::String& title, const juce::Stri
         if (answered)
             answered (button, text);
     });
+
+    // Typing goes into the field at once (the window alone would hand its focus to a button),
+    // replacing the proposed name, which is selected.
+    field->grabKeyboardFocus();
 }
 
 void JucePresetDialogs::getUserYesNo (const juce::String& question, std::function<void (int)> answered)

@@ -5,8 +5,9 @@
 #include "presets/PresetDialogs.h"
 
 // The preset dialogs as JUCE pop-up menus and alert windows in the default look, all shown
-// asynchronously. Closing this object closes any alert window it still has open (the answer
-// then arrives as Cancel or No); an open pop-up menu answers into its callback as usual.
+// asynchronously. The name dialog opens with the keyboard focus in its field, and Return there
+// confirms. Closing this object closes any alert window it still has open (the answer then
+// arrives as Cancel or No); an open pop-up menu answers into its callback as usual.
 class JucePresetDialogs : public PresetDialogs
 {
 public:

@@ -120,7 +120,8 @@ public:
     static constexpr int maxMenus = 300;
     static constexpr int maxListedPerFolder = 2000;
     // Item ids: files 1..4999 (entry + 1), "NEW FOLDER..." 5000..5999 (entry + 5001),
-    // "Save-As..." 6000..6999 (entry + 6001), the import entry 7000.
+    // "Save-As..." 6000..6999 (entry + 6001), the import entry 7000, and 7001 for the disabled
+    // line that says a load menu's folder holds no presets (it is never chosen).
     static constexpr int lastFileItemId = 4999;
     static constexpr int firstNewFolderItemId = 5000;
     static constexpr int newFolderItemBase = 5001;
@@ -128,6 +129,7 @@ public:
     static constexpr int saveAsItemBase = 6001;
     static constexpr int lastFolderEntry = 998;
     static constexpr int firstImportItemId = 7000;
+    static constexpr int noPresetsItemId = 7001;
 
     int applyingUserPreset = 0;
     int entryCount = 0;

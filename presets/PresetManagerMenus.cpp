@@ -105,7 +105,9 @@ void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)>
     startMenuBuild (request.title, isSaveMenu);
 
     // Whole-preset load menus offer the import of previous-version patches at the top.
-    if (! isSaveMenu && ! containsIgnoringCase (request.title, "import") && ! containsIgnoringCase (request.title, "sub"))
+    const bool offersImport = ! isSaveMenu && ! containsIgnoringCase (request.title, "import")
+                              && ! containsIgnoringCase (request.title, "sub");
+    if (offersImport)
     {
         menus[0].addItem (firstImportItemId, "IMPORT PRESET", true, false);
         menus[0].addSeparator();
@@ -115,10 +117,16 @@ void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)>
                                   request.extension, request.result);
     if (found == 0 && ! isSaveMenu)
     {
-        clearMenus();
-        saveMode = 0;
-        done (0);
-        return;
+        // A load menu without files is not shown, except the one that carries the import: with
+        // no presets yet, importing is how the first ones arrive.
+        if (! offersImport)
+        {
+            clearMenus();
+            saveMode = 0;
+            done (0);
+            return;
+        }
+        menus[0].addItem (noPresetsItemId, "No presets", false, false);
     }
 
     dialogs->showMenu (menus[0], tickedItemId,
@@ -146,7 +154,7 @@ void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMe
     clearMenus();
     saveMode = 0;
 
-    if (chosenId >= firstImportItemId)
+    if (chosenId == firstImportItemId)
     {
         runImport (&presetPath, [done] (bool) { done (0); });
         return;

@@ -54,6 +54,23 @@ namespace
           "echoSync* echoRate echoTime echoOffset echoOffsetMs echoFeedback* echoBpFreq echoMix* echoPingPong" },
     };
 
+    const char* const inNoSection =
+        // the sections' own buttons: randomise, power and panel switches
+        "oscRnd filterRnd modSeqRnd noteSeqRnd lfo1Rnd lfo2Rnd lfo3Rnd hfoRnd modEnv1Rnd modEnv2Rnd modEnv3Rnd "
+        "controllerRnd meltRnd eqRnd chorusRnd echoRnd "
+        "lfo1Power lfo2Power lfo3Power hfoPower modEnv1Power modEnv2Power modEnv3Power controllerPower "
+        "eqPower chorusPower echoPower "
+        "lfo1PanelSwitch lfo2PanelSwitch lfo3PanelSwitch hfoPanelSwitch modEnv1PanelSwitch modEnv2PanelSwitch "
+        "modEnv3PanelSwitch controllerPanelSwitch meltPanelSwitch eqPanelSwitch chorusPanelSwitch echoPanelSwitch "
+        // how the instrument is played: master, play mode, bend, hold
+        "mainVolume pan panTrack porta playMode pbQuantize pbRange noteHold "
+        // the arpeggiator and the sequencers' clock, switches and scale
+        "seqRate arpPower arpType arpRange modSeqPower noteSeqPower gateTime intervalMap noteSeqScale pitchScaleRange "
+        // the amplitude envelope
+        "ampAttack ampDecay ampSustain ampRelease ampEnvTime ampEnvCurve ampVelocity "
+        // settings the section files never held
+        "oscHarm modSeqGlide noteSeqGlide hfoEnvTime modEnv1Time modEnv2Time modEnv3Time";
+
     template <size_t... section>
     std::array<SubPresetST, sizeof... (section)> buildTable (std::index_sequence<section...>)
     {
@@ -87,3 +104,8 @@ SubPresetST::SubPresetST (size_t sectionNumber)
 }
 
 const std::array<SubPresetST, 20> SubPresets = buildTable (std::make_index_sequence<20>());
+
+juce::StringArray parametersInNoSection()
+{
+    return juce::StringArray::fromTokens (inNoSection, " ", "");
+}

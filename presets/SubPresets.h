@@ -33,3 +33,7 @@ struct SubPresetST
 // 14 chorus, 15 echo. Entries 16 to 19 are empty.
 constexpr int numSubPresetSections = 16;
 extern const std::array<SubPresetST, 20> SubPresets;
+
+// The parameters that no section saves, loads or randomises. Every parameter is in exactly one
+// section's list or in this one, so a new parameter's place is always a decision.
+juce::StringArray parametersInNoSection();

@@ -26,6 +26,10 @@ namespace
     constexpr int currentFormBase = 40;
     constexpr int sizeAttributes = 3; // base + 3 is the first parameter position
 
+    // The reader takes a document of a few whole states (four of ours fit).
+    static_assert (4 * (currentFormHeader + PluginParameters::numParameters) <= StateDocumentCheck::maxAttributes,
+                   "the state reader's attribute limit no longer leaves room for the parameters");
+
     // A stored editor size: negative, non-numeric or too large counts as none.
     int storedSize (const juce::XmlElement& element, const char* key)
     {

@@ -13,8 +13,8 @@
 // could expand into more elements), other entities, and any text the parser would stop at.
 struct StateDocumentCheck
 {
-    // A state is two elements deep with 327 attributes; these leave room for every state we
-    // ever wrote, and for a few more presets in one document.
+    // A state is two elements deep with a 43-attribute header and one attribute per parameter;
+    // these leave room for every state we ever wrote, and for a few more presets in one document.
     static constexpr int maxDepth = 8;
     static constexpr int maxElements = 64;
     static constexpr int maxAttributes = 1500;

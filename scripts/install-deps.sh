@@ -12,6 +12,8 @@ packages=(
     jackd2 jalv lilv-utils sordi
     # the Standalone check finds its window with xwininfo; the editor checks read the screen with Xlib
     x11-utils libx11-dev
+    # the jalv.gtk3 check drags the editor's resize corner with the mouse
+    xdotool
     # the fuzz targets (libFuzzer) and the ThreadSanitizer test are built with clang
     clang libclang-rt-14-dev
     # the widget tests run the image generator (scripts/make-images.py)

@@ -33,6 +33,42 @@ namespace
         std::vector<float> heights;
     };
 
+    // A renderer that notes, for each font set on it, the glyphs drawn with it; it takes every
+    // area as visible, so a small image serves for any size.
+    class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFont (const juce::Font& font) override
+        {
+            lines.push_back ({ font, {} });
+            juce::LowLevelGraphicsSoftwareRenderer::setFont (font);
+        }
+
+        void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+        {
+            if (! lines.empty())
+                lines.back().glyphs.push_back (glyphNumber);
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+        }
+
+        bool clipRegionIntersects (const juce::Rectangle<int>&) override { return true; }
+
+        struct Line { juce::Font font; std::vector<int> glyphs; };
+        std::vector<Line> lines;
+    };
+
+    // True when the glyphs end in the framework's ellipsis for a text that did not fit: "...".
+    bool endsInEllipsis (const GlyphRecorder::Line& line)
+    {
+        juce::Array<int> dots;
+        juce::Array<float> offsets;
+        line.font.getGlyphPositions ("...", dots, offsets);
+        const auto n = line.glyphs.size();
+        return n >= 3 && line.glyphs[n - 1] == dots[2] && line.glyphs[n - 2] == dots[1] && line.glyphs[n - 3] == dots[0];
+    }
+
     struct AboutSize
     {
         int width, height;
@@ -190,5 +226,30 @@ TEST (AboutPanel, TextLinesTakeWholePixelFontHeightsFromTheOverlayHeight)
             overlay.paint (g);
         }
         EXPECT_EQ (recorder.heights, c.heights);
+    }
+}
+
+// Every line of the box is drawn whole, never shortened with an ellipsis, at every size the
+// editor takes.
+TEST (AboutPanel, EveryTextLineFitsAtEverySize)
+{
+    AboutPanel overlay;
+    juce::Image image (juce::Image::ARGB, 1, 1, true);
+    for (int height = 322; height <= 1288; ++height)
+    {
+        const int width = juce::roundToInt (height * 1010.0 / 644.0);
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        overlay.setSize (width, height);
+        GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            overlay.paint (g);
+        }
+        ASSERT_EQ (recorder.lines.size(), 6u);
+        for (const auto& line : recorder.lines)
+        {
+            EXPECT_FALSE (line.glyphs.empty());
+            EXPECT_FALSE (endsInEllipsis (line)) << "line at font height " << line.font.getHeight();
+        }
     }
 }

@@ -241,3 +241,49 @@ TEST (EditorSize, ResizingStaysInsideTheLimitsAtTheFixedRatio)
         EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1010.0 / 644.0, 0.005);
     }
 }
+
+// The resize corner, dragged with the mouse, keeps the same rule: it stops at the limits and
+// holds the ratio.
+TEST (EditorSize, TheCornerDragsWithinTheLimitsAtTheFixedRatio)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+    auto* corner = editortest::findChild<juce::ResizableCornerComponent> (*editor);
+    ASSERT_NE (corner, nullptr);
+
+    // A press at the corner's middle, then a drag by (dx, dy), in the corner's coordinates.
+    auto drag = [corner] (int dx, int dy)
+    {
+        const auto start = corner->getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        auto event = [&] (juce::Point<float> at)
+        {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, corner, corner, now, start, now, 1, false);
+        };
+        juce::Component& target = *corner; // its handlers are public there
+        target.mouseDown (event (start));
+        target.mouseDrag (event (start + juce::Point<float> ((float) dx, (float) dy)));
+        target.mouseUp (event (start + juce::Point<float> ((float) dx, (float) dy)));
+    };
+
+    struct Case { int dx, dy; juce::Point<int> expected; };
+    const Case cases[] = {
+        { -2000, -2000, { 505, 322 } },
+        { 5000, 5000, { 2020, 1288 } },
+        { -1010, -644, { 1010, 644 } },
+    };
+    editor->setSize (1010, 644);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.dx) + ", " + juce::String (c.dy));
+        drag (c.dx, c.dy);
+        EXPECT_EQ (sizeOf (*editor), c.expected);
+    }
+
+    drag (-300, -100);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1010.0 / 644.0, 0.005);
+}

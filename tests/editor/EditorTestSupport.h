@@ -50,6 +50,19 @@ namespace editortest
         return image;
     }
 
+    // The smallest rectangle holding every pixel the component paints (children included) that
+    // is not fully transparent, in the coordinates of `relativeTo`; empty when it paints nothing.
+    inline juce::Rectangle<int> inkBounds (juce::Component& component, juce::Component& relativeTo)
+    {
+        const auto image = paintToImage (component);
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() != 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        return ink.isEmpty() ? ink : relativeTo.getLocalArea (&component, ink);
+    }
+
     // Every child (or, with recursive, every descendant) of type T, in child order.
     template <typename T>
     std::vector<T*> findChildren (juce::Component& parent, bool recursive = false)

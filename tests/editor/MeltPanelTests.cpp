@@ -9,6 +9,7 @@
 #include "SubPresetSections.h"
 #include "editor/MeltControlPanel.h"
 #include "editor/MeltPanel.h"
+#include "widgets/LabeledNumerical.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -149,12 +150,42 @@ TEST_F (MeltPanelTest, TheOpenControlPanelCoversTheSmallKnobsAndTheTrio)
 
     // The control panel's boxes and toggle are bound, laid out on its own 237-wide design.
     const std::pair<const char*, Rect> wrappers[] = {
-        { "meltChaosFactor", { 21, 16, 149, 70 } }, { "meltHfoLevel", { 352, 88, 89, 70 } },
+        { "meltChaosFactor", { 21, 12, 149, 70 } }, { "meltHfoLevel", { 352, 84, 89, 70 } },
     };
     for (const auto& [id, bounds] : wrappers)
         EXPECT_EQ (control (id).getParentComponent()->getBounds(), bounds) << id;
-    EXPECT_EQ (control ("meltRetrig").getBounds(), Rect (340, 20, 111, 34));
+    EXPECT_EQ (control ("meltRetrig").getBounds(), Rect (340, 16, 111, 34));
     EXPECT_EQ (dynamic_cast<juce::Button&> (control ("meltRetrig")).getButtonText(), "RETRIG");
+}
+
+// Under each caption of the lower row about 4 design pixels (scaled with the height, rounded) of the
+// body show before its bottom border, at every height the melt panel takes in the editor.
+TEST_F (MeltPanelTest, LowerCaptionsKeepClearOfTheBorder)
+{
+    open (true);
+    auto& body = controlPanel();
+    for (int height = 40; height <= 160; ++height)
+    {
+        panel->setSize (juce::roundToInt (height * 332.0 / 80.0), height);
+        juce::Image bodyImage (juce::Image::ARGB, body.getWidth(), body.getHeight(), true);
+        {
+            juce::Graphics g (bodyImage);
+            body.paint (g); // the body and its border alone
+        }
+        for (auto* id : { "meltPitchLevel", "meltAmpLevel", "meltFilterLevel", "meltHfoLevel" })
+        {
+            SCOPED_TRACE (juce::String (id) + " at height " + juce::String (height));
+            auto* wrapper = dynamic_cast<LabeledNumerical*> (control (id).getParentComponent());
+            ASSERT_NE (wrapper, nullptr);
+            const auto caption = editortest::inkBounds (wrapper->label, body);
+            ASSERT_FALSE (caption.isEmpty());
+            // The border starts under the lowest row of the caption's middle column that shows the body.
+            int border = bodyImage.getHeight();
+            while (border > 0 && bodyImage.getPixelAt (caption.getCentreX(), border - 1).getARGB() != LookConstants::panelColour.getARGB())
+                --border;
+            ASSERT_GE (border - caption.getBottom(), juce::roundToInt (4.0f * (float) height / 80.0f)) << "caption " << caption.toString();
+        }
+    }
 }
 
 TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
@@ -202,7 +233,7 @@ TEST_F (MeltPanelTest, TrioRandomisesSectionTwelveAndAStoredSwitchDoesNot)
         EXPECT_EQ (dialogs->requests.back().menu.front(), juce::String ("# ") + (offset == -2 ? "Load " : "Save ") + "Melt Sub Preset");
         dialogs->answerAll();
     }
-    EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine.Mtsp").getSize(), 56);
+    EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine.Mtsp").getSize(), editortest::fileSizeOf (12));
 }
 
 TEST_F (MeltPanelTest, PaintsTitleDividerAndOutlineWithoutABackground)

@@ -63,7 +63,7 @@ namespace editortest
         click (save);
         dialogs.answerAll();
         EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine" + SubPresets[(size_t) section].extension).getSize(),
-                   fileBytes (section));
+                   fileSizeOf (section));
         return saved;
     }
 

@@ -13,6 +13,9 @@
 #include "editor/EnvPanel.h"
 #include "editor/MasterPanel.h"
 #include "editor/PatchPanel.h"
+#include "platform/Platform.h"
+#include "presets/JucePresetDialogs.h"
+#include "support/DesktopInput.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -180,6 +183,71 @@ TEST_F (PresetBar, LoadAndSaveMenusShowTheNewNameAtOnce)
         EXPECT_EQ (manager().presetPath, presets().getChildFile ("Delta.kvl").getFullPathName());
     }
     EXPECT_NEAR (attack(), 4.0f, 1e-4);
+}
+
+// A user with patches of the previous version and no presets yet: the name still opens the
+// load menu, which says there are no presets and leads to the import.
+TEST_F (PresetBar, WithoutPresetsTheNameOpensTheMenuThatLeadsToTheImport)
+{
+    const auto legacy = platform::previousVersionFolder().getChildFile ("Presets");
+    struct Cleanup { juce::File folder; ~Cleanup() { folder.deleteRecursively(); } } cleanup { legacy };
+    juce::MemoryOutputStream patch;
+    patch.write ("KVLR", 4);
+    for (int position = 0; position < 701; ++position)
+        patch.writeFloat (position == 83 ? 0.25f : 0.0f); // the low-pass cutoff, a quarter open
+    ASSERT_TRUE (legacy.createDirectory());
+    ASSERT_TRUE (legacy.getChildFile ("Old Lead.pst").replaceWithData (patch.getData(), patch.getDataSize()));
+
+    dialogs->queueMenu (ScriptedDialogs::choose ("IMPORT PRESET"));
+    dialogs->queueMenu (ScriptedDialogs::choose ("Old Lead"));
+    editortest::clickAt (*bar, bar->nameButton.getBounds().getCentre());
+    dialogs->answerAll();
+
+    ASSERT_EQ (dialogs->requests.size(), 2u);
+    EXPECT_EQ (dialogs->requests[0].menu,
+               (std::vector<juce::String> { "# Load Preset", "-", "IMPORT PRESET=7000", "-", "No presets=7001 (disabled)" }));
+    EXPECT_EQ (shownName(), "Old Lead");
+    auto* cutoff = editortest::findParameter (*processor, "filterLp");
+    EXPECT_EQ (cutoff->getValue(), cutoff->convertTo0to1 (cutoff->convertFrom0to1 (0.25f)));
+}
+
+// SAVE, then Save-As in the (scripted) menu: the real name dialog opens with the typing going
+// into its field, and Return saves under the typed name. Needs a display.
+TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    // Menus scripted, the name asked on the screen.
+    struct NameOnScreen : ScriptedDialogs
+    {
+        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
+        {
+            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
+        }
+        JucePresetDialogs real;
+    };
+    auto named = std::make_shared<NameOnScreen>();
+    manager().setDialogs (named);
+    makeFixtureTree();
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+
+    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
+    named->answerAll();
+    auto* dialog = testsupport::findAlertWindow ("Save As");
+    ASSERT_NE (dialog, nullptr);
+    editortest::runMessageLoop (60); // on the screen before anyone types
+
+    testsupport::typeText (*dialog, "Warm Pad");
+    testsupport::writeReviewPicture (dialog->createComponentSnapshot (dialog->getLocalBounds()), "review-save-as-typed");
+    testsupport::pressKey (*dialog, juce::KeyPress::returnKey);
+    const auto saved = presets().getChildFile ("Warm Pad.kvl");
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return saved.existsAsFile(); }));
+    EXPECT_EQ (shownName(), "Warm Pad");
+    EXPECT_EQ (manager().presetPath, saved.getFullPathName());
+    EXPECT_TRUE (presets().getChildFile ("Alpha.kvl").existsAsFile());
 }
 
 TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)

@@ -143,6 +143,46 @@ namespace
             editortest::runMessageLoop();
         }
 
+        void showOnDesktop()
+        {
+            editor->setSize (1010, 644);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editortest::runMessageLoop (50);
+        }
+
+        // Opens a window over the editor (a list, a menu) and writes what it shows as `name`,
+        // alone or, with overEditor, drawn where it stands over the editor.
+        void keepOpened (const juce::String& name, const std::function<void()>& open, bool overEditor = false)
+        {
+            SCOPED_TRACE (name.toStdString());
+            // Under a bare X server a menu can close again before it is seen (no window manager
+            // gives the test process focus): open it again, a few times at most.
+            juce::Component::SafePointer<juce::Component> window;
+            for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt)
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                editortest::runMessageLoop (50);
+                open();
+                editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; });
+            }
+            if (window == nullptr && overEditor) // the editor as it stayed, to show the fault
+                testsupport::writeReviewPicture (editortest::paintToImage (*editor), name);
+            ASSERT_NE (window, nullptr) << "nothing opened";
+            // Painted here and now: a menu of a process without focus may close again at any moment.
+            auto image = window->createComponentSnapshot (window->getLocalBounds());
+            EXPECT_GT (image.getHeight(), 20);
+            if (overEditor)
+            {
+                auto whole = editortest::paintToImage (*editor);
+                juce::Graphics g (whole);
+                g.drawImageAt (image, window->getScreenX() - editor->getScreenX(), window->getScreenY() - editor->getScreenY());
+                image = whole;
+            }
+            testsupport::writeReviewPicture (image, name);
+            juce::PopupMenu::dismissAllActiveMenus();
+            editortest::runMessageLoop (50);
+        }
+
         std::unique_ptr<Kelvor3AudioProcessor> processor;
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
         juce::MemoryBlock defaults;
@@ -202,12 +242,42 @@ TEST_F (ReviewPictures, EditorInEachStateThatChangesWhatPanelsShow)
     }
 }
 
+// The texts that have the least room, at the smallest, the design and the largest size: the
+// about overlay, and close-ups of the melt control panel and the sequencer.
+TEST_F (ReviewPictures, TightTextsAtEachSize)
+{
+    auto* about = editortest::findChild<AboutPanel> (*editor);
+    auto* melt = editortest::findChild<MeltPanel> (*editor);
+    auto* sequencer = editortest::findChild<SequencerPanel> (*editor);
+    ASSERT_TRUE (about != nullptr && melt != nullptr && sequencer != nullptr);
+    testsupport::setParameter (*processor, "meltPanelSwitch", 1.0f);
+    editortest::runMessageLoop();
+
+    for (const auto& [width, height] : { std::pair<int, int> { 505, 322 }, { 1010, 644 }, { 2020, 1288 } })
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        SCOPED_TRACE (size.toStdString());
+        editor->setSize (width, height);
+        editortest::paintToImage (*editor); // the melt panel places its switch when it paints
+
+        // The melt panel has no background of its own: cut it out of the whole editor.
+        const auto whole = editortest::paintToImage (*editor);
+        testsupport::writeReviewPicture (whole.getClippedImage (melt->getBounds()), "review-closeup-melt-control-" + size);
+        testsupport::writeReviewPicture (whole.getClippedImage (sequencer->getBounds()), "review-closeup-sequencer-" + size);
+
+        about->setVisible (true);
+        const auto image = editortest::paintAndKeep (*editor, "review-about-" + size);
+        EXPECT_EQ (image.getWidth(), width);
+        about->setVisible (false);
+    }
+}
+
 TEST_F (ReviewPictures, AnOpenListAndTheLoadMenu)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "lists and menus are windows of their own: needs a display (run under xvfb-run -a)";
 
-    // A few presets to list (the load menu does not open over an empty folder).
+    // A few presets to list.
     const auto presets = testsupport::presetRoot().getChildFile ("Presets");
     struct Cleanup { juce::File folder; ~Cleanup() { folder.deleteRecursively(); } } cleanup { presets };
     for (auto* name : { "Glass Pad.kvl", "Low Drone.kvl", "Bass/Round Bass.kvl", "Bass/Sub Growl.kvl" })
@@ -217,47 +287,30 @@ TEST_F (ReviewPictures, AnOpenListAndTheLoadMenu)
         ASSERT_TRUE (file.replaceWithData (defaults.getData(), defaults.getSize()));
     }
 
-    editor->setSize (1010, 644);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editortest::runMessageLoop (50);
-
-    auto* bar = editortest::findChild<PatchPanel> (*editor);
-    ASSERT_NE (bar, nullptr);
+    showOnDesktop();
     auto* bound = editortest::findById (*editor, "osc1Waveform");
     ASSERT_NE (bound, nullptr);
     auto* list = dynamic_cast<juce::ComboBox*> (bound);
     if (list == nullptr)
         list = editortest::findChild<juce::ComboBox> (*bound, true);
     ASSERT_NE (list, nullptr);
+    auto* bar = editortest::findChild<PatchPanel> (*editor);
+    ASSERT_NE (bar, nullptr);
 
-    struct Opening
-    {
-        const char* name;
-        std::function<void()> open;
-    };
-    const Opening openings[] = {
-        { "review-list-open", [list] { list->showPopup(); } },
-        { "review-load-menu", [bar] { bar->nameButton.triggerClick(); } },
-    };
-    for (const auto& opening : openings)
-    {
-        SCOPED_TRACE (opening.name);
-        // Under a bare X server a menu can close again before it is seen (no window manager gives
-        // the test process focus): open it again, a few times at most.
-        juce::Component::SafePointer<juce::Component> window;
-        for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            editortest::runMessageLoop (50);
-            opening.open();
-            editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; });
-        }
-        ASSERT_NE (window, nullptr) << "nothing opened";
-        // Painted here and now: a menu of a process without focus may close again at any moment.
-        const auto image = window->createComponentSnapshot (window->getLocalBounds());
-        EXPECT_GT (image.getHeight(), 20);
-        testsupport::writeReviewPicture (image, opening.name);
-        juce::PopupMenu::dismissAllActiveMenus();
-        editortest::runMessageLoop (50);
-    }
+    keepOpened ("review-list-open", [list] { list->showPopup(); });
+    keepOpened ("review-load-menu", [bar] { bar->nameButton.triggerClick(); });
+}
+
+// With no preset at all, the name still opens the load menu: its import entry and a line saying
+// there are no presets. Written over the editor, where it opens.
+TEST_F (ReviewPictures, TheLoadMenuWithoutPresets)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "menus are windows of their own: needs a display (run under xvfb-run -a)";
+
+    testsupport::presetRoot().getChildFile ("Presets").deleteRecursively();
+    showOnDesktop();
+    auto* bar = editortest::findChild<PatchPanel> (*editor);
+    ASSERT_NE (bar, nullptr);
+    keepOpened ("review-load-menu-no-presets", [bar] { bar->nameButton.triggerClick(); }, true);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/SequencerPanel.h"
+#include "widgets/LabeledNumerical.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
@@ -532,6 +533,29 @@ TEST_F (SequencerPanels, StoredRandomiseSwitchesAreSettingsNotRequests)
                                                           });
 }
 
+// Each LENGTH caption keeps about 4 design pixels (scaled with the panel, rounded) of the panel
+// showing above its sequencer's step grid, at every size the editor takes.
+TEST_F (SequencerPanels, LengthCaptionsKeepClearOfTheStepGrid)
+{
+    open();
+    for (int height = 322; height <= 1288; ++height)
+    {
+        editor->setSize (juce::roundToInt (height * 1010.0 / 644.0), height);
+        const float scale = (float) panel->getHeight() / SequencerPanel::designHeight;
+        for (auto* sequencer : { "noteSeq", "modSeq" })
+        {
+            SCOPED_TRACE (juce::String (sequencer) + " at height " + juce::String (height));
+            auto* wrapper = dynamic_cast<LabeledNumerical*> (control<juce::Slider> (juce::String (sequencer) + "Length").getParentComponent());
+            ASSERT_NE (wrapper, nullptr);
+            const auto caption = editortest::inkBounds (wrapper->label, *panel);
+            const auto grid = editortest::inkBounds (control<juce::Component> (stepID (sequencer, 0)), *panel);
+            ASSERT_FALSE (caption.isEmpty());
+            ASSERT_GE (grid.getY() - caption.getBottom(), juce::roundToInt (4.0f * scale))
+                << "caption " << caption.toString() << ", grid " << grid.toString();
+        }
+    }
+}
+
 TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
 {
     // Single-precision quotients, truncated: the second row of step bars (design y 241) comes
@@ -547,7 +571,7 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
         { 1010, "arpType", { 70, 32, 74, 36 } },
         { 1010, "gateTime", { 239, 33, 83, 22 } },
         { 1010, "seqRate", { 351, 32, 81, 36 } },
-        { 1010, "noteSeqLength", { 70, 83, 55, 32 } },
+        { 1010, "noteSeqLength", { 70, 81, 55, 32 } },
         { 1010, "noteSeqRnd", { 283, 83, 30, 17 } },
         { 1010, "noteSeqStep1", { 6, 114, 40, 20 } },
         { 1010, "noteSeqStep5", { 159, 114, 40, 20 } },
@@ -565,7 +589,7 @@ TEST_F (SequencerPanels, ChildrenSitWhereTheProportionalRulePutsThem)
         { 2020, "noteSeqStep8", { 546, 228, 80, 40 } },
         { 2020, "noteSeqStep9", { 12, 266, 80, 40 } },
         { 2020, "pitchScaleRange", { 686, 376, 188, 42 } },
-        { 2020, "modSeqLength", { 140, 346, 110, 64 } },
+        { 2020, "modSeqLength", { 140, 342, 110, 64 } },
         { 2020, "modSeqStep1", { 12, 408, 80, 76 } },
         { 2020, "modSeqStep16", { 546, 481, 80, 76 } },
         { 2020, "modSeqAmp", { 670, 474, 110, 110 } },

@@ -25,17 +25,17 @@ namespace editortest
         return ids;
     }
 
-    // The size of the section's file: the magic and one float per listed parameter.
-    inline juce::int64 fileBytes (int section)
+    // The size of the section's file: a four-byte mark and one float per listed parameter.
+    inline juce::int64 fileSizeOf (int section)
     {
-        juce::int64 bytes = 4;
+        juce::int64 size = 4;
         for (const auto& slot : SubPresets[(size_t) section].slots)
         {
             if (slot.flags == SubPresetST::endMark)
                 break;
-            bytes += 4;
+            size += 4;
         }
-        return bytes;
+        return size;
     }
 
     // Whether the section saves and loads the parameter.

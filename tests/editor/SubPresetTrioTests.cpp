@@ -15,6 +15,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "EditorTestSupport.h"
+#include "SubPresetSections.h"
 
 namespace
 {
@@ -357,7 +358,7 @@ TEST_F (TrioTest, LoadAndSaveGoThroughTheManagersMenus)
     dialogs->answerAll();
 
     const auto file = testsupport::presetRoot().getChildFile ("SubPresets/Mine.Osp");
-    EXPECT_EQ (file.getSize(), 96);
+    EXPECT_EQ (file.getSize(), editortest::fileSizeOf (0));
 
     spreadAllValues (*processor, 0.5f);
     const auto changed = allValues (*processor);

@@ -294,7 +294,7 @@ namespace editortest
                         ADD_FAILURE() << "no menu";
                     dialogs->answerAll(); // the load menu is dismissed
                 }
-                EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine" + section.extension).getSize(), fileBytes (t.section));
+                EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Mine" + section.extension).getSize(), fileSizeOf (t.section));
 
                 const auto expected = valuesAfterRandomising (*processor, t.section, 1);
                 const auto before = values();

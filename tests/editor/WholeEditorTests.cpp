@@ -84,11 +84,11 @@ TEST_F (WholeEditor, EveryParameterButSixMovesExactlyItsOwnControl)
     for (const auto& r : randomiseSwitches)
         skipped.insert (r.id);
 
-    // Every bound control carries its parameter's ID; the sweep then walks all 268 others.
+    // Every bound control carries its parameter's ID; the sweep then walks all the others.
     size_t parameters = 0;
     for (auto* p : processor->getParameters())
         parameters += skipped.count (dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->getParameterID()) == 0 ? 1 : 0;
-    ASSERT_EQ (parameters, 268u);
+    ASSERT_EQ (parameters, (size_t) PluginParameters::numParameters - std::size (randomiseSwitches));
 
     const auto unbound = editortest::sweepAllBindings (*processor, *editor, skipped);
     EXPECT_EQ (unbound, (std::vector<juce::String> { "oscHarm", "modSeqGlide", "noteSeqGlide", "modEnv1Subtle", "modEnv2Subtle",
@@ -257,7 +257,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         EXPECT_TRUE (editortest::runMessageLoopUntil (noModal, 10000));
         editortest::runMessageLoop (20);
         if (row == Row::saveAsDialog)
-            EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Closed.Mtsp").getSize(), 56);
+            EXPECT_EQ (testsupport::presetRoot().getChildFile ("SubPresets/Closed.Mtsp").getSize(), editortest::fileSizeOf (12));
 
         // The manager is free to ask again.
         auto scripted = std::make_shared<ScriptedDialogs>();

@@ -17,7 +17,6 @@ namespace expected
 
     struct Parameter
     {
-        int index = 0;
         std::string id, hostName, caption, kind; // kind: "float", "int" or "bool"
         float minimum = 0, maximum = 0, step = 0;
         std::optional<float> centre;
@@ -25,8 +24,10 @@ namespace expected
         std::string unit;
         Listener listener = Listener::boolean;
         float scale = 1.0f;                     // for Listener::scaled
+        std::string group;                      // the detach operation's name without "detach"
     };
 
+    // Every row in layout order, and one row by its ID.
     const std::vector<Parameter>& parameters();
     const Parameter& parameter (const std::string& id);
 

@@ -61,7 +61,7 @@ namespace
         EXPECT_EQ (parameters.valueTreeState, &host.state);
 
         const auto mirror = mirrorOf (parameters);
-        ASSERT_EQ (mirror.size(), 284u);
+        ASSERT_EQ (mirror.size(), expected::parameters().size());
         for (const auto& row : expected::parameters())
         {
             SCOPED_TRACE (row.id);
@@ -166,58 +166,49 @@ namespace
         }
     };
 
-    std::set<int> filledSlots (PluginParameters& parameters)
+    std::set<std::string> filledSlots (PluginParameters& parameters)
     {
-        std::set<int> filled;
-        int index = 0;
-        parameters.forEachParameter ([&] (const PluginParameters::Names&, auto&, auto& slot)
+        std::set<std::string> filled;
+        parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
         {
             if (slot != nullptr)
-                filled.insert (index);
-            ++index;
+                filled.insert (names.id.toStdString());
         });
         return filled;
     }
 
-    std::set<int> range (int first, int last)
+    std::set<std::string> allIDs()
     {
-        std::set<int> indexes;
-        for (int i = first; i <= last; ++i)
-            indexes.insert (i);
-        return indexes;
+        std::set<std::string> ids;
+        for (const auto& row : expected::parameters())
+            ids.insert (row.id);
+        return ids;
     }
 
-    struct Group
+    // The detach operations by the group name the expected rows give; the members come from the rows.
+    const std::map<std::string, void (PluginParameters::*)()>& detachOperations()
     {
-        void (PluginParameters::*detach)();
-        std::set<int> members;
-        const char* name;
-    };
-
-    const std::vector<Group>& groups()
-    {
-        static const std::vector<Group> all {
-            { &PluginParameters::detachOscControls, range (0, 24), "osc" },
-            { &PluginParameters::detachFilterControls, range (25, 41), "filter" },
-            { &PluginParameters::detachEnvControls, range (42, 56), "env" },
-            { &PluginParameters::detachSeqControls, range (57, 106), "seq" },
-            { &PluginParameters::detachModButtons, { 107, 119, 120, 121, 133, 134, 135, 147, 148, 149, 165, 166,
-                                                     167, 179, 180, 181, 193, 194, 195, 207, 208, 209, 228, 229 }, "mod buttons" },
-            { &PluginParameters::detachLfo1Controls, range (108, 118), "lfo1" },
-            { &PluginParameters::detachLfo2Controls, range (122, 132), "lfo2" },
-            { &PluginParameters::detachLfo3Controls, range (136, 146), "lfo3" },
-            { &PluginParameters::detachHfoControls, range (150, 164), "hfo" },
-            { &PluginParameters::detachModEnv1Controls, range (168, 178), "modEnv1" },
-            { &PluginParameters::detachModEnv2Controls, range (182, 192), "modEnv2" },
-            { &PluginParameters::detachModEnv3Controls, range (196, 206), "modEnv3" },
-            { &PluginParameters::detachControllerControls, range (210, 227), "controller" },
-            { &PluginParameters::detachMainMeltControls, { 230, 231, 238, 239, 240, 241, 244, 243 }, "main melt" },
-            { &PluginParameters::detachMeltControls, { 232, 233, 234, 235, 236, 237, 242 }, "melt" },
-            { &PluginParameters::detachFxButtons, { 245, 253, 254, 255, 262, 263, 264, 274, 275 }, "fx buttons" },
-            { &PluginParameters::detachEqControls, range (246, 252), "eq" },
-            { &PluginParameters::detachChorusControls, range (256, 261), "chorus" },
-            { &PluginParameters::detachEchoControls, range (265, 273), "echo" },
-            { &PluginParameters::detachMaster1Controls, range (276, 283), "master" },
+        static const std::map<std::string, void (PluginParameters::*)()> all {
+            { "OscControls", &PluginParameters::detachOscControls },
+            { "FilterControls", &PluginParameters::detachFilterControls },
+            { "EnvControls", &PluginParameters::detachEnvControls },
+            { "SeqControls", &PluginParameters::detachSeqControls },
+            { "ModButtons", &PluginParameters::detachModButtons },
+            { "Lfo1Controls", &PluginParameters::detachLfo1Controls },
+            { "Lfo2Controls", &PluginParameters::detachLfo2Controls },
+            { "Lfo3Controls", &PluginParameters::detachLfo3Controls },
+            { "HfoControls", &PluginParameters::detachHfoControls },
+            { "ModEnv1Controls", &PluginParameters::detachModEnv1Controls },
+            { "ModEnv2Controls", &PluginParameters::detachModEnv2Controls },
+            { "ModEnv3Controls", &PluginParameters::detachModEnv3Controls },
+            { "ControllerControls", &PluginParameters::detachControllerControls },
+            { "MainMeltControls", &PluginParameters::detachMainMeltControls },
+            { "MeltControls", &PluginParameters::detachMeltControls },
+            { "FxButtons", &PluginParameters::detachFxButtons },
+            { "EqControls", &PluginParameters::detachEqControls },
+            { "ChorusControls", &PluginParameters::detachChorusControls },
+            { "EchoControls", &PluginParameters::detachEchoControls },
+            { "Master1Controls", &PluginParameters::detachMaster1Controls },
         };
         return all;
     }
@@ -228,19 +219,27 @@ namespace
 
         Controls controls;
         controls.attachAll (parameters);
-        ASSERT_EQ (filledSlots (parameters), range (0, 283));
+        ASSERT_EQ (filledSlots (parameters), allIDs());
 
-        std::set<int> expectedFilled = range (0, 283);
-        for (const auto& group : groups())
+        std::map<std::string, std::set<std::string>> members;
+        for (const auto& row : expected::parameters())
         {
-            SCOPED_TRACE (group.name);
-            (parameters.*group.detach)();
-            for (int index : group.members)
-                EXPECT_EQ (expectedFilled.erase (index), 1u) << "index " << index << " in two groups";
+            ASSERT_EQ (detachOperations().count (row.group), 1u) << row.id << " in an unknown group " << row.group;
+            members[row.group].insert (row.id);
+        }
+
+        std::set<std::string> expectedFilled = allIDs();
+        for (const auto& [group, detach] : detachOperations())
+        {
+            SCOPED_TRACE (group);
+            EXPECT_FALSE (members[group].empty()) << "a group without members";
+            (parameters.*detach)();
+            for (const auto& id : members[group])
+                expectedFilled.erase (id);
             EXPECT_EQ (filledSlots (parameters), expectedFilled);
 
             // a second call, and a call on empty slots, change nothing
-            (parameters.*group.detach)();
+            (parameters.*detach)();
             EXPECT_EQ (filledSlots (parameters), expectedFilled);
         }
 

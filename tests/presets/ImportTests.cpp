@@ -105,11 +105,22 @@ TEST_F (PatchImport, ImportEntryStandsOnlyInWholePresetLoadMenus)
     noImportEntry ([this] { return manager().saveSubPreset (0); });
     noImportEntry ([this] { return manager().ImportPreset (&manager().presetPath); });
 
-    // Without any whole preset there is no load menu, so no way to the import from it.
+}
+
+// The user with patches of the previous version and no presets yet reaches the import from the
+// load menu, which says that there are no presets.
+TEST_F (PatchImport, WithoutAnyPresetTheLoadMenuStillLeadsToTheImport)
+{
     clearTree();
-    dialogs->requests.clear();
-    EXPECT_TRUE (manager().loadPreset (&manager().presetPath));
-    EXPECT_TRUE (dialogs->requests.empty());
+    const auto file = writePatch ("Legacy", { { 83, 0.37f } });
+    importThroughLoadMenu ("Legacy");
+
+    ASSERT_EQ (dialogs->requests.size(), 2u);
+    EXPECT_EQ (dialogs->requests[0].menu,
+               (std::vector<juce::String> { "# Load Preset", "-", "IMPORT PRESET=7000", "-", "No presets=7001 (disabled)" }));
+    EXPECT_EQ (manager().presetPath, file.getFullPathName());
+    EXPECT_EQ (manager().presetName, "Legacy");
+    expectValues ({ { "filterLp", 0.37f } });
 }
 
 TEST_F (PatchImport, ConvertsTheListedPositions)

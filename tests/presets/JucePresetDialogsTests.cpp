@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "presets/JucePresetDialogs.h"
+#include "support/DesktopInput.h"
+
+using testsupport::findAlertWindow;
 
 namespace
 {
-    juce::AlertWindow* openAlertWindow (const juce::String& title)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); window != nullptr && window->getName() == title)
-                return window;
-        return nullptr;
-    }
-
     void click (juce::AlertWindow& window, const juce::String& buttonText)
     {
         for (auto* child : window.getChildren())
@@ -45,7 +39,7 @@ TEST (JucePresetDialogs, AnswerThroughTheirCallbacksWithoutAModalLoop)
     dialogs->getUserText ("Save As", "Enter New Preset Name", "Preset Name: ", "Old",
                           [&] (int b, juce::String t) { button = b; text = t; });
     EXPECT_EQ (button, -1); // returned before any answer
-    auto* textWindow = openAlertWindow ("Save As");
+    auto* textWindow = findAlertWindow ("Save As");
     ASSERT_NE (textWindow, nullptr);
     EXPECT_EQ (textWindow->getTextEditorContents ("UText"), "Old");
     textWindow->getTextEditor ("UText")->setText ("New");
@@ -56,7 +50,7 @@ TEST (JucePresetDialogs, AnswerThroughTheirCallbacksWithoutAModalLoop)
 
     int yes = -1;
     dialogs->getUserYesNo ("Overwrite A ?", [&] (int y) { yes = y; });
-    auto* question = openAlertWindow ("Overwrite A ?");
+    auto* question = findAlertWindow ("Overwrite A ?");
     ASSERT_NE (question, nullptr);
     click (*question, "Yes");
     ASSERT_TRUE (runMessagesUntil ([&] { return yes != -1; }));
@@ -65,11 +59,11 @@ TEST (JucePresetDialogs, AnswerThroughTheirCallbacksWithoutAModalLoop)
     // Closing the dialogs with a question open answers No and removes the window.
     int late = -1;
     dialogs->getUserYesNo ("Still there ?", [&] (int y) { late = y; });
-    ASSERT_NE (openAlertWindow ("Still there ?"), nullptr);
+    ASSERT_NE (findAlertWindow ("Still there ?"), nullptr);
     dialogs.reset();
     ASSERT_TRUE (runMessagesUntil ([&] { return late != -1; }));
     EXPECT_EQ (late, 0);
-    EXPECT_TRUE (runMessagesUntil ([] { return openAlertWindow ("Still there ?") == nullptr; }));
+    EXPECT_TRUE (runMessagesUntil ([] { return findAlertWindow ("Still there ?") == nullptr; }));
 
     // A dismissed menu answers 0.
     JucePresetDialogs menus;
@@ -82,4 +76,35 @@ TEST (JucePresetDialogs, AnswerThroughTheirCallbacksWithoutAModalLoop)
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (runMessagesUntil ([&] { return chosen != -1; }));
     EXPECT_EQ (chosen, 0);
+}
+
+// What a user types goes into the name field at once, replacing the proposed name; Return
+// confirms the typed name, Escape cancels.
+TEST (JucePresetDialogs, TheNameFieldTakesTypingAtOnce)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    JucePresetDialogs dialogs;
+    struct Case { const char* proposed; int key; int button; const char* text; };
+    for (const auto& c : { Case { "Old", juce::KeyPress::returnKey, 1, "Lead" }, Case { "", juce::KeyPress::returnKey, 1, "Lead" },
+                           Case { "Old", juce::KeyPress::escapeKey, 0, "Lead" } })
+    {
+        SCOPED_TRACE (juce::String (c.proposed) + " key " + juce::String (c.key));
+        int button = -1;
+        juce::String text;
+        dialogs.getUserText ("Save As", "Enter New Preset Name", "Preset Name: ", c.proposed,
+                             [&] (int b, juce::String t) { button = b; text = t; });
+        auto* window = findAlertWindow ("Save As");
+        ASSERT_NE (window, nullptr);
+        // Shown, as before anyone can type: the focus arrives once the window is on the screen.
+        EXPECT_TRUE (runMessagesUntil ([window] { return window->getTextEditor ("UText")->hasKeyboardFocus (false); }));
+
+        testsupport::typeText (*window, "Lead");
+        testsupport::pressKey (*window, c.key);
+        ASSERT_TRUE (runMessagesUntil ([&] { return button != -1; }));
+        EXPECT_EQ (button, c.button);
+        EXPECT_EQ (text, c.text);
+        EXPECT_TRUE (runMessagesUntil ([] { return findAlertWindow ("Save As") == nullptr; }));
+    }
 }

@@ -96,15 +96,45 @@ TEST_F (PresetMenus, SaveMenuOffersNewFolderAndSaveAsOnEveryLevelAndKeepsEmptyFo
     dialogs->answerAll();
 }
 
-TEST_F (PresetMenus, EmptyTreeShowsNoLoadMenuButStillASaveMenu)
+TEST_F (PresetMenus, WithoutPresetsTheLoadMenuOffersTheImportAndSaysThereAreNone)
 {
-    EXPECT_TRUE (manager().loadPreset (&manager().presetPath));
+    // No folder at all, and a tree whose only files are no presets: the same menu.
+    for (bool withFolders : { false, true })
+    {
+        SCOPED_TRACE (withFolders ? "folders without presets" : "no folder");
+        if (withFolders)
+            makeFile ("Empty/readme.txt");
+        dialogs->requests.clear();
+        const auto before = manager().presetPath;
+
+        bool applied = true;
+        ASSERT_TRUE (manager().loadPreset (&manager().presetPath, [&applied] (bool a) { applied = a; }));
+        ASSERT_EQ (dialogs->requests.size(), 1u);
+        EXPECT_EQ (joined (dialogs->requests[0].menu),
+                   joined ({ "# Load Preset", "-", "IMPORT PRESET=7000", "-", "No presets=7001 (disabled)" }));
+        EXPECT_EQ (dialogs->requests[0].tickedItemId, 0);
+        EXPECT_TRUE (manager().isAsking());
+
+        // Should the disabled line come back as the answer anyway, it does nothing.
+        dialogs->queueMenu (ScriptedDialogs::chooseId (PresetManager::noPresetsItemId));
+        dialogs->answerAll();
+        EXPECT_FALSE (applied);
+        EXPECT_FALSE (manager().isAsking());
+        EXPECT_EQ (manager().presetPath, before);
+        EXPECT_EQ (dialogs->requests.size(), 1u);
+    }
+
+    // Sub-preset load menus have no import: an empty one still opens nothing.
+    dialogs->requests.clear();
+    EXPECT_TRUE (manager().loadSubPreset (0));
     EXPECT_TRUE (dialogs->requests.empty());
     EXPECT_FALSE (manager().isAsking());
 
     EXPECT_TRUE (manager().savePreset (&manager().presetPath));
     ASSERT_EQ (dialogs->requests.size(), 1u);
-    EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Save Preset", "-", "NEW FOLDER...=5001", "-", "Save-As...=6002", "-" }));
+    EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Save Preset", "-", "Empty >", "  NEW FOLDER...=5001", "  -",
+                                                             "  Save-As...=6002", "  -", "NEW FOLDER...=5005", "-",
+                                                             "Save-As...=6006", "-" }));
     dialogs->answerAll();
 }
 

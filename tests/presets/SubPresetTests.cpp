@@ -2,7 +2,6 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <set>
 
 #include "engine/SeedXor.h"
 #include "presets/SubPresets.h"
@@ -112,19 +111,27 @@ protected:
 
 TEST_F (SubPresetFiles, TableListsTheSectionsWithTheirNamesExtensionsAndSlots)
 {
-    struct Row { const char* name; const char* extension; int slots; int leftAlone; };
+    // Each section with the parameters its randomiser leaves alone.
+    struct Row { const char* name; const char* extension; const char* leftAlone; };
     const Row rows[numSubPresetSections] = {
-        { "OSC Sub Preset", ".Osp", 23, 10 },    { "FILTER Sub Preset", ".Fsp", 24, 0 },
-        { "MODSEQ Sub Preset", ".Msq", 19, 1 },  { "NOTESEQ Sub Preset", ".Nsq", 17, 1 },
-        { "LFO1 Sub Preset", ".Lasp", 11, 2 },   { "LFO2 Sub Preset", ".Lbsp", 11, 2 },
-        { "LFO3 Sub Preset", ".Lcsp", 11, 2 },   { "HFO Sub Preset", ".Hfsp", 14, 2 },
-        { "Env1 Sub Preset", ".Evasp", 10, 2 },  { "Env2 Sub Preset", ".Evbsp", 10, 2 },
-        { "Env3 Sub Preset", ".Evcsp", 10, 2 },  { "Ctrl Sub Preset", ".Ctsp", 18, 0 },
-        { "Melt Sub Preset", ".Mtsp", 13, 6 },   { "EQ Sub Preset", ".Qsp", 7, 0 },
-        { "CHORUS Sub Preset", ".Csp", 6, 1 },   { "ECHO Sub Preset", ".Esp", 9, 3 },
+        { "OSC Sub Preset", ".Osp", "osc1Level osc2Level subLevel noiseLevel noiseKeytrack oscRetrig osc1Power osc2Power subPower noisePower" },
+        { "FILTER Sub Preset", ".Fsp", "" },
+        { "MODSEQ Sub Preset", ".Msq", "modSeqLength" },
+        { "NOTESEQ Sub Preset", ".Nsq", "noteSeqLength" },
+        { "LFO1 Sub Preset", ".Lasp", "lfo1Level lfo1Subtle" },
+        { "LFO2 Sub Preset", ".Lbsp", "lfo2Level lfo2Subtle" },
+        { "LFO3 Sub Preset", ".Lcsp", "lfo3Level lfo3Subtle" },
+        { "HFO Sub Preset", ".Hfsp", "hfoDepth hfoMelt" },
+        { "Env1 Sub Preset", ".Evasp", "modEnv1Level modEnv1Subtle" },
+        { "Env2 Sub Preset", ".Evbsp", "modEnv2Level modEnv2Subtle" },
+        { "Env3 Sub Preset", ".Evcsp", "modEnv3Level modEnv3Subtle" },
+        { "Ctrl Sub Preset", ".Ctsp", "" },
+        { "Melt Sub Preset", ".Mtsp", "meltPitchLevel meltAmpLevel meltFilterLevel meltHfoLevel meltRetrig meltDepth" },
+        { "EQ Sub Preset", ".Qsp", "" },
+        { "CHORUS Sub Preset", ".Csp", "chorusDepth" },
+        { "ECHO Sub Preset", ".Esp", "echoSync echoFeedback echoMix" },
     };
 
-    std::set<juce::String> all;
     for (int s = 0; s < numSubPresetSections; ++s)
     {
         SCOPED_TRACE (s);
@@ -133,24 +140,43 @@ TEST_F (SubPresetFiles, TableListsTheSectionsWithTheirNamesExtensionsAndSlots)
         EXPECT_EQ (table.extension, rows[s].extension);
         EXPECT_EQ (table.folder, "SubPresets");
         const auto slots = listedSlots (s);
-        EXPECT_EQ ((int) slots.size(), rows[s].slots);
-        EXPECT_EQ ((int) std::count_if (slots.begin(), slots.end(), [] (auto& l) { return ! l.randomised; }), rows[s].leftAlone);
+        ASSERT_FALSE (slots.empty());
+        juce::StringArray leftAlone;
         for (const auto& slot : slots)
-        {
-            EXPECT_TRUE (hasParameter (slot.id)) << slot.id;
-            all.insert (slot.id);
-        }
+            if (! slot.randomised)
+                leftAlone.add (slot.id);
+        EXPECT_EQ (leftAlone.joinIntoString (" "), rows[s].leftAlone);
         for (int i = (int) slots.size() + 1; i < SubPresetST::maxSlots; ++i)
             EXPECT_TRUE (table.slots[i].flags == 0 && table.slots[i].paramID.isEmpty());
     }
-    EXPECT_EQ (all.size(), 213u); // no parameter belongs to two sections
 
     for (size_t s = numSubPresetSections; s < SubPresets.size(); ++s)
         EXPECT_TRUE (SubPresets[s].name.isEmpty() && SubPresets[s].slots[0].flags == 0);
 
     EXPECT_EQ (listedSlots (0).front().id, "osc1Waveform");
     EXPECT_EQ (listedSlots (4)[7].id, "lfo1Level");
-    EXPECT_FALSE (listedSlots (14).back().randomised); // chorusDepth
+}
+
+// Every parameter is in exactly one place: one section's list, or the list of those in none.
+TEST_F (SubPresetFiles, EveryParameterIsInOneSectionOrInTheListOfNone)
+{
+    std::map<juce::String, juce::StringArray> places;
+    for (int s = 0; s < numSubPresetSections; ++s)
+        for (const auto& slot : listedSlots (s))
+            places[slot.id].add (SubPresets[(size_t) s].name);
+    for (const auto& id : parametersInNoSection())
+        places[id].add ("no section");
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).getParameterID();
+        SCOPED_TRACE (id);
+        EXPECT_EQ (places[id].size(), 1) << "in " << (places[id].isEmpty() ? juce::String ("no list") : places[id].joinIntoString (", "));
+        places.erase (id);
+    }
+
+    for (const auto& [id, where] : places)
+        ADD_FAILURE() << "no parameter " << id << " (listed in " << where.joinIntoString (", ") << ")";
 }
 
 TEST_F (SubPresetFiles, EverySectionSavesItsSlotsAndLoadsBackOnlyThose)
@@ -229,7 +255,7 @@ TEST_F (SubPresetFiles, FilesWithWrongMagicShortValuesOrNaNsChangeOnlyWhatTheyVa
     };
 
     // Wrong magic: nothing changes but the remembered path.
-    const auto wrong = writeOscFile ("Wrong", floatsFile ("KVL2", std::vector<float> (23, 0.9f)));
+    const auto wrong = writeOscFile ("Wrong", floatsFile ("KVL2", std::vector<float> (slots.size(), 0.9f)));
     EXPECT_FALSE (loadSection (0, "Wrong"));
     EXPECT_EQ (allValues(), before);
     EXPECT_EQ (manager().subPresetPaths[0], wrong.getFullPathName());
@@ -245,7 +271,7 @@ TEST_F (SubPresetFiles, FilesWithWrongMagicShortValuesOrNaNsChangeOnlyWhatTheyVa
 
     // NaN and infinity leave their parameter alone; out-of-range values are held to 0..1.
     spreadAllValues (0.1f);
-    std::vector<float> values (23, 0.5f);
+    std::vector<float> values (slots.size(), 0.5f);
     values[0] = std::numeric_limits<float>::quiet_NaN();
     values[5] = std::numeric_limits<float>::infinity();
     values[8] = 7.0f;
@@ -291,7 +317,7 @@ TEST_F (SubPresetFiles, AFailedSaveKeepsTheOldFileAndTheRememberedPath)
     dialogs->queueMenu (ScriptedDialogs::choose ("Keep"));
     dialogs->queueYesNo (1);
     ASSERT_TRUE (manager().saveSubPreset (0, [&saved] (bool s) { saved = s; }));
-    answerWithFileSizeLimit (*dialogs, 40); // the file needs 96 bytes
+    answerWithFileSizeLimit (*dialogs, 40); // the file needs more
 
     EXPECT_FALSE (saved);
     juce::MemoryBlock after;

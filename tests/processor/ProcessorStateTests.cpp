@@ -158,7 +158,7 @@ TEST (ProcessorState, FreshStateByteLayout)
 
     const auto parameters = parametersOf (*p);
     ASSERT_EQ (preset->getNumAttributes(), headerAttributes + (int) parameters.size());
-    EXPECT_EQ (preset->getNumAttributes(), 327);
+    EXPECT_EQ ((int) parameters.size(), PluginParameters::numParameters);
 
     juce::StringArray expectedNames { "PresetPathName:" };
     for (int i = 1; i <= 20; ++i) expectedNames.add ("SubPreset:" + juce::String (i));

@@ -285,10 +285,12 @@ TEST (RealtimeSafety, DecayedTailLeavesNoSubnormalState)
     }
     EXPECT_EQ (subnormalStates, 0) << "voice filters";
 
+    // What the effects read of their lines: a slot not written since the last clear reads as 0
+    // whatever the memory under it holds (a fresh instance's lines hold what the heap left).
     int subnormalDelays = 0;
-    for (const auto* line : { &processor->echo.delayLineL, &processor->echo.delayLineR,
-                              &processor->chorus.delayLineL, &processor->chorus.delayLineR })
-        for (auto s : *line)
+    for (int i = 0; i < delayLineLength; ++i)
+        for (auto s : { processor->echo.readSlot (processor->echo.delayLineL, i), processor->echo.readSlot (processor->echo.delayLineR, i),
+                        processor->chorus.readSlot (processor->chorus.delayLineL, i), processor->chorus.readSlot (processor->chorus.delayLineR, i) })
             subnormalDelays += isSubnormal (s) ? 1 : 0;
     for (auto s : { processor->echo.feedbackL, processor->echo.feedbackR,
                     processor->chorus.feedbackL, processor->chorus.feedbackR })

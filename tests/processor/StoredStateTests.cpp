@@ -57,6 +57,10 @@ TEST (StoredState, ListChoicesOfAnEarlierBuildMeanTheSameEngineCodes)
     }
 }
 
+// Every attribute the fixture holds comes back with the same name, value and place. The one
+// allowance is for parameters added since it was written: the fixture lacks their attributes, so
+// each must be written as a fresh instance writes it, and with those taken out the state is the
+// fixture, byte for byte.
 TEST (StoredState, RestoredStateIsWrittenBackByteForByte)
 {
     const auto bytes = storedState();
@@ -64,8 +68,42 @@ TEST (StoredState, RestoredStateIsWrittenBackByteForByte)
     auto processor = testsupport::makeProcessor();
     processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
 
-    juce::MemoryBlock written;
+    juce::MemoryBlock written, freshState;
     processor->getStateInformation (written);
-    EXPECT_EQ (written.getSize(), bytes.getSize());
-    EXPECT_TRUE (written == bytes) << "the state's bytes changed on the way through";
+    testsupport::makeProcessor()->getStateInformation (freshState);
+
+    const auto stored = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    const auto restored = juce::AudioProcessor::getXmlFromBinary (written.getData(), (int) written.getSize());
+    const auto fresh = juce::AudioProcessor::getXmlFromBinary (freshState.getData(), (int) freshState.getSize());
+    ASSERT_TRUE (stored != nullptr && restored != nullptr && fresh != nullptr);
+    auto* storedPreset = stored->getFirstChildElement();
+    auto* restoredPreset = restored->getFirstChildElement();
+    auto* freshPreset = fresh->getFirstChildElement();
+    ASSERT_TRUE (storedPreset != nullptr && restoredPreset != nullptr && freshPreset != nullptr);
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).getParameterID();
+        if (storedPreset->hasAttribute (id))
+            continue;
+        EXPECT_EQ (restoredPreset->getStringAttribute (id), freshPreset->getStringAttribute (id))
+            << id << " is new since the fixture and must be written at its default";
+        restoredPreset->removeAttribute (id);
+    }
+
+    // Name the first attribute that moved, changed or went missing.
+    for (int i = 0; i < storedPreset->getNumAttributes(); ++i)
+    {
+        const auto name = storedPreset->getAttributeName (i);
+        if (restoredPreset->getAttributeName (i) != name || restoredPreset->getAttributeValue (i) != storedPreset->getAttributeValue (i))
+        {
+            ADD_FAILURE() << "attribute " << i << " " << name << "=\"" << storedPreset->getAttributeValue (i) << "\" came back as "
+                          << restoredPreset->getAttributeName (i) << "=\"" << restoredPreset->getAttributeValue (i) << "\"";
+            break;
+        }
+    }
+
+    juce::MemoryBlock trimmed;
+    juce::AudioProcessor::copyXmlToBinary (*restored, trimmed);
+    EXPECT_TRUE (trimmed == bytes) << "the state's bytes changed on the way through";
 }

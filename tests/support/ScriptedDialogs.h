@@ -22,7 +22,8 @@ public:
     using MenuAnswer = std::function<int (const juce::PopupMenu&)>;
 
     // One line per item, submenus indented by two spaces: "# header", "-", "Name=id", "Name=id *"
-    // when ticked, "Name >" for a submenu followed by its items.
+    // when ticked, "Name=id (disabled)" when it cannot be chosen, "Name >" for a submenu followed
+    // by its items.
     static std::vector<juce::String> describe (const juce::PopupMenu& menu, const juce::String& indent = {})
     {
         std::vector<juce::String> lines;
@@ -40,7 +41,8 @@ public:
                     lines.push_back (line);
             }
             else
-                lines.push_back (indent + item.text + "=" + juce::String (item.itemID) + (item.isTicked ? " *" : ""));
+                lines.push_back (indent + item.text + "=" + juce::String (item.itemID) + (item.isTicked ? " *" : "")
+                                 + (item.isEnabled ? "" : " (disabled)"));
         }
         return lines;
     }

@@ -1,6 +1,7 @@
 // The built LV2 in hosts nobody here wrote: jalv on a JACK server with the dummy driver plays a
 // MIDI note into a recorded WAV file; lv2info reads the bundle and lv2_validate checks its TTL.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -270,6 +271,33 @@ TEST (OutsideHost, Lv2ValidateFindsNothingBeyondJucesOwnBaseline)
 
 namespace
 {
+    bool haveDisplay()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        return display != nullptr && *display != 0;
+    }
+
+    // What a check of jalv.gtk3 needs: its programs, a reader of the screen and a JACK server of
+    // its own.
+    struct GtkHostSession
+    {
+        ::testing::AssertionResult start (std::initializer_list<const char*> programs)
+        {
+            for (auto* program : programs)
+                if (! haveProgram (program))
+                    return ::testing::AssertionFailure() << program << " is missing (scripts/install-deps.sh installs it)";
+            if (! screen.isOpen())
+                return ::testing::AssertionFailure() << "cannot read the screen";
+            jack = std::make_unique<JackSession>();
+            if (! jack->waitForPorts ({ "system:playback_1" }))
+                return ::testing::AssertionFailure() << "jackd did not start: " << scratch().getChildFile ("jackd.log").loadFileAsString();
+            return ::testing::AssertionSuccess();
+        }
+
+        validate::ScreenReader screen;
+        std::unique_ptr<JackSession> jack;
+    };
+
     // Waits until the process shows its top-level window of that title with the painted editor
     // (laid out for the window's size) in its innermost window; raises the window before each look, since programs
     // of other tests may cover it. Returns the editor's window, or nothing in time.
@@ -306,17 +334,12 @@ namespace
 // terminated.
 TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
 {
-    const char* display = std::getenv ("DISPLAY");
-    if (display == nullptr || *display == 0)
+    if (! haveDisplay())
         GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
-    for (auto* program : { "jackd", "jalv.gtk3", "jack_lsp" })
-        ASSERT_TRUE (haveProgram (program)) << program << " is missing (scripts/install-deps.sh installs it)";
-    validate::ScreenReader screen;
-    ASSERT_TRUE (screen.isOpen());
-
-    JackSession jack;
-    ASSERT_TRUE (jack.waitForPorts ({ "system:playback_1" })) << "jackd did not start: "
-                                                              << scratch().getChildFile ("jackd.log").loadFileAsString();
+    GtkHostSession session;
+    ASSERT_TRUE (session.start ({ "jackd", "jalv.gtk3", "jack_lsp" }));
+    auto& screen = session.screen;
+    auto& jack = *session.jack;
     // The size saved in a state that jalv loads (-l) before it shows the editor.
     const auto savedSize = stateFolder ("editor-808x515", withEditorSize (lv2StateWith ({}, 0.0f), 808, 515));
     ASSERT_TRUE (savedSize.isDirectory());
@@ -346,4 +369,113 @@ TEST (OutsideHost, JalvGtkShowsThePaintedEditorAndEndsOnTerminate)
 
         EXPECT_TRUE (jalv.terminateAndWait (5000)) << log.loadFileAsString();
     }
+}
+
+namespace
+{
+    // A press of the left button at `from`, a drag in small steps to `to` and the release, as a
+    // hand makes them (xdotool, through the X server like any input).
+    bool dragOnScreen (juce::Point<int> from, juce::Point<int> to)
+    {
+        juce::StringArray args { "xdotool", "mousemove", juce::String (from.x), juce::String (from.y), "sleep", "0.2",
+                                 "mousedown", "1", "sleep", "0.2" };
+        for (int step = 1; step <= 10; ++step)
+        {
+            const auto at = from + (to - from) * step / 10;
+            args.addArray ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.05" });
+        }
+        args.addArray ({ "sleep", "0.2", "mouseup", "1" });
+        int exitCode = -1;
+        run (args, exitCode);
+        return exitCode == 0;
+    }
+
+    // The window once its size has held for a moment, or nothing when it is gone.
+    std::optional<validate::ScreenWindow> settled (validate::ScreenReader& screen, unsigned long window)
+    {
+        auto last = screen.describe (window);
+        for (int waited = 0; waited < 5000 && last; waited += 250)
+        {
+            juce::Thread::sleep (250);
+            const auto now = screen.describe (window);
+            if (now && now->width == last->width && now->height == last->height)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+}
+
+// jalv.gtk3 takes the editor's size request only as the least size of its window; the editor
+// fits the window around itself again while its corner drags, so the corner shrinks the window
+// as well as it grows it, down to the smallest size, and the editor is painted at each size.
+TEST (OutsideHost, JalvGtkWindowFollowsTheResizeCornerBothWays)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display (run under xvfb-run -a)";
+    GtkHostSession session;
+    ASSERT_TRUE (session.start ({ "jackd", "jalv.gtk3", "jack_lsp", "xdotool" }));
+    auto& screen = session.screen;
+    auto& jack = *session.jack;
+    const auto log = scratch().getChildFile ("jalv-gtk-corner.log");
+    log.deleteFile();
+    auto& jalv = jack.start ({ "jalv.gtk3", KELVOR3_LV2_URI }, log.getFileName());
+    ASSERT_TRUE (jalv.started());
+
+    juce::String failures;
+    auto editor = waitForPaintedEditor (screen, jalv, "Kelvor3", 20000, failures);
+    ASSERT_TRUE (editor.has_value()) << failures << "\n" << log.loadFileAsString();
+    ASSERT_EQ (editor->width, 1010);
+    const auto topLevel = screen.findTopLevel ("Kelvor3", jalv.processId());
+    ASSERT_TRUE (topLevel.has_value());
+    const int margin = topLevel->height - editor->height; // jalv's menu bar above the editor
+
+    struct Drag { int dx, dy; int expectedWidth; bool exact; };
+    const Drag drags[] = {
+        { -300, -190, 710, false },  // shrinks
+        { 500, 320, 1210, false },   // grows past where it started
+        { -400, -255, 810, false },  // shrinks below the size it grew to
+        { -700, -450, 505, true },   // stops at the smallest size
+    };
+    for (const auto& d : drags)
+    {
+        SCOPED_TRACE ("drag by " + std::to_string (d.dx) + ", " + std::to_string (d.dy));
+        // A drag that a busy machine did not follow at all (the size never moved) is made again,
+        // as a hand would; one that moved must end where the drag says.
+        const int startWidth = editor->width;
+        for (int attempt = 0; attempt < 3 && editor->width == startWidth; ++attempt)
+        {
+            const juce::Point<int> corner (editor->x + editor->width - 4, editor->y + editor->height - 4);
+            ASSERT_TRUE (dragOnScreen (corner, corner + juce::Point<int> (d.dx, d.dy)));
+            editor = settled (screen, editor->id);
+            ASSERT_TRUE (editor.has_value());
+        }
+        if (d.exact)
+            EXPECT_EQ (editor->width, d.expectedWidth);
+        else
+            EXPECT_NEAR (editor->width, d.expectedWidth, 4);
+        EXPECT_NEAR ((double) editor->width / editor->height, 1010.0 / 644.0, 0.01);
+
+        const auto window = screen.describe (topLevel->id);
+        ASSERT_TRUE (window.has_value());
+        EXPECT_EQ (window->width, editor->width);
+        EXPECT_EQ (window->height, editor->height + margin);
+
+        // Painted at its new size, once the host has drawn it (a loaded machine takes a moment).
+        screen.raise (topLevel->id);
+        juce::String probeFailures;
+        for (int waited = 0; waited <= 5000; waited += 100)
+        {
+            juce::Thread::sleep (100);
+            probeFailures = validate::editorProbeFailures (screen.grab (*editor), editor->x, editor->y, (float) editor->width / 1010.0f);
+            if (probeFailures.isEmpty())
+                break;
+        }
+        EXPECT_EQ (probeFailures, "");
+        if (d.dx < 0 && ! d.exact)
+            validate::keepGrab (screen.grab (*window), "jalv-gtk3-shrunk-by-the-corner-" + juce::String (editor->width) + "x"
+                                                           + juce::String (editor->height));
+    }
+
+    EXPECT_TRUE (jalv.terminateAndWait (5000)) << log.loadFileAsString();
 }

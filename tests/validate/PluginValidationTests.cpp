@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "parameters/ParameterRows.h"
 #include "support/SampleCompare.h"
 #include "validate/EditorOnScreen.h"
 #include "validate/ScreenReader.h"
@@ -18,7 +19,7 @@ using validate::Format;
 
 namespace
 {
-    constexpr int numOwnParameters = 284;
+    constexpr int numOwnParameters = ParameterRows::count;
 
     // A4 under the default patch: 440 Hz saws over the sub oscillator an octave down.
     constexpr int noteA4 = 69;
@@ -128,8 +129,8 @@ TEST_P (Validation, ParametersHaveNamesDefaultsAndTextRoundTrips)
     if (GetParam() == Format::vst3)
     {
         // The VST3 host lists them in layout order; JUCE's LV2 host in an order of its own.
-        EXPECT_EQ (parameters.front()->getName (64), "Osc1 Waveform");
-        EXPECT_EQ (parameters.back()->getName (64), "Note Hold");
+        for (int i = 0; i < numOwnParameters; ++i)
+            EXPECT_EQ (parameters[(size_t) i]->getName (128), ParameterRows::rows[i].hostName) << "layout position " << i;
     }
 
     std::mt19937 random (7);
