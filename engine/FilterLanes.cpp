@@ -81,17 +81,19 @@ namespace
     }
 
     // The chain the kernels run each low-pass style in and the style its stages must have, a row
-    // per style in style order: a style added without its row does not build.
+    // per style in style order: a style added without its row does not build. A style the
+    // kernels do not have yet gets a row without lanes, and the scalar pass runs it.
     struct StyleChain
     {
         int style;
+        bool inLanes;
         K::Chain chain;
         int stageStyle;
     };
     constexpr StyleChain styleChains[] {
-        { FilterEnums::svf,  K::Chain::svf,    Filter::svfStyle },
-        { FilterEnums::milk, K::Chain::ladder, Filter::ladderStyle },
-        { FilterEnums::acid, K::Chain::diode,  Filter::diodeStyle },
+        { FilterEnums::svf,  true, K::Chain::svf,    Filter::svfStyle },
+        { FilterEnums::milk, true, K::Chain::ladder, Filter::ladderStyle },
+        { FilterEnums::acid, true, K::Chain::diode,  Filter::diodeStyle },
     };
     static_assert (std::size (styleChains) == Filter::numStyles, "each filter style needs its row here");
 
@@ -118,7 +120,7 @@ namespace
         shape.highPassOutput = highPass.onePole ? 0 : outputCode (highPass.svfOutput);
         shape.postGain = job.postGain != nullptr;
 
-        if (slopes.style < 0 || slopes.style >= (int) std::size (styleChains))
+        if (slopes.style < 0 || slopes.style >= (int) std::size (styleChains) || ! styleChains[slopes.style].inLanes)
             return false;
         const auto& styleChain = styleChains[slopes.style];
 
