@@ -27,10 +27,10 @@ namespace
 
     // The resonance and drive values are those the voice gives each style at middle settings.
     const Mode modes[] = {
-        { "svf",          Filter::svfStyle,    false, 2.0f, 1.25f },
-        { "one-pole",     Filter::svfStyle,    true,  2.0f, 1.25f },
-        { "ladder",       Filter::ladderStyle, false, 1.5f, 1.8f },
-        { "diode ladder", Filter::diodeStyle,  false, 4.5f, 4.0f },
+        { "svf",          FilterEnums::svf,    false, 2.0f, 1.25f },
+        { "one-pole",     FilterEnums::svf,    true,  2.0f, 1.25f },
+        { "ladder",       FilterEnums::milk, false, 1.5f, 1.8f },
+        { "diode ladder", FilterEnums::acid,  false, 4.5f, 4.0f },
         { "pass-through", 3,                   false, 1.0f, 1.0f },
     };
 
@@ -81,7 +81,7 @@ namespace
         for (auto x : noiseBlock())
             filter.process (x);
 
-        const auto nearBottom = mode.style == Filter::svfStyle && ! mode.onePole ? 1.0e-33 : 1.0e-300;
+        const auto nearBottom = mode.style == FilterEnums::svf && ! mode.onePole ? 1.0e-33 : 1.0e-300;
         for (int i = 0; i < (int) (sampleRate * 60.0) && largestState (filter) > nearBottom; ++i)
             filter.process (0.0f);
         return filter;

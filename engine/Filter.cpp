@@ -69,7 +69,7 @@ void Filter::setFreq (float frequency)
 
     switch (style)
     {
-        case svfStyle:
+        case FilterEnums::svf:
             if (onePole)
             {
                 onePoleStage.setCutoff (limited);
@@ -82,8 +82,8 @@ void Filter::setFreq (float frequency)
                 updateSvfCoefficients();
             }
             break;
-        case ladderStyle: ladder.setCutoff (limited); break;
-        case diodeStyle:  diode.setCutoff (limited); break;
+        case FilterEnums::milk: ladder.setCutoff (limited); break;
+        case FilterEnums::acid:  diode.setCutoff (limited); break;
         default: break;
     }
 }
@@ -94,12 +94,12 @@ bool Filter::takeFreqFrom (Filter& other)
         return false;
     switch (style)
     {
-        case ladderStyle:
+        case FilterEnums::milk:
             if (ladder.sampleRate != other.ladder.sampleRate || ladder.stages[0].sampleRate != other.ladder.stages[0].sampleRate)
                 return false;
             ladder.takeCutoffFrom (other.ladder);
             return true;
-        case diodeStyle:
+        case FilterEnums::acid:
             if (diode.sampleRate != other.diode.sampleRate || diode.stages[0].sampleRate != other.diode.stages[0].sampleRate)
                 return false;
             diode.takeCutoffFrom (other.diode);
@@ -145,7 +145,7 @@ float Filter::process (float x)
 {
     switch (style)
     {
-        case svfStyle:
+        case FilterEnums::svf:
         {
             const auto driven = saturate (x * drive);
             if (onePole)
@@ -165,8 +165,8 @@ float Filter::process (float x)
                 return bp;
             return lp;
         }
-        case ladderStyle: return ladder.process (x);
-        case diodeStyle:  return diode.process (x);
+        case FilterEnums::milk: return ladder.process (x);
+        case FilterEnums::acid:  return diode.process (x);
         default:          return x;
     }
 }

@@ -5,15 +5,16 @@
 #include "engine/FilterDiodeLadder.h"
 #include "engine/FilterLadder.h"
 #include "engine/FilterOnePoleStage.h"
+#include "parameters/ParameterEnums.h"
 
 // The voice's filter. One object holds three designs and runs the one `style` picks:
 // a state-variable filter with tanh input drive (low-, band- or high-pass output, or a gentle
-// one-pole low-pass), a four-pole ladder and a diode ladder. Any other style passes through.
+// one-pole low-pass), a four-pole ladder ("MILK") and a diode ladder ("ACID"). The style is the
+// filter style parameter's own code (FilterEnums); any other value passes through.
 // Every design keeps its state while another one runs.
 class Filter
 {
 public:
-    enum Style { svfStyle = 0, ladderStyle = 1, diodeStyle = 2, numStyles };
     enum SvfOutput { lowPassOutput = 0, bandPassOutput = 1, highPassOutput = 2 };
 
     Filter() = default;
@@ -65,7 +66,7 @@ public:
     FilterDiodeLadder diode;
     float drive = 1.0f;
     bool onePole = false;
-    int style = svfStyle;
+    int style = FilterEnums::svf;
 
 private:
     void updateSvfCoefficients();

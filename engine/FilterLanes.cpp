@@ -80,22 +80,20 @@ namespace
         return svfOutput == Filter::highPassOutput ? 2 : (svfOutput == Filter::bandPassOutput ? 1 : 0);
     }
 
-    // The chain the kernels run each low-pass style in and the style its stages must have, a row
-    // per style in style order: a style added without its row does not build. A style the
+    // The chain the kernels run each low-pass style in, a row per style in style order: a style added without its row does not build. A style the
     // kernels do not have yet gets a row without lanes, and the scalar pass runs it.
     struct StyleChain
     {
         int style;
         bool inLanes;
         K::Chain chain;
-        int stageStyle;
     };
     constexpr StyleChain styleChains[] {
-        { FilterEnums::svf,  true, K::Chain::svf,    Filter::svfStyle },
-        { FilterEnums::milk, true, K::Chain::ladder, Filter::ladderStyle },
-        { FilterEnums::acid, true, K::Chain::diode,  Filter::diodeStyle },
+        { FilterEnums::svf,  true, K::Chain::svf },
+        { FilterEnums::milk, true, K::Chain::ladder },
+        { FilterEnums::acid, true, K::Chain::diode },
     };
-    static_assert (std::size (styleChains) == Filter::numStyles, "each filter style needs its row here");
+    static_assert (std::size (styleChains) == FilterEnums::numFilterStyles, "each filter style needs its row here");
 
     constexpr bool rowsInStyleOrder() noexcept
     {
@@ -113,7 +111,7 @@ namespace
     {
         const auto& slopes = *job.lowPass;
         const auto& highPass = *job.highPass;
-        if (highPass.style != Filter::svfStyle)
+        if (highPass.style != FilterEnums::svf)
             return false;
 
         shape.highPassOnePole = highPass.onePole;
@@ -132,7 +130,7 @@ namespace
         for (int n = 0; n < shape.stages; ++n)
         {
             const auto& stage = slopes.stage (n);
-            if (stage.style != styleChain.stageStyle)
+            if (stage.style != styleChain.style)
                 return false;
             shape.onePole[n] = shape.chain == K::Chain::svf && stage.onePole;
             shape.svfOutput[n] = shape.onePole[n] ? 0 : outputCode (stage.svfOutput);
@@ -384,7 +382,7 @@ namespace
 
     bool takesSvfUpdate (const Filter& filter) noexcept
     {
-        return filter.style == Filter::svfStyle && ! filter.onePole;
+        return filter.style == FilterEnums::svf && ! filter.onePole;
     }
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the

@@ -11,9 +11,11 @@ namespace FilterEnums
     enum FilterStyle : std::int32_t
     {
         svf = 0,
-        milk,
-        acid
+        milk,   // the four-pole ladder, FilterLadder
+        acid    // the diode ladder, FilterDiodeLadder
     };
+
+    constexpr int numFilterStyles = acid + 1;
 }
 
 namespace LfoEnums

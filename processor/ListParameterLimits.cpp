@@ -24,7 +24,7 @@ K3_LIST_TIE (osc2Waveform,    (int) std::size (XR_WTOsc))
 K3_LIST_TIE (subWaveform,     (int) std::size (XR_WTSubOsc))
 K3_LIST_TIE (noiseType,       SynthVoice::numNoiseTypes)
 K3_LIST_TIE (oscCombo,        SynthVoice::numCombineModes)
-K3_LIST_TIE (filterLpStyle,   Filter::numStyles)
+K3_LIST_TIE (filterLpStyle,   FilterEnums::numFilterStyles)
 K3_LIST_TIE (filterSvSlope,   FilterSlopes::numSvSlopes)
 K3_LIST_TIE (filterMilkSlope, FilterSlopes::numLadderSlopes)
 K3_LIST_TIE (filterAcidSlope, FilterSlopes::numLadderSlopes)
@@ -52,6 +52,5 @@ K3_LIST_TIE (noteSeqScale,    SynthVoice::numScales)
 static_assert (LfoEnums::meltDepth + 1 == SynthVoice::numLfoTargets);
 static_assert (ModEnvEnums::meltDepth + 1 == SynthVoice::numEnvelopeTargets);
 static_assert (HfoEnums::subPitch + 1 == SynthVoice::numHfoTargets);
-static_assert (FilterEnums::acid + 1 == Filter::numStyles);
 
 #undef K3_LIST_TIE

@@ -169,7 +169,7 @@ namespace
 
     const std::vector<ChainSetUp>& setUps()
     {
-        constexpr int styles = Filter::numStyles + 1;
+        constexpr int styles = FilterEnums::numFilterStyles + 1;
         static const std::vector<std::string> names = []
         {
             std::vector<std::string> n;
@@ -178,7 +178,7 @@ namespace
                 {
                     char text[160];
                     std::snprintf (text, sizeof text, "style %d%s, slopes %d/%d/%d, resonance %g, separation %g, drive %g%s%s",
-                                   style, style == Filter::numStyles ? " (unknown)" : "", s.svSlope, s.milkSlope,
+                                   style, style == FilterEnums::numFilterStyles ? " (unknown)" : "", s.svSlope, s.milkSlope,
                                    s.acidSlope, s.resonance, s.separation, s.drive, s.hpFollow ? ", hp follows" : "",
                                    s.postGain ? ", post gain" : "");
                     n.push_back (text);

@@ -83,7 +83,7 @@ TEST (FilterSlopes, ConfigureGivesLeftOutStagesAFreshFiltersResonance)
 // Silence stays silence and a loud input stays finite through every style and slope.
 TEST (FilterSlopes, EveryStyleAndSlopeStaysFinite)
 {
-    for (int style = 0; style < Filter::numStyles; ++style)
+    for (int style = 0; style < FilterEnums::numFilterStyles; ++style)
         for (int slope = 0; slope < FilterSlopes::numSvSlopes; ++slope)
         {
             SCOPED_TRACE ("style " + std::to_string (style) + " slope " + std::to_string (slope));

@@ -23,12 +23,12 @@ namespace
         int svfOutput;
     };
 
-    const Mode svfLowPass  { "svf low-pass",  Filter::svfStyle,    false, Filter::lowPassOutput };
-    const Mode svfBandPass { "svf band-pass", Filter::svfStyle,    false, Filter::bandPassOutput };
-    const Mode svfHighPass { "svf high-pass", Filter::svfStyle,    false, Filter::highPassOutput };
-    const Mode onePole     { "one-pole",      Filter::svfStyle,    true,  Filter::lowPassOutput };
-    const Mode ladder      { "ladder",        Filter::ladderStyle, false, Filter::lowPassOutput };
-    const Mode diode       { "diode ladder",  Filter::diodeStyle,  false, Filter::lowPassOutput };
+    const Mode svfLowPass  { "svf low-pass",  FilterEnums::svf,    false, Filter::lowPassOutput };
+    const Mode svfBandPass { "svf band-pass", FilterEnums::svf,    false, Filter::bandPassOutput };
+    const Mode svfHighPass { "svf high-pass", FilterEnums::svf,    false, Filter::highPassOutput };
+    const Mode onePole     { "one-pole",      FilterEnums::svf,    true,  Filter::lowPassOutput };
+    const Mode ladder      { "ladder",        FilterEnums::milk, false, Filter::lowPassOutput };
+    const Mode diode       { "diode ladder",  FilterEnums::acid,  false, Filter::lowPassOutput };
 
     const Mode allModes[] = { svfLowPass, svfBandPass, svfHighPass, onePole, ladder, diode };
 
@@ -84,9 +84,9 @@ namespace
 
     float storedCutoff (const Filter& filter, const Mode& mode)
     {
-        if (mode.style == Filter::ladderStyle)
+        if (mode.style == FilterEnums::milk)
             return filter.ladder.cutoff;
-        if (mode.style == Filter::diodeStyle)
+        if (mode.style == FilterEnums::acid)
             return filter.diode.cutoff;
         return mode.onePole ? (float) filter.onePoleStage.cutoff : filter.cutoff;
     }
@@ -246,7 +246,7 @@ TEST (Filter, SetFreqChangesOnlyTheCurrentStyle)
     EXPECT_FLOAT_EQ (filter.diode.cutoff, 1000.0f);
     EXPECT_DOUBLE_EQ (filter.onePoleStage.cutoff, 0.45 * rate44);
 
-    filter.style = Filter::svfStyle;
+    filter.style = FilterEnums::svf;
     filter.onePole = true;
     filter.setFreq (500.0f);
     EXPECT_DOUBLE_EQ (filter.onePoleStage.cutoff, 500.0);
@@ -310,7 +310,7 @@ TEST (Filter, ClearZeroesStateButTheOnePoleStageDecaysOn)
         feedNoise (filter, 1000);
 
         // Run every design once so that each one holds a state, then go back to the mode.
-        for (int style : { Filter::svfStyle, Filter::ladderStyle, Filter::diodeStyle })
+        for (int style : { FilterEnums::svf, FilterEnums::milk, FilterEnums::acid })
         {
             filter.style = style;
             filter.onePole = false;
@@ -382,7 +382,7 @@ TEST (Filter, PrepareClearsEveryStateAndSetsCoefficients)
 TEST (Filter, FreshLadderIsSilentUntilItsFirstCutoff)
 {
     Filter filter;
-    filter.style = Filter::ladderStyle;
+    filter.style = FilterEnums::milk;
     filter.prepareFilter (rate44, 512);
     filter.setResonance (2.0f);
     filter.setDrive (3.0f);
@@ -451,7 +451,7 @@ TEST (Filter, StateVariableSettlesOnDc)
 TEST (Filter, ResonanceAndDriveReachEveryDesign)
 {
     auto filter = makeFilter (ladder, 2000.0f, 1.0f);
-    filter.style = Filter::diodeStyle;
+    filter.style = FilterEnums::acid;
     filter.setResonance (2.5f);
     filter.setDrive (3.5f);
 
@@ -493,7 +493,7 @@ TEST (Filter, StyleSwitchKeepsStatesAndUnknownStylePassesThrough)
     for (float x : { 0.25f, -3.0f, 1.0e5f })
         EXPECT_EQ (filter.process (x), x);
 
-    filter.style = Filter::svfStyle;
+    filter.style = FilterEnums::svf;
     feedNoise (filter, 500);
     for (size_t i = 0; i < ladderStates.size(); ++i)
         EXPECT_EQ (filter.ladder.stages[i].state, ladderStates[i].state);
