@@ -52,7 +52,9 @@ unset KELVOR3_SIMD
 
 # Standard MIDI files, format 0, 480 ticks per quarter at 120 bpm (960 ticks a second).
 # held.mid: sixteen notes (36, 39, ... 81, velocity 100) from 0.1 s, held for 8 s (a play mode
-# change stops the notes of the first block, so the notes wait a little). idle.mid: no notes.
+# change stops the notes of the first block, so the notes wait a little). idle.mid: no notes, only
+# a note-off at 0 for a note that never sounded (the render tool refuses a file with no channel
+# message at all).
 smf() {  # $1 file, $2 track bytes as \x escapes, $3 track length
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00%b%b' "$(printf '\\x%02x' "$3")" "$2" > "$1"
 }
@@ -63,7 +65,7 @@ for i in $(seq 0 15); do
     [ "$i" -eq 0 ] && offs+="\\xbc\\x00\\x80${note}\\x00" || offs+="\\x00\\x80${note}\\x00"
 done
 smf "$work/held.mid" "${ons}${offs}\\x00\\xff\\x2f\\x00" 133
-smf "$work/idle.mid" "\\x00\\xff\\x2f\\x00" 4
+smf "$work/idle.mid" "\\x00\\x80\\x3c\\x00\\x00\\xff\\x2f\\x00" 8
 
 # Kelvor3's default patch plays mono: it is played in poly, like the peers, so 16 voices sound.
 "$bench" --write-default-state="$work/default.kvl"
