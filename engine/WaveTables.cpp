@@ -1,8 +1,13 @@
 #include "engine/WaveTables.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "engine/WaveTableRecipes.h"
 #include "platform/Platform.h"
@@ -30,7 +35,7 @@ namespace
     }
 
     // Row r is row r-1 plus harmonic r+1; each position keeps its running sum in double.
-    void fillRows (float* table)
+    void fillRows (float* table, const float* levels)
     {
         double sums[sineTableSize] = {};
         float harmonicSamples[sineTableSize];
@@ -38,7 +43,7 @@ namespace
         for (int r = 0; r < waveTableRows; ++r)
         {
             const int harmonic = r + 1;
-            const float level = Master_Levels[r];
+            const float level = levels[r];
 
             // Harmonic 1 reads the closing entry at position 2048; the others wrap to entry 0.
             const int mask = harmonic == 1 ? ~0 : waveTableCycle - 1;
@@ -54,12 +59,65 @@ namespace
         }
     }
 
+    // Tables start on a huge page, so that all but their last 16 kB can be huge pages: that
+    // spares the first writes a fault per 4 kB, which cost more than the rows themselves.
+    constexpr auto tableAlignment = (std::align_val_t) platform::hugePageBytes;
+    constexpr auto tableBytes = sizeof (float) * (size_t) waveTableFloats;
+
+    // An empty table for the slot; nullptr when the memory cannot be had.
+    float* allocateTable (int slot)
+    {
+        auto* table = static_cast<float*> (::operator new[] (tableBytes, tableAlignment, std::nothrow));
+        if (table != nullptr)
+            platform::preferHugePages (table, tableBytes);
+        Waveforms_WaveTables[slot] = table;
+        return table;
+    }
+
+    // Runs job (i) once for every table i, on worker threads and the calling one, each taking
+    // the next table from a shared counter; returns when every job is done and every worker has
+    // ended. A worker that cannot be started leaves its share to the others. Threads start in
+    // their creator's floating-point environment, so the workers give the caller's results.
+    template <typename Job>
+    void runForEveryTable (const Job& job)
+    {
+        constexpr int count = waveRecipeCount;
+        std::atomic<int> next { 0 };
+        const auto work = [&] {
+            for (int i = next.fetch_add (1, std::memory_order_relaxed); i < count; i = next.fetch_add (1, std::memory_order_relaxed))
+                job (i);
+        };
+
+        std::array<std::thread, count - 1> workers;   // the caller is one more
+        const int workerCount = std::min (platform::usableCoreCount(), count) - 1;
+        for (int w = 0; w < workerCount; ++w)
+        {
+            try
+            {
+                workers[(size_t) w] = std::thread (work);
+            }
+            catch (const std::exception&)
+            {
+                break;
+            }
+        }
+
+        work();
+        for (auto& worker : workers)
+            if (worker.joinable())
+                worker.join();
+    }
+
+    // The faded and scaled levels of every recipe, in build order. Touched only by the build,
+    // under the lifecycle lock.
+    float recipeLevels[waveRecipeCount][waveTableRows];
+
     void freeBuiltTables()
     {
         for (int slot = 1; slot < waveTableSlotCount; ++slot)
         {
             if (slot != pulseSlot)   // shares slot 1's table
-                delete[] Waveforms_WaveTables[slot];
+                ::operator delete[] (Waveforms_WaveTables[slot], tableAlignment);
             Waveforms_WaveTables[slot] = nullptr;
         }
     }
@@ -71,14 +129,21 @@ namespace
         computeSineTable();
         Waveforms_WaveTables[sineSlot] = Osc_SinTab;
 
-        for (const auto& recipe : waveRecipes)
+        // The levels go in order (two recipes start from what the one before left) and cost
+        // little; the rows are most of the work, and the tables are independent of each other.
+        float* tables[waveRecipeCount];
+        for (int i = 0; i < waveRecipeCount; ++i)
         {
-            fillRecipeLevels (recipe);
-            if (! XR_Create_WaveTable (recipe.slot))
+            fillRecipeLevels (waveRecipes[i]);
+            fadeAndScaleMasterLevels();
+            std::copy (std::begin (Master_Levels), std::end (Master_Levels), recipeLevels[i]);
+            tables[i] = allocateTable (waveRecipes[i].slot);
+            if (tables[i] == nullptr)
                 return false;
-            if (recipe.slot == 1)
-                Waveforms_WaveTables[pulseSlot] = Waveforms_WaveTables[1];
         }
+        Waveforms_WaveTables[pulseSlot] = Waveforms_WaveTables[1];
+
+        runForEveryTable ([&] (int i) { fillRows (tables[i], recipeLevels[i]); });
         return true;
     }
 }
@@ -105,14 +170,12 @@ bool XR_Create_WaveTable (int slot)
     if (slot <= sineSlot || slot >= waveTableSlotCount || slot == pulseSlot)
         return false;
 
-    auto* table = new (std::nothrow) float[waveTableFloats];
+    auto* table = allocateTable (slot);
     if (table == nullptr)
         return false;
 
-    platform::preferHugePages (table, sizeof (float) * (size_t) waveTableFloats);
-    Waveforms_WaveTables[slot] = table;
     fadeAndScaleMasterLevels();
-    fillRows (table);
+    fillRows (table, Master_Levels);
     return true;
 }
 

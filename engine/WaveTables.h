@@ -39,7 +39,8 @@ inline constexpr int XR_WTOsc[24] = { 0, 4, 25, 2, 5, 6, 7, 8, 9, 10, 11, 12,
 // Sub oscillator waveform list position -> slot.
 inline constexpr int XR_WTSubOsc[4] = { 0, 3, 2, 24 };
 
-// Counts the calling instance in; the first one builds every table (later ones wait for it).
+// Counts the calling instance in; the first one builds every table (later ones wait for it),
+// sharing the tables out among threads of its own that have all ended when it returns.
 // When memory for a table cannot be had, no table is kept and every slot plays the sine.
 void XR_BuildWaveTables();
 

@@ -10,16 +10,18 @@
 #include <unistd.h>
 
 #if JUCE_LINUX
+ #include <sched.h>
  #include <sys/mman.h>
 #endif
+#include <thread>
 
 namespace platform
 {
     void preferHugePages (void* block, size_t bytes) noexcept
     {
        #if JUCE_LINUX && defined (MADV_HUGEPAGE)
-        // Only whole 2 MB pages inside the block can be huge.
-        constexpr uintptr_t hugePage = (uintptr_t) 2 << 20;
+        // Only whole huge pages inside the block can be huge.
+        constexpr auto hugePage = (uintptr_t) hugePageBytes;
         const auto start = ((uintptr_t) block + hugePage - 1) & ~(hugePage - 1);
         const auto end = ((uintptr_t) block + bytes) & ~(hugePage - 1);
         if (end > start)
@@ -27,6 +29,17 @@ namespace platform
        #else
         juce::ignoreUnused (block, bytes);
        #endif
+    }
+
+    int usableCoreCount() noexcept
+    {
+        int count = (int) std::thread::hardware_concurrency();
+       #if JUCE_LINUX
+        cpu_set_t allowed;
+        if (sched_getaffinity (0, sizeof allowed, &allowed) == 0 && CPU_COUNT (&allowed) > 0)
+            count = count > 0 ? std::min (count, CPU_COUNT (&allowed)) : CPU_COUNT (&allowed);
+       #endif
+        return std::max (count, 1);
     }
 
     void makeResident (void* block, size_t bytes) noexcept

@@ -71,6 +71,14 @@ namespace platform
        #endif
     }
 
+    // How many threads can run at once for this process: the hardware's count, capped by the
+    // cores it may run on where the system restricts them (taskset, cgroup sets); at least 1.
+    int usableCoreCount() noexcept;
+
+    // The size of a huge page (x86-64, AArch64 with 4 kB pages). A large block aligned to it can
+    // be backed by huge pages from its first byte to its last whole huge page.
+    constexpr size_t hugePageBytes = (size_t) 2 << 20;
+
     // Asks the system to back a large block that is about to be written with huge pages, which
     // spares most of its page faults; a hint that may be ignored.
     void preferHugePages (void* block, size_t bytes) noexcept;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,20 +16,20 @@
 #include "processor/PluginProcessor.h"
 
 // Lets a test make the table allocations fail. Only the table builder allocates blocks of
-// exactly this size with the nothrow form.
+// exactly this size with the aligned nothrow form.
 namespace
 {
     int tableAllocationsBeforeFailure = -1;   // -1: never fail
 }
 
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     if (size == sizeof (float) * (std::size_t) waveTableFloats && tableAllocationsBeforeFailure >= 0)
         if (tableAllocationsBeforeFailure-- == 0)
             return nullptr;
     try
     {
-        return ::operator new[] (size);
+        return ::operator new[] (size, alignment);
     }
     catch (...)
     {
@@ -286,6 +287,43 @@ TEST (WaveTables, SawRowsHoldTheirHarmonics)
     EXPECT_NEAR (harmonicAmplitude (row46, 48), 0.0, 1e-6);
     for (int j = 0; j < sineTableSize; ++j)
         ASSERT_FLOAT_EQ (tableRow (4, 0)[j], (float) (first * 2) * Osc_SinTab[j]) << j;
+}
+
+// The build shares the tables out among threads; each must come out as if the calling thread
+// had built them one by one in order, in whatever rounding the caller set (a host's thread may
+// not round to nearest). The one-by-one copies go into the empty slots 26 to 49, which the
+// release frees with the rest.
+TEST (WaveTables, TheBuildEqualsTablesMadeOneByOneInOrderOnTheCallingThread)
+{
+    dropAllHolds();
+    ASSERT_EQ (WaveTablesFlag.load(), 0) << "another test keeps a processor alive";
+
+    struct RoundingGuard
+    {
+        ~RoundingGuard() { std::fesetround (FE_TONEAREST); }
+    } guard;
+
+    for (const int rounding : { FE_TONEAREST, FE_UPWARD })
+    {
+        SCOPED_TRACE (rounding == FE_UPWARD ? "rounding upward" : "rounding to nearest");
+        ASSERT_EQ (std::fesetround (rounding), 0);
+        XR_BuildWaveTables();
+        ASSERT_EQ (WaveTablesGen.load(), 2);
+
+        int copySlot = 26;
+        for (const auto& recipe : waveRecipes)
+        {
+            fillRecipeLevels (recipe);
+            ASSERT_TRUE (XR_Create_WaveTable (copySlot));
+            for (int r = 0; r < waveTableRows; ++r)
+                ASSERT_EQ (std::memcmp (tableRow (recipe.slot, r), tableRow (copySlot, r), sizeof (float) * sineTableSize), 0)
+                    << "slot " << recipe.slot << " row " << r;
+            ++copySlot;
+        }
+
+        XR_ReleaseWaveTables();
+        expectNoBuiltTables();
+    }
 }
 
 // Sharing and freeing -------------------------------------------------------------------------
