@@ -115,7 +115,9 @@ namespace
     }
 }
 
-// The first instance in a process builds the wavetables.
+// The first instance in a process builds the wavetables: the time until it is ready (wall
+// clock; "CPU" counts every thread of the process). One construction per run, so that run alone
+// (--benchmark_filter=ConstructFirst) it is the process's first instance, as a host's is.
 static void BM_ConstructFirstProcessor (benchmark::State& state)
 {
     if (WaveTablesFlag.load() != 0)
@@ -127,9 +129,13 @@ static void BM_ConstructFirstProcessor (benchmark::State& state)
     {
         auto processor = std::make_unique<Kelvor3AudioProcessor>();
         benchmark::DoNotOptimize (processor.get());
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK (BM_ConstructFirstProcessor)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_ConstructFirstProcessor)->Unit (benchmark::kMillisecond)->Iterations (1)
+    ->UseRealTime()->MeasureProcessCPUTime();
 
 // Keeps one instance alive so the process-wide wavetables are built once and the benchmark
 // measures what every later instance costs.

@@ -3,7 +3,9 @@
 #include "engine/WaveTables.h"
 #include "engine/Waveform.h"
 
-// The whole build as the first instance's constructor runs it, freeing included.
+// The whole build as the first instance's constructor runs it (the freeing is not timed): wall
+// clock, and in "CPU" the time of every thread of the process. The tables come from fresh pages
+// each time, since the freeing hands them back to the system.
 static void BM_BuildWaveTables (benchmark::State& state)
 {
     if (WaveTablesFlag.load() != 0)
@@ -15,10 +17,12 @@ static void BM_BuildWaveTables (benchmark::State& state)
     {
         XR_BuildWaveTables();
         benchmark::DoNotOptimize (Waveforms_WaveTables[24]);
+        state.PauseTiming();
         XR_ReleaseWaveTables();
+        state.ResumeTiming();
     }
 }
-BENCHMARK (BM_BuildWaveTables)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_BuildWaveTables)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime()->MeasureProcessCPUTime();
 
 // One sample of a slot at a gliding pitch (the row changes as it goes). Argument: slot.
 static void BM_WaveTableOSC (benchmark::State& state)
