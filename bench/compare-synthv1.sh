@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Side by side: renders the same MIDI through Kelvor3's LV2 and through two peers, Debian's
-# synthv1 and zynaddsubfx LV2s (all hosted by kelvor3-render, 48 kHz, 256-sample blocks), and
-# prints the CPU each took, the ratios against both peers, the cost per voice-sample and how a
-# second instance prepares. Kelvor3 plays once per filter-pass target, forced through
-# KELVOR3_SIMD. Installs synthv1-lv2, zynaddsubfx-lv2 and lilv-utils when missing.
+# Side by side: renders the same MIDI through Kelvor3's LV2 and through three peers, Debian's
+# synthv1, zynaddsubfx and yoshimi LV2s (all hosted by kelvor3-render, 48 kHz, 256-sample
+# blocks), and prints the CPU each took, the ratios against the peers, the cheapest peer, the
+# cost per voice-sample, how long the first instance takes to be ready and how a second
+# instance prepares. Kelvor3 plays once per filter-pass target, forced through KELVOR3_SIMD.
+# Installs synthv1-lv2, zynaddsubfx-lv2, yoshimi and lilv-utils when missing.
 #
 #   bench/compare-synthv1.sh [BUILD_DIR] [RUNS]
 #
@@ -23,7 +24,7 @@ for needed in "$render" "$kelvor_lv2" "$bench"; do
 done
 
 missing=()
-for p in synthv1-lv2 zynaddsubfx-lv2 lilv-utils; do
+for p in synthv1-lv2 zynaddsubfx-lv2 yoshimi lilv-utils; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -33,11 +34,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The peers' URIs; zynaddsubfx's bundle also holds its effects, whose URIs carry a '/fx#'.
+# The peers' URIs; zynaddsubfx's bundle also holds its effects, whose URIs carry a '/fx#', and
+# yoshimi's a multi-part variant ('_multi') beside its plain one.
 synthv1="$(lv2ls 2>/dev/null | grep -m1 -i 'synthv1' || true)"
 zynaddsubfx="$(lv2ls 2>/dev/null | grep -i 'zynaddsubfx' | grep -v -m1 '/fx#' || true)"
+yoshimi="$(lv2ls 2>/dev/null | grep -i 'yoshimi' | grep -v -m1 '_multi' || true)"
 [ -n "$synthv1" ] || { echo "synthv1's LV2 plug-in was not found" >&2; exit 2; }
 [ -n "$zynaddsubfx" ] || { echo "zynaddsubfx's LV2 plug-in was not found" >&2; exit 2; }
+# yoshimi is a peer when it can be had and hosted; else its rows are left out, with the reason.
+yoshimi_left_out=""
+[ -n "$yoshimi" ] || yoshimi_left_out="its LV2 plug-in was not found (Debian package yoshimi)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -78,14 +84,18 @@ grep -qw sse4_1 /proc/cpuinfo && available[sse4.1]=1
 grep -qw avx2 /proc/cpuinfo && available[avx2]=1
 
 # The cases, in the order every round runs them:
-#   case  plug-in (synthv1, zynaddsubfx, kelvor3 or prepare)  notes (held or idle)  state  target
-# "prepare" is the benchmark program's second-instance prepare and resident growth (anonymous
-# memory, after the first instance has played).
+#   case  plug-in (synthv1, zynaddsubfx, yoshimi, kelvor3, first or prepare)  notes (held or
+#   idle)  state  target
+# "first" is the benchmark program's first instance, built in a fresh process; "prepare" its
+# second-instance prepare and resident growth (anonymous memory, after the first instance has
+# played).
 cases=(
     "synthv1          synthv1      held  -        -"
     "synthv1-idle     synthv1      idle  -        -"
     "zynaddsubfx      zynaddsubfx  held  -        -"
     "zynaddsubfx-idle zynaddsubfx  idle  -        -"
+    "yoshimi          yoshimi      held  -        -"
+    "yoshimi-idle     yoshimi      idle  -        -"
     "default/scalar   kelvor3      held  default  scalar"
     "default/sse4.1   kelvor3      held  default  sse4.1"
     "default/avx2     kelvor3      held  default  avx2"
@@ -95,23 +105,26 @@ cases=(
     "idle/scalar      kelvor3      idle  default  scalar"
     "idle/sse4.1      kelvor3      idle  default  sse4.1"
     "idle/avx2        kelvor3      idle  default  avx2"
+    "first            first        -     -        -"
     "prepare          prepare      -     -        -"
 )
 
 declare -A cpu peak
-prepare_ms="" prepare_mb="" idle_mb="" echo_mb=""
+prepare_ms="" prepare_mb="" idle_mb="" echo_mb="" first_ms="" first_cpu_ms=""
 
 # Smaller of two numbers, the first possibly empty.
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
 
 # One render; keeps the case's smallest CPU seconds and its peak. The render's own log (peers
-# print a lot to the terminal) stays in the work folder unless the render fails.
+# print a lot to the terminal) stays in the work folder unless the render fails. A failed render
+# of yoshimi leaves yoshimi out with its last line as the reason; any other stops the script.
 render_case() {  # case plug-in notes state target
     local name="$1" plugin notes="$3" state="$4" target="$5" tail=2 options=()
     case "$2" in
         synthv1) plugin="$synthv1" ;;
         zynaddsubfx) plugin="$zynaddsubfx" ;;
+        yoshimi) plugin="$yoshimi" ;;
         kelvor3) plugin="$kelvor_lv2"; options=(--state "$work/$state.kvl") ;;
     esac
     [ "$notes" = idle ] && tail=10
@@ -120,6 +133,11 @@ render_case() {  # case plug-in notes state target
     [ "$target" != - ] && environment=("KELVOR3_SIMD=$target")
     if ! env "${environment[@]}" "$render" --plugin "$plugin" --midi "$work/$notes.mid" --tail "$tail" --bits 32 \
              -o "$work/out.wav" "${options[@]}" > "$log" 2>&1; then
+        if [ "$2" = yoshimi ]; then
+            yoshimi_left_out="kelvor3-render could not play it: $(tail -n 1 "$log")"
+            unset "cpu[yoshimi]" "cpu[yoshimi-idle]"
+            return
+        fi
         echo "render of $name failed:" >&2
         tail -n 5 "$log" >&2
         exit 1
@@ -137,6 +155,24 @@ bench_value() {
     ' FS=': ' "$1")"
     [ -n "$value" ] || { echo "kelvor3_bench gave no \"$3\" for $2" >&2; exit 1; }
     echo "$value"
+}
+
+# A benchmark's time in milliseconds: file, benchmark name prefix, field (real_time or cpu_time).
+bench_ms() {
+    awk -v t="$(bench_value "$1" "$2" "$3")" -v u="$(bench_value "$1" "$2" time_unit)" \
+        'BEGIN { f["ns"] = 1e-6; f["us"] = 1e-3; f["ms"] = 1; f["s"] = 1e3; printf "%.1f", t * f[u] }'
+}
+
+# The first instance in a fresh process: wall-clock time until it is constructed with its tables
+# built (the smallest), and the CPU of every thread of the process meanwhile (of the same run).
+first_case() {
+    local json="$work/first.json" ms
+    "$bench" --benchmark_filter='^BM_ConstructFirstProcessor/' --benchmark_format=json > "$json" 2> "$work/bench.log"
+    ms="$(bench_ms "$json" BM_ConstructFirstProcessor real_time)"
+    if [ "$(smaller "$first_ms" "$ms")" = "$ms" ]; then
+        first_ms="$ms"
+        first_cpu_ms="$(bench_ms "$json" BM_ConstructFirstProcessor cpu_time)"
+    fi
 }
 
 # The second instance's prepare time (CPU ms, the smallest) and resident growth (MB, the largest)
@@ -157,6 +193,7 @@ prepare_case() {
 
 echo "synthv1: $synthv1"
 echo "zynaddsubfx: $zynaddsubfx"
+echo "yoshimi: ${yoshimi:-none}"
 echo "Kelvor3: $kelvor_lv2"
 echo "10 s of audio at 48 kHz, 256-sample blocks, 16 held notes; CPU seconds, best of $runs interleaved rounds"
 # CPU time grows when the other cores are busy (shared caches, clock): the load tells how much to trust it.
@@ -168,6 +205,10 @@ for round in $(seq "$runs"); do
         read -r name plugin notes state target <<< "$row"
         if [ "$plugin" = prepare ]; then
             prepare_case
+        elif [ "$plugin" = first ]; then
+            first_case
+        elif [ "$plugin" = yoshimi ] && [ -n "$yoshimi_left_out" ]; then
+            :
         elif [ "$target" = - ] || [ "${available[$target]}" = 1 ]; then
             render_case "$name" "$plugin" "$notes" "$state" "$target"
         fi
@@ -182,27 +223,43 @@ percent() { awk -v a="$1" 'BEGIN { printf "%.3f %%", a / 10 * 100 }'; }
 per_voice_sample() { awk -v a="$1" 'BEGIN { printf "%.1f", a / (16 * 480000) * 1e9 }'; }
 
 echo
-printf '%-22s %8s %10s %10s %14s %10s\n' "case" "CPU s" "core" "x synthv1" "x zynaddsubfx" "peak dBFS"
+row_format='%-22s %8s %10s %10s %14s %10s %10s\n'
+printf "$row_format" "case" "CPU s" "core" "x synthv1" "x zynaddsubfx" "x yoshimi" "peak dBFS"
 for row in "${cases[@]}"; do
     read -r name plugin notes state target <<< "$row"
-    [ "$plugin" = prepare ] && continue
+    [ "$plugin" = prepare ] || [ "$plugin" = first ] && continue
+    [ "$plugin" = yoshimi ] && [ -n "$yoshimi_left_out" ] && continue
     label="$name"
     [ "$plugin" = kelvor3 ] && label="Kelvor3 $name"
     [ "$plugin" != kelvor3 ] && [ "$notes" = held ] && label="$name default"
     if [ -z "${cpu[$name]:-}" ]; then
-        printf '%-22s %8s %10s %10s %14s %10s\n' "$label" "n/a" "" "" "" "(no $target)"
+        printf "$row_format" "$label" "n/a" "" "" "" "" "(no $target)"
         continue
     fi
     suffix=""
     [ "$notes" = idle ] && suffix="-idle"
     level="${peak[$name]}"
     [ "$notes" = held ] && [ "$level" = -inf ] && level="-inf SILENT"
-    printf '%-22s %8s %10s %10s %14s %10s\n' "$label" "${cpu[$name]}" "$(percent "${cpu[$name]}")" \
+    printf "$row_format" "$label" "${cpu[$name]}" "$(percent "${cpu[$name]}")" \
         "$(ratio "${cpu[$name]}" "${cpu[synthv1$suffix]}")" "$(ratio "${cpu[$name]}" "${cpu[zynaddsubfx$suffix]}")" \
-        "$level"
+        "$(ratio "${cpu[$name]}" "${cpu[yoshimi$suffix]:-}")" "$level"
 done
 echo "ratio: CPU against the peer with the same notes (idle rows: against the peer's idle);"
 echo "peak: the held rows must sound, or their CPU means nothing."
+[ -n "$yoshimi_left_out" ] && echo "yoshimi left out: $yoshimi_left_out"
+
+# The cheapest peer with notes held: the smaller CPU of yoshimi and zynaddsubfx.
+cheapest=zynaddsubfx
+[ -n "${cpu[yoshimi]:-}" ] && [ "$(smaller "${cpu[zynaddsubfx]}" "${cpu[yoshimi]}")" = "${cpu[yoshimi]}" ] && cheapest=yoshimi
+echo
+echo "cheapest peer in this run: $cheapest (${cpu[$cheapest]} s held); Kelvor3 against it:"
+for patch in default heavy; do
+    line="  $patch:"
+    for target in "${targets[@]}"; do
+        line+=" $target $(ratio "${cpu[$patch/$target]:-}" "${cpu[$cheapest]}");"
+    done
+    echo "${line%;}"
+done
 
 echo
 echo "Kelvor3 voice-sample cost, ns (CPU s / (16 voices x 480,000 samples)):"
@@ -214,6 +271,10 @@ for patch in default heavy; do
     done
     printf '%-10s %10s %10s %10s\n' "$patch" "${figures[@]}"
 done
+
+echo
+echo "first instance ms: $first_ms (kelvor3_bench, a fresh process each round: constructed, its tables built;" \
+     "best of $runs, wall clock; CPU of all its threads $first_cpu_ms ms, $(nproc) cores usable)"
 
 kilobytes() { awk -v mb="$1" 'BEGIN { printf "%.1f kB", mb * 1000 }'; }
 echo
@@ -246,8 +307,9 @@ done
 # and echo-on seconds write only a few pages of the instance's small buffers (the pages at the
 # lines' ends also hold other members and were resident before, so a few kB below 0 means none).
 # The kernel's zeroing of the lines' pages is most of prepare's time.
-awk -v ms="$prepare_ms" -v p="$prepare_mb" -v i="$idle_mb" -v e="$echo_mb" 'BEGIN {
+awk -v ms="$prepare_ms" -v p="$prepare_mb" -v i="$idle_mb" -v e="$echo_mb" -v first="$first_ms" 'BEGIN {
     lines = 24.576
+    printf "  first instance ready < 100 ms: %s ms %s\n", first, (first + 0 < 100 ? "met" : "not met")
     printf "  prepareToPlay of a second instance < 20 ms: %s ms %s\n", ms, (ms + 0 < 20 ? "met" : "not met")
     printf "  resident growth beyond the delay lines (%.3f MB) under 64 kB: %.1f kB %s\n", \
            lines, (p - lines + i + e) * 1000, ((p - lines + i + e) * 1000 < 64 ? "met" : "not met")
