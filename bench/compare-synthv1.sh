@@ -23,16 +23,24 @@ for needed in "$render" "$kelvor_lv2" "$bench"; do
     [ -e "$needed" ] || { echo "missing $needed: run scripts/build.sh build first" >&2; exit 2; }
 done
 
-missing=()
-for p in synthv1-lv2 zynaddsubfx-lv2 yoshimi lilv-utils; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
+# Installs the Debian packages of those missing; the first argument says whether a failure stops
+# the script (yoshimi's does not: without it, its rows are left out).
+install_missing() {  # required|optional package...
+    local need="$1" missing=() p
+    shift
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    local sudo_cmd=""
     [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+    if ! { $sudo_cmd apt-get update -qq \
+           && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+        [ "$need" = optional ] || exit 1
+    fi
+}
+install_missing required synthv1-lv2 zynaddsubfx-lv2 lilv-utils
+install_missing optional yoshimi
 
 # The peers' URIs; zynaddsubfx's bundle also holds its effects, whose URIs carry a '/fx#', and
 # yoshimi's a multi-part variant ('_multi') beside its plain one.
@@ -43,7 +51,7 @@ yoshimi="$(lv2ls 2>/dev/null | grep -i 'yoshimi' | grep -v -m1 '_multi' || true)
 [ -n "$zynaddsubfx" ] || { echo "zynaddsubfx's LV2 plug-in was not found" >&2; exit 2; }
 # yoshimi is a peer when it can be had and hosted; else its rows are left out, with the reason.
 yoshimi_left_out=""
-[ -n "$yoshimi" ] || yoshimi_left_out="its LV2 plug-in was not found (Debian package yoshimi)"
+[ -n "$yoshimi" ] || yoshimi_left_out="its LV2 plug-in was not found (Debian package yoshimi, not installed or without it)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
