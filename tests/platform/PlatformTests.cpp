@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cstdlib>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -208,5 +211,39 @@ TEST (MakeResident, LaterAccessTakesNoPageFaultAndKeepsTheContents)
         EXPECT_EQ (counter.counts().pageFaults, 0);
         EXPECT_EQ (marksKept, (int) pages);
         munmap (mapping, pages * pageSize);
+    }
+}
+
+// A thread limited to fewer cores (taskset, a cgroup's set) counts only those: the table build
+// starts no more workers than can run at once.
+TEST (UsableCores, FollowTheCoresTheThreadMayRunOn)
+{
+    const int all = platform::usableCoreCount();
+    EXPECT_GE (all, 1);
+    EXPECT_LE (all, (int) std::max (1u, std::thread::hardware_concurrency()));
+
+    cpu_set_t allowed;
+    ASSERT_EQ (sched_getaffinity (0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+            cores.push_back (cpu);
+
+    for (const size_t limit : { (size_t) 1, (size_t) 2 })
+    {
+        if (cores.size() < limit)
+            continue;
+        SCOPED_TRACE (limit);
+        int counted = 0;
+        std::thread limited ([&] {
+            cpu_set_t fewer;
+            CPU_ZERO (&fewer);
+            for (size_t i = 0; i < limit; ++i)
+                CPU_SET (cores[i], &fewer);
+            if (sched_setaffinity (0, sizeof fewer, &fewer) == 0)
+                counted = platform::usableCoreCount();
+        });
+        limited.join();
+        EXPECT_EQ (counted, (int) limit);
     }
 }
