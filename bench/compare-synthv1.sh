@@ -295,9 +295,9 @@ echo "anonymous resident growth (largest of $runs): prepare $(kilobytes "$prepar
 echo
 echo "Goals:"
 goals=(
-    "default synthv1      1.0 default <= 1.0 x synthv1"
-    "heavy   synthv1      2.0 heavy <= 2.0 x synthv1"
-    "idle    synthv1-idle 2.0 idle <= 2 x synthv1's idle"
+    "default $cheapest 1.0 default <= the cheapest peer ($cheapest)"
+    "heavy   synthv1      1.2 heavy <= 1.2 x synthv1"
+    "idle    synthv1-idle 1.5 idle <= 1.5 x synthv1's idle"
 )
 for goal in "${goals[@]}"; do
     read -r prefix peer limit text <<< "$goal"
