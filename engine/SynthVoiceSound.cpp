@@ -478,12 +478,15 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     // The increments change only on update samples, and the row follows from the increment.
     const float* rows[3] {};
     bool rowChanged[3] {};   // within the run being filled
+    // The increments the rows were picked for: an unchanged increment keeps its row.
+    float pickedIncrements[3] { std::nanf (""), std::nanf (""), std::nanf ("") };
     auto pickRows = [&] () __attribute__ ((always_inline))
     {
         const float increments[3] { osc1Freq, osc2Freq, subFreq };
         for (int k = 0; k < 3; ++k)
-            if (slots[k] >= 0)
+            if (slots[k] >= 0 && ! (increments[k] == pickedIncrements[k]))
             {
+                pickedIncrements[k] = increments[k];
                 const float* row = oscillators[k]->rowFor (slots[k], increments[k]);
                 rowChanged[k] = rowChanged[k] || (rows[k] != nullptr && row != rows[k]);
                 rows[k] = row;
