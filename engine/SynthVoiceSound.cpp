@@ -171,6 +171,28 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float freque
             return 0.0f;
     }
 }
+
+void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept
+{
+    // The generator's state in registers for the run, and one loop per kind of noise.
+    auto generator = random;
+    auto draw = [&] (int selection)
+    {
+        noise.selection = selection;
+        for (int j = 0; j < count; ++j)
+            levels[j] = nextNoise (0.0f, generator) * levels[j];
+    };
+    switch (noise.selection)
+    {
+        case whiteNoise: draw (whiteNoise); break;
+        case pinkNoise:  draw (pinkNoise); break;
+        case brownNoise: draw (brownNoise); break;
+        case blueNoise:  draw (blueNoise); break;
+        default:         draw (noise.selection); break;
+    }
+    random = generator;
+}
+
 //==============================================================================
 void SynthVoice::readBlockControls()
 {
@@ -441,6 +463,12 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     const bool hpFollows = hpFollow;
     // The main pitch is read at every sample by a following high-pass and by the pitched noise.
     const bool pitchEverySample = hpFollows || (noiseOn && noiseIsPitched);
+    // Where nothing else in the loop draws (no pitched noise, which waits on the pitch, and no
+    // running LFO or HFO that draws at random), the noise of a run of reads is drawn with it:
+    // the generator gives the same values in the same order.
+    bool noiseAhead = readsInLanes && noiseOn && ! noiseIsPitched && ! (hfo.runs() && hfo.shape == HFO::random);
+    for (const auto* lfo : { &lfo1, &lfo2, &lfo3 })
+        noiseAhead = noiseAhead && ! (lfo->runs() && lfo->shape == LFO::random);
 
     // The smoothed controls and what follows from them alone: per sample while a smoother
     // ramps, else worked out once from the values they hold.
@@ -524,6 +552,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 #if defined(__x86_64__)
         readKernel (reads, readCount);
 #endif
+        if (noiseAhead)
+            drawNoiseRun (run.noiseTerm, count, random);
         int j = 0;
         for (; j + 4 <= count; j += 4)
         {
@@ -701,7 +731,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             // The noise draws first: nothing between here and where the sum takes it draws, so
             // the generator's order is kept, and fewer values live across the call.
             float n = 0.0f;
-            if (noiseOn)
+            if (noiseOn && ! noiseAhead)
             {
                 float noiseFrequency = 0.0f;  // only the pitched noise reads it
                 if (noiseIsPitched)
@@ -767,7 +797,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                 run.level[0][j] = level1;
                 run.level[1][j] = level2;
                 run.level[2][j] = level3;
-                run.noiseTerm[j] = n * level4;
+                run.noiseTerm[j] = noiseAhead ? level4 : n * level4;
                 run.threshold[j] = threshold;
                 run.gain[j] = gain;
             }
