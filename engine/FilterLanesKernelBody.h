@@ -35,19 +35,23 @@ namespace
         // ln 2 in two parts; n times the first is exact.
         const D r = (y - n * 0x1.62e42fee00000p-1) - n * 0x1.a39ef35793c76p-33;
 
-        D series = splat (1.0 / 6227020800.0);
-        series = series * r + 1.0 / 479001600.0;
-        series = series * r + 1.0 / 39916800.0;
-        series = series * r + 1.0 / 3628800.0;
-        series = series * r + 1.0 / 362880.0;
-        series = series * r + 1.0 / 40320.0;
-        series = series * r + 1.0 / 5040.0;
-        series = series * r + 1.0 / 720.0;
-        series = series * r + 1.0 / 120.0;
-        series = series * r + 1.0 / 24.0;
-        series = series * r + 1.0 / 6.0;
-        series = series * r + 0.5;
-        const D expR = 1.0 + (r + (r * r) * series);
+        // The series' terms in pairs, then pairs of pairs (Estrin's scheme): a few dependent
+        // steps instead of a chain of twelve, so that samples in a row overlap; its rounding
+        // differs from the chain's in the last bits only.
+        const D r2 = r * r;
+        const D r4 = r2 * r2;
+        const D r8 = r4 * r4;
+        const D p01 = 0.5 + r * (1.0 / 6.0);
+        const D p23 = 1.0 / 24.0 + r * (1.0 / 120.0);
+        const D p45 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+        const D p67 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+        const D p89 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+        const D p1011 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+        const D q0 = p01 + r2 * p23;
+        const D q1 = p45 + r2 * p67;
+        const D q2 = p89 + r2 * p1011;
+        const D series = (q0 + r4 * q1) + r8 * q2;
+        const D expR = 1.0 + (r + r2 * series);
 
         // Times 2^n through the exponent bits (n is 0 to 29 here, exp(r) 0.7 to 1.42).
         const L bits = bitsOf (expR), n52 = bitsOf (shifted), shift = bitsOf (shifter);
