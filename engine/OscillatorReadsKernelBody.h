@@ -21,14 +21,6 @@ namespace
         return v;
     }
 
-#if KELVOR3_LANES == 8
-    // All lanes from one row (the row changes only when the pitch does): the hardware gather.
-    inline F gather (const float* row, I index, int offset)
-    {
-        return (F) _mm256_i32gather_ps (row + offset, (__m256i) index, 4);
-    }
-#endif
-
     // row[i] + fraction * (row[i + 1] - row[i]) at i = (int) position.
     template <typename Rows>
     inline F interpolate (Rows rows, I whole, F fraction)
@@ -36,6 +28,23 @@ namespace
         const F here = gather (rows, whole, 0);
         return here + fraction * (gather (rows, whole, 1) - here);
     }
+
+#if KELVOR3_LANES == 8
+    // All lanes from one row (the row changes only when the pitch does): the hardware gather,
+    // each lane's two neighbours as one 64-bit element, so two gathers of four elements rather
+    // than two of eight.
+    inline F interpolate (const float* row, I whole, F fraction)
+    {
+        const __m256i pairsLow = _mm256_i32gather_epi64 ((const long long*) row, _mm256_castsi256_si128 ((__m256i) whole), 4);
+        const __m256i pairsHigh = _mm256_i32gather_epi64 ((const long long*) row, _mm256_extracti128_si256 ((__m256i) whole, 1), 4);
+        // Lanes 0, 1, 4, 5 | 2, 3, 6, 7 after the shuffles; the permute puts them in order.
+        const __m256 heres = _mm256_shuffle_ps ((__m256) pairsLow, (__m256) pairsHigh, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 nexts = _mm256_shuffle_ps ((__m256) pairsLow, (__m256) pairsHigh, _MM_SHUFFLE (3, 1, 3, 1));
+        const F here = (F) _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (heres), _MM_SHUFFLE (3, 1, 2, 0)));
+        const F next = (F) _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (nexts), _MM_SHUFFLE (3, 1, 2, 0)));
+        return here + fraction * (next - here);
+    }
+#endif
 
     template <typename Rows>
     inline F readAt (Rows rows, F x, const float* pulseOffset)
