@@ -396,15 +396,22 @@ namespace
 #endif
     }
 
+    // The samples of a chunk that go a square at a time: its whole squares where every lane has
+    // the whole chunk, else none.
+    inline int squareSamples (const int* lengths, int begin, int count)
+    {
+        for (int l = 0; l < lanes; ++l)
+            if (lengths[l] - begin < count)
+                return 0;
+        return count / lanes * lanes;
+    }
+
     // Lane by lane into [i * lanes + l]; zeros past a lane's length. Where every lane has the
     // whole chunk, a square of samples at a time.
     void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
     {
-        int whole = count;
-        for (int l = 0; l < lanes; ++l)
-            whole = lengths[l] - begin < whole ? 0 : whole;
-        int done = 0;
-        for (; done + lanes <= whole; done += lanes)
+        const int squares = squareSamples (lengths, begin, count);
+        for (int done = 0; done < squares; done += lanes)
         {
             F square[lanes];
             for (int l = 0; l < lanes; ++l)
@@ -416,7 +423,7 @@ namespace
         for (int l = 0; l < lanes; ++l)
         {
             const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            int i = done;
+            int i = squares;
             for (; i < available; ++i)
                 into[i * lanes + l] = sources[l][begin + i];
             for (; i < count; ++i)
@@ -426,11 +433,8 @@ namespace
 
     void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
     {
-        int whole = count;
-        for (int l = 0; l < lanes; ++l)
-            whole = lengths[l] - begin < whole ? 0 : whole;
-        int done = 0;
-        for (; done + lanes <= whole; done += lanes)
+        const int squares = squareSamples (lengths, begin, count);
+        for (int done = 0; done < squares; done += lanes)
         {
             F square[lanes];
             for (int k = 0; k < lanes; ++k)
@@ -442,7 +446,7 @@ namespace
         for (int l = 0; l < lanes; ++l)
         {
             const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            for (int i = done; i < available; ++i)
+            for (int i = squares; i < available; ++i)
                 destinations[l][begin + i] = from[i * lanes + l];
         }
     }
