@@ -35,19 +35,23 @@ namespace
         // ln 2 in two parts; n times the first is exact.
         const D r = (y - n * 0x1.62e42fee00000p-1) - n * 0x1.a39ef35793c76p-33;
 
-        D series = splat (1.0 / 6227020800.0);
-        series = series * r + 1.0 / 479001600.0;
-        series = series * r + 1.0 / 39916800.0;
-        series = series * r + 1.0 / 3628800.0;
-        series = series * r + 1.0 / 362880.0;
-        series = series * r + 1.0 / 40320.0;
-        series = series * r + 1.0 / 5040.0;
-        series = series * r + 1.0 / 720.0;
-        series = series * r + 1.0 / 120.0;
-        series = series * r + 1.0 / 24.0;
-        series = series * r + 1.0 / 6.0;
-        series = series * r + 0.5;
-        const D expR = 1.0 + (r + (r * r) * series);
+        // The series' terms in pairs, then pairs of pairs (Estrin's scheme): a few dependent
+        // steps instead of a chain of twelve, so that samples in a row overlap; its rounding
+        // differs from the chain's in the last bits only.
+        const D r2 = r * r;
+        const D r4 = r2 * r2;
+        const D r8 = r4 * r4;
+        const D p01 = 0.5 + r * (1.0 / 6.0);
+        const D p23 = 1.0 / 24.0 + r * (1.0 / 120.0);
+        const D p45 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+        const D p67 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+        const D p89 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+        const D p1011 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+        const D q0 = p01 + r2 * p23;
+        const D q1 = p45 + r2 * p67;
+        const D q2 = p89 + r2 * p1011;
+        const D series = (q0 + r4 * q1) + r8 * q2;
+        const D expR = 1.0 + (r + r2 * series);
 
         // Times 2^n through the exponent bits (n is 0 to 29 here, exp(r) 0.7 to 1.42).
         const L bits = bitsOf (expR), n52 = bitsOf (shifted), shift = bitsOf (shifter);
@@ -363,13 +367,63 @@ namespace
     };
 
     //==============================================================================
-    // Lane by lane into [i * lanes + l]; zeros past a lane's length.
+    // A square of lanes x lanes floats turned over: rows[l][k] becomes rows[k][l].
+    inline void transpose (F rows[lanes])
+    {
+#if KELVOR3_LANES == 8
+        __m256 t[8], u[8];
+        for (int n = 0; n < 8; n += 2)
+        {
+            t[n] = _mm256_unpacklo_ps ((__m256) rows[n], (__m256) rows[n + 1]);
+            t[n + 1] = _mm256_unpackhi_ps ((__m256) rows[n], (__m256) rows[n + 1]);
+        }
+        for (int n = 0; n < 8; n += 4)
+        {
+            u[n] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (1, 0, 1, 0));
+            u[n + 1] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (3, 2, 3, 2));
+            u[n + 2] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (1, 0, 1, 0));
+            u[n + 3] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (3, 2, 3, 2));
+        }
+        for (int n = 0; n < 4; ++n)
+        {
+            rows[n] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x20);
+            rows[n + 4] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x31);
+        }
+#else
+        __m128 r0 = (__m128) rows[0], r1 = (__m128) rows[1], r2 = (__m128) rows[2], r3 = (__m128) rows[3];
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        rows[0] = (F) r0, rows[1] = (F) r1, rows[2] = (F) r2, rows[3] = (F) r3;
+#endif
+    }
+
+    // The samples of a chunk that go a square at a time: its whole squares where every lane has
+    // the whole chunk, else none.
+    inline int squareSamples (const int* lengths, int begin, int count)
+    {
+        for (int l = 0; l < lanes; ++l)
+            if (lengths[l] - begin < count)
+                return 0;
+        return count / lanes * lanes;
+    }
+
+    // Lane by lane into [i * lanes + l]; zeros past a lane's length. Where every lane has the
+    // whole chunk, a square of samples at a time.
     void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
     {
+        const int squares = squareSamples (lengths, begin, count);
+        for (int done = 0; done < squares; done += lanes)
+        {
+            F square[lanes];
+            for (int l = 0; l < lanes; ++l)
+                square[l] = loadF (sources[l] + begin + done);
+            transpose (square);
+            for (int k = 0; k < lanes; ++k)
+                store (into + (done + k) * lanes, square[k]);
+        }
         for (int l = 0; l < lanes; ++l)
         {
             const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            int i = 0;
+            int i = squares;
             for (; i < available; ++i)
                 into[i * lanes + l] = sources[l][begin + i];
             for (; i < count; ++i)
@@ -379,10 +433,20 @@ namespace
 
     void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
     {
+        const int squares = squareSamples (lengths, begin, count);
+        for (int done = 0; done < squares; done += lanes)
+        {
+            F square[lanes];
+            for (int k = 0; k < lanes; ++k)
+                square[k] = loadF (from + (done + k) * lanes);
+            transpose (square);
+            for (int l = 0; l < lanes; ++l)
+                store (destinations[l] + begin + done, square[l]);
+        }
         for (int l = 0; l < lanes; ++l)
         {
             const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            for (int i = 0; i < available; ++i)
+            for (int i = squares; i < available; ++i)
                 destinations[l][begin + i] = from[i * lanes + l];
         }
     }

@@ -12,30 +12,56 @@ namespace
 
     constexpr int tableCycle = 2048;   // points per cycle, as waveTableCycle
 
-    // The loads, lane by lane: each sample may have its own row.
-    inline F gather (const float* const* rows, I index, int offset)
+    // row[i] + fraction * (row[i + 1] - row[i]) at i = (int) position, for each lane. Each
+    // lane's two neighbours come as one 64-bit element, split into here and next.
+#if KELVOR3_LANES == 8
+    // Elements of lanes 0-3 and 4-7: the shuffles give lanes 0, 1, 4, 5 | 2, 3, 6, 7, the
+    // permute puts them in order.
+    inline F interpolatePairs (__m256i pairsLow, __m256i pairsHigh, F fraction)
     {
-        F v;
-        for (int l = 0; l < lanes; ++l)
-            v[l] = rows[l][index[l] + offset];
-        return v;
+        const __m256 heres = _mm256_shuffle_ps ((__m256) pairsLow, (__m256) pairsHigh, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 nexts = _mm256_shuffle_ps ((__m256) pairsLow, (__m256) pairsHigh, _MM_SHUFFLE (3, 1, 3, 1));
+        const F here = (F) _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (heres), _MM_SHUFFLE (3, 1, 2, 0)));
+        const F next = (F) _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (nexts), _MM_SHUFFLE (3, 1, 2, 0)));
+        return here + fraction * (next - here);
     }
 
-#if KELVOR3_LANES == 8
-    // All lanes from one row (the row changes only when the pitch does): the hardware gather.
-    inline F gather (const float* row, I index, int offset)
+    // All lanes from one row (the row changes only when the pitch does).
+    inline F interpolate (const float* row, I whole, F fraction)
     {
-        return (F) _mm256_i32gather_ps (row + offset, (__m256i) index, 4);
+        const __m256i low = _mm256_i32gather_epi64 ((const long long*) row, _mm256_castsi256_si128 ((__m256i) whole), 4);
+        const __m256i high = _mm256_i32gather_epi64 ((const long long*) row, _mm256_extracti128_si256 ((__m256i) whole, 1), 4);
+        return interpolatePairs (low, high, fraction);
+    }
+
+    // Each lane from its own row: the gathers take the lanes' addresses whole.
+    inline F interpolate (const float* const* rows, I whole, F fraction)
+    {
+        auto addresses = [rows] (int first, __m128i indices)
+        {
+            __m256i bases;
+            __builtin_memcpy (&bases, rows + first, sizeof bases);
+            return _mm256_add_epi64 (bases, _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (indices), 2));
+        };
+        const __m256i low = _mm256_i64gather_epi64 ((const long long*) nullptr,
+                                                    addresses (0, _mm256_castsi256_si128 ((__m256i) whole)), 1);
+        const __m256i high = _mm256_i64gather_epi64 ((const long long*) nullptr,
+                                                     addresses (4, _mm256_extracti128_si256 ((__m256i) whole, 1)), 1);
+        return interpolatePairs (low, high, fraction);
+    }
+#else
+    inline F interpolate (const float* const* rows, I whole, F fraction)
+    {
+        __m128i pairs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + whole[l]));
+        const __m128 low = (__m128) _mm_unpacklo_epi64 (pairs[0], pairs[1]);
+        const __m128 high = (__m128) _mm_unpacklo_epi64 (pairs[2], pairs[3]);
+        const F here = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+        const F next = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+        return here + fraction * (next - here);
     }
 #endif
-
-    // row[i] + fraction * (row[i + 1] - row[i]) at i = (int) position.
-    template <typename Rows>
-    inline F interpolate (Rows rows, I whole, F fraction)
-    {
-        const F here = gather (rows, whole, 0);
-        return here + fraction * (gather (rows, whole, 1) - here);
-    }
 
     template <typename Rows>
     inline F readAt (Rows rows, F x, const float* pulseOffset)

@@ -230,10 +230,11 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
 
     glidedNote = nextOf (glide);
     keyPitch = glidedNote + block.interval + noteSeqOffset + bend;
-    const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
 
     if (updateSample)
     {
+        // Only the rate tracking reads it, and only here.
+        const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
         auto track = [keyOctaves] (bool tracks, float trackLevel, float& lastExponent, float& rateScale)
         {
             // exp2f (0) is 1: an LFO without tracking gets its plain rate.

@@ -171,6 +171,28 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float freque
             return 0.0f;
     }
 }
+
+void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept
+{
+    // The generator's state in registers for the run, and one loop per kind of noise.
+    auto generator = random;
+    auto draw = [&] (int selection)
+    {
+        noise.selection = selection;
+        for (int j = 0; j < count; ++j)
+            levels[j] = nextNoise (0.0f, generator) * levels[j];
+    };
+    switch (noise.selection)
+    {
+        case whiteNoise: draw (whiteNoise); break;
+        case pinkNoise:  draw (pinkNoise); break;
+        case brownNoise: draw (brownNoise); break;
+        case blueNoise:  draw (blueNoise); break;
+        default:         draw (noise.selection); break;
+    }
+    random = generator;
+}
+
 //==============================================================================
 void SynthVoice::readBlockControls()
 {
@@ -441,6 +463,12 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     const bool hpFollows = hpFollow;
     // The main pitch is read at every sample by a following high-pass and by the pitched noise.
     const bool pitchEverySample = hpFollows || (noiseOn && noiseIsPitched);
+    // Where nothing else in the loop draws (no pitched noise, which waits on the pitch, and no
+    // running LFO or HFO that draws at random), the noise of a run of reads is drawn with it:
+    // the generator gives the same values in the same order.
+    bool noiseAhead = readsInLanes && noiseOn && ! noiseIsPitched && ! (hfo.runs() && hfo.shape == HFO::random);
+    for (const auto* lfo : { &lfo1, &lfo2, &lfo3 })
+        noiseAhead = noiseAhead && ! (lfo->runs() && lfo->shape == LFO::random);
 
     // The smoothed controls and what follows from them alone: per sample while a smoother
     // ramps, else worked out once from the values they hold.
@@ -463,6 +491,47 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     float* const gains = stretch.gain.data();
     float* const pans = stretch.pan.data();
 
+    // Controls the sound half reads at every sample, read once.
+    const bool panTracks = p.panTrack;
+    const float thresholdBase = (p.oscLogic + 100.0f) / 200.0f - 0.5f;
+
+    // Where no smoother ramps and no route moves them, the sound half's levels, width, threshold
+    // and gain, the mix's gain and pan, and the oscillators' phase offsets hold for the stretch:
+    // worked out once with the loop's own expressions, then filled in rather than stored per
+    // sample.
+    if (readsInLanes && ! routes.planned)
+        planRoutes();
+    auto unmoved = [this] (std::initializer_list<int> destinations)
+    {
+        for (const int d : destinations)
+            if (slotIn (routes.moved, routes.movedCount, d) >= 0 || slotIn (routes.envelopeMoved, routes.envelopeMovedCount, d) >= 0)
+                return false;
+        return true;
+    };
+    const bool soundHeld = readsInLanes && ! ramping && (! noiseOn || noiseAhead)
+                           && unmoved ({ pulseWidthDestination, logicDestination, osc1LevelDestination, osc2LevelDestination,
+                                         subLevelDestination, noiseLevelDestination });
+    const bool mixHeld = readsInLanes && ! ramping && ! panTracks && unmoved ({ volumeDestination, panningDestination });
+    const bool offsetsHeld = readsInLanes && unmoved ({ mainFmDestination, osc1FmDestination, osc2FmDestination, subFmDestination });
+    auto heldLevelOf = [this, &heldLevels] (int k, int destination)
+    {
+        return heldLevels[k] * (1.0f + modulation[destination]) + envelopeModulation[destination];
+    };
+    const float heldSound[7] { heldWidth + modulationTotal (pulseWidthDestination),
+                               heldLevelOf (0, osc1LevelDestination), heldLevelOf (1, osc2LevelDestination),
+                               heldLevelOf (2, subLevelDestination),
+                               noiseAhead ? heldLevelOf (3, noiseLevelDestination) : 0.0f * heldLevelOf (3, noiseLevelDestination),
+                               logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f, heldGain };
+    const float heldOffsets[3] { modulation[osc1FmDestination] + modulation[mainFmDestination],
+                                 modulation[osc2FmDestination] + modulation[mainFmDestination],
+                                 modulation[mainFmDestination] + modulation[subFmDestination] };
+    if (mixHeld)
+    {
+        const float pan = heldPan + modulationTotal (panningDestination);
+        std::fill (gains, gains + numSamples, heldVolume * (1.0f + modulationTotal (volumeDestination)) * ampVelocityFactor);
+        std::fill (pans, pans + numSamples, pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f));
+    }
+
     int untilUpdate = controlPhase % controlInterval == 0 ? 0 : controlInterval - controlPhase % controlInterval;
 
     // The noise draws from the thread's generator, looked up once.
@@ -478,12 +547,15 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     // The increments change only on update samples, and the row follows from the increment.
     const float* rows[3] {};
     bool rowChanged[3] {};   // within the run being filled
+    // The increments the rows were picked for: an unchanged increment keeps its row.
+    float pickedIncrements[3] { std::nanf (""), std::nanf (""), std::nanf ("") };
     auto pickRows = [&] () __attribute__ ((always_inline))
     {
         const float increments[3] { osc1Freq, osc2Freq, subFreq };
         for (int k = 0; k < 3; ++k)
-            if (slots[k] >= 0)
+            if (slots[k] >= 0 && ! (increments[k] == pickedIncrements[k]))
             {
+                pickedIncrements[k] = increments[k];
                 const float* row = oscillators[k]->rowFor (slots[k], increments[k]);
                 rowChanged[k] = rowChanged[k] || (rows[k] != nullptr && row != rows[k]);
                 rows[k] = row;
@@ -501,6 +573,12 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         if (count <= 0)
             return;
         const int padded = OscillatorReadsKernel::paddedCount (count);
+        if (soundHeld)
+        {
+            float* const held[7] { run.width, run.level[0], run.level[1], run.level[2], run.noiseTerm, run.threshold, run.gain };
+            for (int n = 0; n < 7; ++n)
+                std::fill (held[n], held[n] + count, heldSound[n]);
+        }
         std::fill (run.width + count, run.width + padded, 0.0f);
         OscillatorReadsKernel::Reads reads[3];
         int readCount = 0;
@@ -508,6 +586,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
         {
             if (slots[k] < 0)
                 continue;
+            if (offsetsHeld)
+                std::fill (run.phaseOffset[k], run.phaseOffset[k] + count, heldOffsets[k]);
             for (int j = count; j < padded; ++j)
             {
                 run.rows[k][j] = run.rows[k][0];
@@ -521,6 +601,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
 #if defined(__x86_64__)
         readKernel (reads, readCount);
 #endif
+        if (noiseAhead)
+            drawNoiseRun (run.noiseTerm, count, random);
         int j = 0;
         for (; j + 4 <= count; j += 4)
         {
@@ -617,9 +699,6 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
     pitchSmoothersRamping = bendSmooth.isSmoothing() || glide.isSmoothing() || hfoDepthSmooth.isSmoothing()
                             || meltDepthSmooth.isSmoothing();
 
-    // Controls the sound half reads at every sample, read once.
-    const bool panTracks = p.panTrack;
-    const float thresholdBase = (p.oscLogic + 100.0f) / 200.0f - 0.5f;
 
     int i = 0;
     while (i < numSamples)
@@ -698,7 +777,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
             // The noise draws first: nothing between here and where the sum takes it draws, so
             // the generator's order is kept, and fewer values live across the call.
             float n = 0.0f;
-            if (noiseOn)
+            if (noiseOn && ! noiseAhead)
             {
                 float noiseFrequency = 0.0f;  // only the pitched noise reads it
                 if (noiseIsPitched)
@@ -720,27 +799,35 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     pickRows();
             }
 
-            const float width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth)
-                                + modulationTotal (pulseWidthDestination);
-
-            // LFO and HFO terms scale a level; envelope terms add to it.
-            auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
+            // Per sample unless they hold for the stretch (finishRun and the preamble fill them).
+            float width = 0.0f, level1 = 0.0f, level2 = 0.0f, level3 = 0.0f, level4 = 0.0f, threshold = 0.0f;
+            if (! soundHeld)
             {
-                return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
-            };
-            const float level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
-            const float level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
-            const float level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
-            const float level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
-            const float volumeFactor = 1.0f + modulationTotal (volumeDestination);
-            const float volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
-            float pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
-            if (panTracks)
-                pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
-            pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+                width = (ramping ? widthBase (widthSmooth.getNextValue()) : heldWidth) + modulationTotal (pulseWidthDestination);
 
-            // Only the logic modes compare with the threshold.
-            const float threshold = logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f;
+                // LFO and HFO terms scale a level; envelope terms add to it.
+                auto levelOf = [this, ramping] (Smoother& smoother, float held, int destination)
+                {
+                    return (ramping ? smoother.getNextValue() : held) * (1.0f + modulation[destination]) + envelopeModulation[destination];
+                };
+                level1 = levelOf (osc1LevelSmooth, heldLevels[0], osc1LevelDestination);
+                level2 = levelOf (osc2LevelSmooth, heldLevels[1], osc2LevelDestination);
+                level3 = levelOf (subLevelSmooth, heldLevels[2], subLevelDestination);
+                level4 = levelOf (noiseLevelSmooth, heldLevels[3], noiseLevelDestination);
+
+                // Only the logic modes compare with the threshold.
+                threshold = logicCombine ? thresholdBase + modulationTotal (logicDestination) : 0.0f;
+            }
+            float volumeFactor = 0.0f, volume = 0.0f, pan = 0.0f;
+            if (! mixHeld)
+            {
+                volumeFactor = 1.0f + modulationTotal (volumeDestination);
+                volume = ramping ? volumeSmooth.getNextValue() : heldVolume;
+                pan = (ramping ? panBase (panSmooth.getNextValue()) : heldPan) + modulationTotal (panningDestination);
+                if (panTracks)
+                    pan += (keyPitch - 60.0f) / 12.0f * 0.25f;
+                pan = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+            }
             const float gain = ramping ? distortionGain (distortionSmooth.getNextValue()) : heldGain;
 
             float o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
@@ -754,19 +841,23 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                         return;
                     run.rows[k][j] = rows[k];
                     run.phase[k][j] = oscillator.phase;
-                    run.phaseOffset[k][j] = phaseOffset;
+                    if (! offsetsHeld)
+                        run.phaseOffset[k][j] = phaseOffset;
                     oscillator.advance (increment);
                 };
                 step (0, osc1Slot, osc1, osc1Freq, modulation[osc1FmDestination] + modulation[mainFmDestination]);
                 step (1, osc2Slot, osc2, osc2Freq, modulation[osc2FmDestination] + modulation[mainFmDestination]);
                 step (2, subSlot, sub, subFreq, modulation[mainFmDestination] + modulation[subFmDestination]);
-                run.width[j] = width;
-                run.level[0][j] = level1;
-                run.level[1][j] = level2;
-                run.level[2][j] = level3;
-                run.noiseTerm[j] = n * level4;
-                run.threshold[j] = threshold;
-                run.gain[j] = gain;
+                if (! soundHeld)
+                {
+                    run.width[j] = width;
+                    run.level[0][j] = level1;
+                    run.level[1][j] = level2;
+                    run.level[2][j] = level3;
+                    run.noiseTerm[j] = noiseAhead ? level4 : n * level4;
+                    run.threshold[j] = threshold;
+                    run.gain[j] = gain;
+                }
             }
             else if (osc1Slot >= 0)
                 o1 = osc1.WaveTableOSC (osc1Slot, osc1Freq, (double) (modulation[osc1FmDestination] + modulation[mainFmDestination]), width);
@@ -792,8 +883,11 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (bool r
                     x = softClip (gain * x);
                 input[i] = x;
             }
-            gains[i] = volume * volumeFactor * ampVelocityFactor;
-            pans[i] = pan;
+            if (! mixHeld)
+            {
+                gains[i] = volume * volumeFactor * ampVelocityFactor;
+                pans[i] = pan;
+            }
 
             const float keytrack = p.filterKeytrack;
             hpCutoff = ramping ? hpCutoffSmooth.getNextValue() : heldHpCutoff;

@@ -199,8 +199,10 @@ namespace
 
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
     // with the target forced, which allocates nothing and locks nothing. Every output sample and
-    // every state must match. The voices of a group differ in length, sample rate and updates.
-    void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed)
+    // every state must match. The voices of a group differ in length (unless `sameLength`: all
+    // 203 samples, whole chunks and squares of samples then a rest), sample rate and updates.
+    void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed,
+                                 bool sameLength = false)
     {
         const int lengths[] { 256, 131, 200, 3, 64, 255, 97, 1, 180, 0 };
         const double sampleRates[] { 48000.0, 44100.0, 96000.0, 22050.0 };
@@ -214,7 +216,7 @@ namespace
             reference.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             lanes.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             for (auto* voice : { reference.back().get(), lanes.back().get() })
-                voice->makeTraffic (setUp, lengths[v % std::size (lengths)], (Updates) (v % 3), hostile, voiceSeed);
+                voice->makeTraffic (setUp, sameLength ? 203 : lengths[v % std::size (lengths)], (Updates) (v % 3), hostile, voiceSeed);
             jobs.push_back (&lanes.back()->job);
         }
 
@@ -246,21 +248,23 @@ namespace
 }
 
 // Each set-up (every setting in every style) alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
-// left over), with lanes that end at different samples and take new frequencies every fourth
-// sample, sparsely or never; plain and hostile traffic (huge, tiny, infinite and NaN inputs and
-// frequencies).
+// left over), with lanes that end at different samples or all at the same one, and take new
+// frequencies every fourth sample, sparsely or never; plain and hostile traffic (huge, tiny,
+// infinite and NaN inputs and frequencies).
 TEST (FilterLanes, EveryTargetMatchesTheScalarPass)
 {
     for (const auto target : availableTargets())
         for (const auto& setUp : setUps())
             for (const bool hostile : { false, true })
-                for (const int voices : { 1, 2, 3, 5, 8, 9 })
-                {
-                    SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", "
-                                  + std::to_string (voices) + " voices" + (hostile ? ", hostile" : ""));
-                    const std::vector<const ChainSetUp*> voiceSetUps ((size_t) voices, &setUp);
-                    expectRunMatchesScalar (target, voiceSetUps, hostile, (unsigned) voices * 31u);
-                }
+                for (const bool sameLength : { false, true })
+                    for (const int voices : { 1, 2, 3, 5, 8, 9 })
+                    {
+                        SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", "
+                                      + std::to_string (voices) + " voices" + (hostile ? ", hostile" : "")
+                                      + (sameLength ? ", one length" : ""));
+                        const std::vector<const ChainSetUp*> voiceSetUps ((size_t) voices, &setUp);
+                        expectRunMatchesScalar (target, voiceSetUps, hostile, (unsigned) voices * 31u, sameLength);
+                    }
 }
 
 // Voices of every set-up in one call, interleaved: each is grouped with its own kind.
