@@ -5,7 +5,6 @@
 // linkage (see MeltBankKernel.h).
 #pragma once
 
-#include <cfloat>
 #include <climits>
 #include <immintrin.h>
 
@@ -14,6 +13,12 @@
 
 namespace
 {
+    // A double's magnitude is normal and below 1 exactly where the high word of its bits (sign
+    // cleared) lies above the first and at most the second: the low words of DBL_MIN and 1.0 are
+    // zero. NaN and infinities lie above.
+    constexpr int highWordBelowNormal = 0x000fffff;
+    constexpr int highWordBelowOne = 0x3fefffff;
+
 #if defined(__AVX2__)
     // Four doubles to a register.
     using D4 = __m256d;
@@ -26,12 +31,15 @@ namespace
     inline __m128d highD2 (D4 v) noexcept { return _mm256_extractf128_pd (v, 1); }
     inline D4 joinD2 (__m128d low, __m128d high) noexcept { return _mm256_set_m128d (high, low); }
 
-    // A bit per lane: whether the lane's magnitude is normal and below 1 (NaN is not).
-    inline int withinUnitMask (D4 v) noexcept
+    // The high words of the doubles in lanes 0, 1 of a, 0, 1 of b, 2, 3 of a, 2, 3 of b, and a bit
+    // for each of those words that wordsWithinUnit finds.
+    inline int wordsWithinUnit (D4 a, D4 b) noexcept
     {
-        const D4 magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), v);
-        return _mm256_movemask_pd (_mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (1.0), _CMP_LT_OQ),
-                                                  _mm256_cmp_pd (magnitude, _mm256_set1_pd (DBL_MIN), _CMP_GE_OQ)));
+        const __m256i words = _mm256_castps_si256 (_mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m256i magnitude = _mm256_and_si256 (words, _mm256_set1_epi32 (0x7fffffff));
+        const __m256i within = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (magnitude, _mm256_set1_epi32 (highWordBelowOne)),
+                                                    _mm256_cmpgt_epi32 (magnitude, _mm256_set1_epi32 (highWordBelowNormal)));
+        return _mm256_movemask_ps (_mm256_castsi256_ps (within));
     }
 
     // Four generators' steps as a width of MeltArithmetic; its truncation is exact for every
@@ -69,14 +77,17 @@ namespace
     inline __m128d highD2 (D4 v) noexcept { return v.hi; }
     inline D4 joinD2 (__m128d low, __m128d high) noexcept { return { low, high }; }
 
-    // A bit per lane: whether the lane's magnitude is normal and below 1 (NaN is not).
-    inline int withinUnitMask (__m128d v) noexcept
+    // The high words of lanes 0, 1 of a and of b, a bit for each word within the unit.
+    inline int wordsWithinUnit (__m128d a, __m128d b) noexcept
     {
-        const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
-        return _mm_movemask_pd (_mm_and_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (1.0)),
-                                            _mm_cmpge_pd (magnitude, _mm_set1_pd (DBL_MIN))));
+        const __m128i words = _mm_castps_si128 (_mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1)));
+        const __m128i magnitude = _mm_and_si128 (words, _mm_set1_epi32 (0x7fffffff));
+        const __m128i within = _mm_andnot_si128 (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (highWordBelowOne)),
+                                                 _mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (highWordBelowNormal)));
+        return _mm_movemask_ps (_mm_castsi128_ps (within));
     }
-    inline int withinUnitMask (D4 v) noexcept { return withinUnitMask (v.lo) | withinUnitMask (v.hi) << 2; }
+    // The same words and bits as the AVX2 form: lanes 0, 1 of a and b, then lanes 2, 3.
+    inline int wordsWithinUnit (D4 a, D4 b) noexcept { return wordsWithinUnit (a.lo, b.lo) | wordsWithinUnit (a.hi, b.hi) << 4; }
 
     // Four generators' steps as a width of MeltArithmetic.
     struct FourSteps
@@ -139,9 +150,10 @@ namespace
     // Whether every used lane of the steps' sums (the first three of the once-a-sample lanes,
     // both steps of generators 3 and 4) lies within the unit: a normal number of magnitude below
     // 1 has a whole part of zero, so its fraction toward zero is the sum itself, bit for bit.
+    // The idle once-a-sample lane is the word in bit 5.
     inline bool sumsAreFractions (D4 onceSums, __m128d firstSums, __m128d secondSums) noexcept
     {
-        return ((withinUnitMask (onceSums) & 7) == 7) & (withinUnitMask (joinD2 (firstSums, secondSums)) == 15);
+        return (wordsWithinUnit (onceSums, joinD2 (firstSums, secondSums)) | 0x20) == 0xff;
     }
 
     // Inlined into each entry point: the baseline build runs inside MeltBank::runLanes, so that
