@@ -13,12 +13,6 @@
 
 namespace
 {
-    // A double's magnitude is normal and below 1 exactly where the high word of its bits (sign
-    // cleared) lies above the first and at most the second: the low words of DBL_MIN and 1.0 are
-    // zero. NaN and infinities lie above.
-    constexpr int highWordBelowNormal = 0x000fffff;
-    constexpr int highWordBelowOne = 0x3fefffff;
-
 #if defined(__AVX2__)
     // Four doubles to a register.
     using D4 = __m256d;
@@ -31,17 +25,6 @@ namespace
     inline __m128d highD2 (D4 v) noexcept { return _mm256_extractf128_pd (v, 1); }
     inline D4 joinD2 (__m128d low, __m128d high) noexcept { return _mm256_set_m128d (high, low); }
 
-    // The high words of the doubles in lanes 0, 1 of a, 0, 1 of b, 2, 3 of a, 2, 3 of b, and a bit
-    // for each of those words that wordsWithinUnit finds.
-    inline int wordsWithinUnit (D4 a, D4 b) noexcept
-    {
-        const __m256i words = _mm256_castps_si256 (_mm256_shuffle_ps (_mm256_castpd_ps (a), _mm256_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1)));
-        const __m256i magnitude = _mm256_and_si256 (words, _mm256_set1_epi32 (0x7fffffff));
-        const __m256i within = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (magnitude, _mm256_set1_epi32 (highWordBelowOne)),
-                                                    _mm256_cmpgt_epi32 (magnitude, _mm256_set1_epi32 (highWordBelowNormal)));
-        return _mm256_movemask_ps (_mm256_castsi256_ps (within));
-    }
-
     // Four generators' steps as a width of MeltArithmetic; its truncation is exact for every
     // double.
     struct FourSteps
@@ -50,6 +33,9 @@ namespace
         using Doubles = D4;
         static D4 widen (__m128 v) noexcept { return _mm256_cvtps_pd (v); }
         static D4 throughFloat (D4 v) noexcept { return _mm256_cvtps_pd (_mm256_cvtpd_ps (v)); }
+        // The rounding instruction's chain is short: checking for sums that are their own
+        // fractions would cost more than it spares.
+        static bool sumsAreFractions (D4, __m128d, __m128d) noexcept { return false; }
         static D4 fractionTowardZero (D4 v) noexcept { return v - _mm256_round_pd (v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
         static __m128d fraction (__m128d v) noexcept { return v - _mm_round_pd (v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
         void startSample() noexcept {}
@@ -77,18 +63,6 @@ namespace
     inline __m128d highD2 (D4 v) noexcept { return v.hi; }
     inline D4 joinD2 (__m128d low, __m128d high) noexcept { return { low, high }; }
 
-    // The high words of lanes 0, 1 of a and of b, a bit for each word within the unit.
-    inline int wordsWithinUnit (__m128d a, __m128d b) noexcept
-    {
-        const __m128i words = _mm_castps_si128 (_mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1)));
-        const __m128i magnitude = _mm_and_si128 (words, _mm_set1_epi32 (0x7fffffff));
-        const __m128i within = _mm_andnot_si128 (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (highWordBelowOne)),
-                                                 _mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (highWordBelowNormal)));
-        return _mm_movemask_ps (_mm_castsi128_ps (within));
-    }
-    // The same words and bits as the AVX2 form: lanes 0, 1 of a and b, then lanes 2, 3.
-    inline int wordsWithinUnit (D4 a, D4 b) noexcept { return wordsWithinUnit (a.lo, b.lo) | wordsWithinUnit (a.hi, b.hi) << 4; }
-
     // Four generators' steps as a width of MeltArithmetic.
     struct FourSteps
     {
@@ -106,6 +80,8 @@ namespace
         static __m128d fraction (__m128d v) noexcept { return v - _mm_round_pd (v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
         void startSample() noexcept {}
         bool sampleExact() const noexcept { return true; }
+        // As with AVX2, the rounding instruction costs less than the check.
+        static bool sumsAreFractions (D4, __m128d, __m128d) noexcept { return false; }
  #else
         // The truncation goes through int32, exact below 2^31; a lane beyond (or NaN) marks the
         // sample, which the generators then step. The int32 is +0 where std::trunc gives -0:
@@ -118,6 +94,30 @@ namespace
         }
         void startSample() noexcept { beyond = _mm_setzero_si128(); }
         bool sampleExact() const noexcept { return _mm_movemask_epi8 (beyond) == 0; }
+
+        // The truncation through int32 is a long chain, which a sample whose sums are all their own
+        // fractions skips. Whether every used lane of the sums (the first three of the
+        // once-a-sample lanes, both steps of generators 3 and 4) lies within the unit: a normal
+        // number of magnitude below 1 has a whole part of zero, so its fraction toward zero is
+        // the sum itself, bit for bit. The idle once-a-sample lane is bit 5.
+        static bool sumsAreFractions (D4 onceSums, __m128d firstSums, __m128d secondSums) noexcept
+        {
+            const int within = wordsWithinUnit (onceSums.lo, firstSums) | wordsWithinUnit (onceSums.hi, secondSums) << 4;
+            return (within | 0x20) == 0xff;
+        }
+
+        // The high words of lanes 0-1 of a and of b, and a bit for each word whose double's
+        // magnitude is normal and below 1: exactly where the word (sign cleared) lies above the
+        // first bound and at most the second, since the low words of DBL_MIN and 1.0 are zero.
+        // NaN and infinities lie above.
+        static int wordsWithinUnit (__m128d a, __m128d b) noexcept
+        {
+            const __m128i words = _mm_castps_si128 (_mm_shuffle_ps (_mm_castpd_ps (a), _mm_castpd_ps (b), _MM_SHUFFLE (3, 1, 3, 1)));
+            const __m128i magnitude = _mm_and_si128 (words, _mm_set1_epi32 (0x7fffffff));
+            const __m128i within = _mm_andnot_si128 (_mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (0x3fefffff)),
+                                                     _mm_cmpgt_epi32 (magnitude, _mm_set1_epi32 (0x000fffff)));
+            return _mm_movemask_ps (_mm_castsi128_ps (within));
+        }
 
         __m128i beyond = _mm_setzero_si128();
  #endif
@@ -145,15 +145,6 @@ namespace
         _mm_storeu_ps (stepWander + 2, wanderTwice);
         stepWander[6] = wanders[2];
         stepWander[7] = wanders[3];
-    }
-
-    // Whether every used lane of the steps' sums (the first three of the once-a-sample lanes,
-    // both steps of generators 3 and 4) lies within the unit: a normal number of magnitude below
-    // 1 has a whole part of zero, so its fraction toward zero is the sum itself, bit for bit.
-    // The idle once-a-sample lane is the word in bit 5.
-    inline bool sumsAreFractions (D4 onceSums, __m128d firstSums, __m128d secondSums) noexcept
-    {
-        return (wordsWithinUnit (onceSums, joinD2 (firstSums, secondSums)) | 0x20) == 0xff;
     }
 
     // Inlined into each entry point: the baseline build runs inside MeltBank::runLanes, so that
@@ -184,7 +175,8 @@ namespace
         // One sample; false, with nothing moved, where a phase left what the truncation takes
         // exactly. With the reads wanted, what its steps read goes to the slots. The chains from
         // one sample to the next are the smoothed values and the phases: everything else hangs
-        // off them, and a phase's chain is one addition while its sums stay within the unit.
+        // off them, and where the width takes the sums as they are, a phase's chain is one
+        // addition while its sums stay within the unit.
         auto step = [&] (bool keepReads)
         {
             const __m128 nextOnce = smoothed (width, valueOnce, targetOnce, smoothing);
@@ -203,7 +195,7 @@ namespace
             D4 nextPhaseOnce = sumOnce;
             __m128d phaseBetween = sumFirst;
             __m128d nextPhaseTwice = sumSecond;
-            if (! sumsAreFractions (sumOnce, sumFirst, sumSecond))
+            if (! width.sumsAreFractions (sumOnce, sumFirst, sumSecond))
             {
                 width.startSample();
                 nextPhaseOnce = width.fractionTowardZero (sumOnce);
