@@ -28,13 +28,22 @@ namespace MeltArithmetic
         return wanderScale * smoothedValue - 1.0f;
     }
 
-    // The speed from the wander (rounded to float), then the phase on by it, less its whole part
-    // toward zero (a negative speed runs the phase backwards).
+    // How far the phase moves: the increment times the speed the wander sets (rounded to float).
+    // It depends on no phase, so the lanes work it out off the chain of phases.
+    template <typename W>
+    inline typename W::Doubles distance (W& width, typename W::Doubles increment, typename W::Floats wander,
+                                         typename W::Doubles chaos) noexcept
+    {
+        const typename W::Doubles speed = width.throughFloat (chaos * width.widen (wander) + 1.0);
+        return increment * speed;
+    }
+
+    // The phase on by its distance, less its whole part toward zero (a negative speed runs the
+    // phase backwards).
     template <typename W>
     inline typename W::Doubles advanced (W& width, typename W::Doubles phase, typename W::Doubles increment,
                                          typename W::Floats wander, typename W::Doubles chaos) noexcept
     {
-        const typename W::Doubles speed = width.throughFloat (chaos * width.widen (wander) + 1.0);
-        return width.fractionTowardZero (phase + increment * speed);
+        return width.fractionTowardZero (phase + distance (width, increment, wander, chaos));
     }
 }

@@ -11,9 +11,10 @@ namespace
     // Generators 3 and 4 step twice a sample.
     constexpr int stepsPerSample[MeltBank::numGenerators] { 1, 1, 2, 2, 1 };
 
-    // The generator behind each lane: lanes 0-3 the first steps, 4-7 the second steps of
-    // generators 3 and 4, generator 5 and an idle lane (-1).
-    constexpr int laneGenerators[8] { 0, 1, 2, 3, 2, 3, 4, -1 };
+    // The generator behind each lane (see MeltBankKernel::Lanes), -1 for an idle lane, and the
+    // lane of each generator.
+    constexpr int laneGenerators[8] { 0, 1, 4, -1, 2, 3, -1, -1 };
+    constexpr int generatorLanes[MeltBank::numGenerators] { 0, 1, 4, 5, 2 };
 
     // The synthesiser's seven steps of a sample in their order: generator and slot.
     struct OrderedStep
@@ -63,10 +64,8 @@ void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMot
         const int generator = laneGenerators[lane];
         const bool used = generator >= 0;
         const auto& source = g[(size_t) (used ? generator : 0)];
-        // A second step's value and phase come from the first step of its sample.
-        const bool carried = used && lane >= 4 && generator < 4;
-        lanes.value[lane] = used && ! carried ? source.meltValue : 0.0f;
-        lanes.phase[lane] = used && ! carried ? source.phase : 0.0;
+        lanes.value[lane] = used ? source.meltValue : 0.0f;
+        lanes.phase[lane] = used ? source.phase : 0.0;
         lanes.target[lane] = used ? source.meltTarget : 0.0f;
         lanes.increment[lane] = used ? source.increment : 0.0;
     }
@@ -87,8 +86,7 @@ void MeltBank::store (std::array<LFO, numGenerators>& g) const noexcept
     for (int i = 0; i < numGenerators; ++i)
     {
         auto& generator = g[(size_t) i];
-        // Generator 5 lives in lane 6; the others in their own first-step lane.
-        const int lane = i < 4 ? i : 6;
+        const int lane = generatorLanes[i];
         generator.meltValue = lanes.value[lane];
         generator.phase = lanes.phase[lane];
         generator.meltCountdown -= stepsPerSample[i] * samplesStepped;

@@ -7,8 +7,8 @@
 
 // The synthesiser's five melt generators stepped together in SIMD lanes with LFO::stepMelt's
 // arithmetic (MeltArithmetic.h), so every step is bit for bit the scalar one. Generators 3
-// and 4 step twice a sample: the first steps of generators 1 to 4 share one float vector, the
-// second steps of 3 and 4 share the next with generator 5. A step's results land in slots:
+// and 4 step twice a sample: they share their lanes, and generators 1, 2 and 5 share theirs, so
+// that the longest chain from one sample to the next is two steps. A step's results land in slots:
 // 0-1 generators 1-2, 2-3 the first steps of 3-4, 4-5 their second steps, 6 generator 5.
 // The generators stay the state between pieces: load before a run of steps, store after.
 // The kernel built for the filter pass's target runs the steps: AVX2, SSE4.1, or for the scalar

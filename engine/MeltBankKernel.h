@@ -5,9 +5,9 @@
 // between the kernel unit and the rest of the program.
 namespace MeltBankKernel
 {
-    // Lanes 0-3 hold the first steps of a sample (generators 1 to 4), lanes 4-7 the second steps
-    // of generators 3 and 4, generator 5 and an idle lane. Between samples the values of lanes 4
-    // and 5 and the phases of lanes 4 and 5 are not used: those steps go on from lanes 2 and 3.
+    // Lanes 0-3 hold the generators that step once a sample (1, 2 and 5, then an idle lane),
+    // lanes 4-5 generators 3 and 4, which step twice, and lanes 6-7 are idle: each generator's
+    // chain from one sample to the next stays in its own lane, with no shuffle along it.
     struct Lanes
     {
         alignas (32) float value[8];

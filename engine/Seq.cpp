@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 double Seq::beatsForRate (int rate) noexcept
 {
@@ -86,7 +87,30 @@ void Seq::tickSwitchedOff (int numSamples) noexcept
 
     movePhase (numSamples);
     step = -1;
+    moveBeatPosition (numSamples);
+}
 
+void Seq::tickSwitchedOff (Seq& first, Seq& second, int numSamples) noexcept
+{
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const bool alike = sameBits (first.beatPosition, second.beatPosition) && sameBits (first.beatsPerSample, second.beatsPerSample);
+
+    first.tickSwitchedOff (numSamples);
+    if (! alike)
+    {
+        second.tickSwitchedOff (numSamples);
+        return;
+    }
+    if (numSamples <= 0)
+        return;
+
+    second.movePhase (numSamples);
+    second.step = -1;
+    second.beatPosition = first.beatPosition;
+}
+
+void Seq::moveBeatPosition (int numSamples) noexcept
+{
     // One addition per sample, in order; four to a pass.
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)

@@ -50,6 +50,11 @@ public:
     // step starts, the clock and the host beat position move on.
     void tickSwitchedOff (int numSamples) noexcept;
 
+    // Both sequencers' tickSwitchedOff. Where their beat positions start and move alike (they
+    // take the same tempo every block), the second takes the first's sum: one chain of
+    // additions in place of two, the same bits.
+    static void tickSwitchedOff (Seq& first, Seq& second, int numSamples) noexcept;
+
     // numSamples calls of advance whose step changes nobody reads: the state they leave, the
     // step worked out at the last sample only.
     void advanceUnread (double stepCount, int numSamples) noexcept;
@@ -71,6 +76,9 @@ public:
 private:
     // The phase moved on by numSamples samples, wrapping as advance does; the step stays.
     void movePhase (int numSamples) noexcept;
+
+    // The host beat position moved on by numSamples samples, one addition each, in order.
+    void moveBeatPosition (int numSamples) noexcept;
 
     // The phase, 0 to below 1, of a host beat position in a cycle of the given beats.
     static double phaseOfBeat (double beatPosition, double beatsPerCycle) noexcept;

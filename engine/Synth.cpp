@@ -694,8 +694,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     {
         // Switched off, neither sequencer starts a step or splits the piece: they tick apart
         // from the rest, which sees targets of 0.
-        noteSeq.tickSwitchedOff (pieceLength);
-        modSeq.tickSwitchedOff (pieceLength);
+        Seq::tickSwitchedOff (noteSeq, modSeq, pieceLength);
 
         int i = pieceStart;
         for (; i < end && ! samplesAreAlike (c); ++i)

@@ -333,5 +333,27 @@ TEST (Seq, RunsLeaveWhatTheirSamplesLeaveOneByOne)
             EXPECT_TRUE (sameBits (clockAtOnce.phase, clockOneByOne.phase));
             EXPECT_TRUE (sameBits (clockAtOnce.beatPosition, clockOneByOne.beatPosition));
             EXPECT_EQ (clockAtOnce.step, clockOneByOne.step);
+
+            // Both sequencers at once, with beat positions alike and apart.
+            for (const double secondBeat : { 3.25, 7.5 })
+            {
+                SCOPED_TRACE (secondBeat);
+                Seq first = seq, second = seq;
+                second.phase = 0.6;
+                second.beatPosition = secondBeat;
+                Seq firstOneByOne = first, secondOneByOne = second;
+                for (int i = 0; i < length; ++i)
+                {
+                    firstOneByOne.tick (c.stepCount, newStep);
+                    secondOneByOne.tick (c.stepCount, newStep);
+                }
+                Seq::tickSwitchedOff (first, second, length);
+
+                EXPECT_TRUE (sameBits (first.beatPosition, firstOneByOne.beatPosition));
+                EXPECT_TRUE (sameBits (first.phase, firstOneByOne.phase));
+                EXPECT_TRUE (sameBits (second.beatPosition, secondOneByOne.beatPosition));
+                EXPECT_TRUE (sameBits (second.phase, secondOneByOne.phase));
+                EXPECT_EQ (second.step, secondOneByOne.step);
+            }
         }
 }
