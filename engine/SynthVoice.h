@@ -227,11 +227,15 @@ private:
     // Its loop, built three times: for any x86-64; for SSE4.1, which truncates in one instruction
     // where the baseline needs a dozen; and for AVX2, whose three-operand forms spare the register
     // copies (no FMA: every build gives the same bits). `ramping`: some smoother of
-    // the sound half moves in this stretch (else each holds its value throughout); always a
-    // constant, so that each build has a loop for either case.
-    // `envelopesInLanes`: the six envelopes are stepped together ahead of the samples that read
-    // them (the SIMD builds only).
-    bool renderSourceLoop (bool ramping, bool readsInLanes, bool envelopesInLanes, int controlPhase, int numSamples) noexcept;
+    // the sound half moves in this stretch (else each holds its value throughout), so that each
+    // build has a loop for either case. `readsInLanes`: the oscillators are read a run at a time
+    // (the SIMD builds without hard sync). `envelopesInLanes`: the six envelopes are stepped
+    // together ahead of the samples that read them (the SIMD builds only).
+    template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+    bool renderSourceLoop (int controlPhase, int numSamples) noexcept;
+    // The loop's steps (engine/SynthVoiceSourceLoop.h).
+    template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+    class SourceLoop;
     bool soundSmoothersRamping() const noexcept;
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
