@@ -204,7 +204,8 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         const int spanEnd = loop.startSpan (i);
         for (; i < spanEnd; ++i)
         {
-            SampleAhead ahead = loop.aheadFor (i);
+            SampleAhead ahead;
+            loop.fillAhead (ahead, i);
             if (loop.noteHasEnded (ahead))
                 return loop.endNoteAt (i);
             const bool updateSample = loop.countUpdate();
@@ -223,7 +224,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
                 loop.readNow (i, levels, noiseValue);
             loop.storeGainAndPan (i, levels);
 
-            const float keytrack = params->filterKeytrack;
+            const float keytrack = loop.p.filterKeytrack;
             loop.highPass (mainPitch, keytrack);
             loop.lowPass (i, updateSample, keytrack, keyPitch, amp, filterEnvValue);
             loop.storeFilterInputs (i, levels);

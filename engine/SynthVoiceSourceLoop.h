@@ -147,17 +147,19 @@ public:
         if constexpr (readsInLanes)
             pickRows();
 #if defined(__x86_64__)
-        // Reached only on the SIMD targets.
-        s.readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
+        if constexpr (readsInLanes)
+            s.readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
 #endif
 
         // The envelopes depend on nothing else in the stretch: they are stepped a run ahead, and
         // the run ends where the amplitude envelope ends the note.
-        ModEnv* const envelopes[numEnvelopeLanes] { &v.ampEnv, &v.filterEnv, &v.modEnv1, &v.modEnv2, &v.modEnv3, &v.hfoEnv };
-        std::copy (envelopes, envelopes + numEnvelopeLanes, b.envelopes);
         s.envelopeKernel = envelopesInLanes ? EnvelopeLanes::activeKernel() : nullptr;
         if (envelopesStepped())
+        {
+            ModEnv* const envelopes[numEnvelopeLanes] { &v.ampEnv, &v.filterEnv, &v.modEnv1, &v.modEnv2, &v.modEnv3, &v.hfoEnv };
+            std::copy (envelopes, envelopes + numEnvelopeLanes, b.envelopes);
             EnvelopeLanes::load (b.envelopeLanes, b.envelopes, numEnvelopeLanes, filterLane);
+        }
 
         // So do the LFO shapes that draw nothing: each run of the envelopes takes them along, in
         // pieces that end where a restart of the amplitude envelope retriggers their phases.
@@ -282,9 +284,8 @@ public:
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
 
     // What the span worked out ahead for sample i.
-    inline __attribute__ ((always_inline)) SampleAhead aheadFor (int i) const noexcept
+    inline __attribute__ ((always_inline)) void fillAhead (SampleAhead& ahead, int i) const noexcept
     {
-        SampleAhead ahead;
         if (at.spanAhead)
         {
             ahead.envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
@@ -301,7 +302,6 @@ public:
                         ahead.lfo[n] = b.lfoRun[n] + (i - at.envelopeRunStart);
             }
         }
-        return ahead;
     }
 
     // The amplitude envelope has ended the note before this sample.
