@@ -298,6 +298,17 @@ private:
     // `pitchSample` asks for it (update samples, and every sample of a stretch that reads it).
     void modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                          float& ampValue, float& filterEnvValue) noexcept;
+    // Its steps (engine/SynthVoiceModulationSample.h).
+    void startRouteSums (const ModulationRun* run, int at) noexcept;
+    void addEnvelopeTerm (int n, ModEnv& envelope, const float* envelopeValues) noexcept;
+    static float nextPitchControl (Smoother& smoother, bool ramping) noexcept;
+    float nextKeyPitch (bool ramping) noexcept;
+    static void trackLfoRate (bool tracks, float trackLevel, float keyOctaves, float& lastExponent, float& rateScale) noexcept;
+    void runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept;
+    void runLfos (const SampleAhead& ahead) noexcept;
+    float meltDriftOf (float meltDepth) noexcept;
+    void updateHfoFrequency (float keyPitch, float meltDrift) noexcept;
+    void runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
     void advanceUnheardEnvelopes() noexcept;
