@@ -19,8 +19,9 @@ class PluginParameters;
 
 // One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
 // filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
-// Structure and note start/stop in SynthVoice.cpp, the sound path in SynthVoiceSound.cpp, the
-// modulation in SynthVoiceModulation.cpp.
+// Structure and note start/stop in SynthVoice.cpp, the block's controls in SynthVoiceControls.cpp,
+// the sound path and its loop in SynthVoiceSound.cpp (the loop's steps in SynthVoiceSourceLoop.h),
+// the modulation in SynthVoiceModulation.cpp (per sample in SynthVoiceModulationSample.h).
 // State is public: the synthesiser writes notes, glide and sequencer values into it, and the
 // block function writes the LFOs' tempo and song position.
 class SynthVoice : public juce::SynthesiserVoice
