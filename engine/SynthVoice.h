@@ -303,12 +303,12 @@ private:
     void startRouteSums (const ModulationRun* run, int at) noexcept;
     void addEnvelopeTerm (int n, ModEnv& envelope, const float* envelopeValues) noexcept;
     static float nextPitchControl (Smoother& smoother, bool ramping) noexcept;
-    float nextKeyPitch (bool ramping) noexcept;
+    float nextKeyPitch (const PluginParameters& p, bool ramping) noexcept;
     static void trackLfoRate (bool tracks, float trackLevel, float keyOctaves, float& lastExponent, float& rateScale) noexcept;
     void runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept;
     void runLfos (const SampleAhead& ahead) noexcept;
-    float meltDriftOf (float meltDepth) noexcept;
-    void updateHfoFrequency (float keyPitch, float meltDrift) noexcept;
+    float meltDriftOf (const PluginParameters& p, float meltDepth) noexcept;
+    void updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept;
     void runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.

@@ -189,9 +189,8 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextPitchControl (Smoot
 }
 
 // The key pitch K: the glided note, the note sequencer's interval and offset, and the bend.
-inline __attribute__ ((always_inline)) float SynthVoice::nextKeyPitch (bool ramping) noexcept
+inline __attribute__ ((always_inline)) float SynthVoice::nextKeyPitch (const PluginParameters& p, bool ramping) noexcept
 {
-    const auto& p = *params;
     float bend = nextPitchControl (bendSmooth, ramping);
     if (p.pbQuantize)
         bend = quantiseBend (bend, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
@@ -275,9 +274,8 @@ inline __attribute__ ((always_inline)) void SynthVoice::runLfos (const SampleAhe
 }
 
 // The melt's drift, and its term on the cutoff.
-inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (float meltDepth) noexcept
+inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (const PluginParameters& p, float meltDepth) noexcept
 {
-    const auto& p = *params;
     const float meltTotal = meltDepth + modulationTotal (meltDepthDestination);
     const float flow = p.meltFlowMix;
     const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
@@ -288,9 +286,8 @@ inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (float melt
 
 // At an update sample: the HFO's increment for the key pitch, its routes and the melt. What was
 // worked out ahead at the old frequency goes, and the phase goes back to this sample's.
-inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (float keyPitch, float meltDrift) noexcept
+inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept
 {
-    const auto& p = *params;
     const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
                            + modulationTotal (hfoFreqDestination)
                            + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
@@ -351,7 +348,7 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         ++unheardEnvelopeSteps;
 
     const bool ramping = pitchSmoothersRamping;
-    keyPitch = nextKeyPitch (ramping);
+    keyPitch = nextKeyPitch (p, ramping);
     if (updateSample)
     {
         const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
@@ -366,9 +363,9 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
 
     // The melt's drift and the pitches it moves are read at update samples, and at every
     // sample only where the stretch reads the main pitch per sample.
-    const float meltDrift = pitchSample ? meltDriftOf (meltDepth) : 0.0f;
+    const float meltDrift = pitchSample ? meltDriftOf (p, meltDepth) : 0.0f;
     if (updateSample)
-        updateHfoFrequency (keyPitch, meltDrift);
+        updateHfoFrequency (p, keyPitch, meltDrift);
     runHfo (hfoRouted, hfoEnvValue, hfoDepthValue, ahead.hfoSpan);
 
     if (pitchSample)
