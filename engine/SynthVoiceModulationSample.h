@@ -1,7 +1,7 @@
 #pragma once
 
 // The modulation half of one sample, included by the voice's loop only: always inlined, so that
-// each build of the loop (baseline and SSE4.1) has its own, with the LFO and HFO shapes inside.
+// each build of the loop (scalar, SSE4.1, AVX2) has its own, with the LFO and HFO shapes inside.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -229,8 +229,8 @@ inline __attribute__ ((always_inline)) void SynthVoice::trackLfoRate (bool track
     }
 }
 
-// LFO n's output, slewed, and its term on its destination. Left to the compiler to inline: it
-// is built once for the three LFOs' calls.
+// LFO n's output, slewed, and its term on its destination. Inlined at the compiler's choice:
+// forcing it costs the scalar build's loop about 1 % more instructions.
 inline void SynthVoice::runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept
 {
     const float level = levelSmooth.getNextValue() + block.lfoLevelOffset[n];
