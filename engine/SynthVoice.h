@@ -20,8 +20,9 @@ class PluginParameters;
 // One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
 // filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
 // Structure and note start/stop in SynthVoice.cpp, the block's controls in SynthVoiceControls.cpp,
-// the sound path and its loop in SynthVoiceSound.cpp (the loop's steps in SynthVoiceSourceLoop.h),
-// the modulation in SynthVoiceModulation.cpp (per sample in SynthVoiceModulationSample.h).
+// the sound path and its loop in SynthVoiceSound.cpp (the loop's steps in SynthVoiceSourceLoop.h,
+// what holds for the stretch and a read run's steps in SynthVoiceSourceRun.h), the modulation in
+// SynthVoiceModulation.cpp (per sample in SynthVoiceModulationSample.h).
 // State is public: the synthesiser writes notes, glide and sequencer values into it, and the
 // block function writes the LFOs' tempo and song position.
 class SynthVoice : public juce::SynthesiserVoice
@@ -234,7 +235,7 @@ private:
     // together ahead of the samples that read them (the SIMD builds only).
     template <bool ramping, bool readsInLanes, bool envelopesInLanes>
     bool renderSourceLoop (int controlPhase, int numSamples) noexcept;
-    // The loop's steps (engine/SynthVoiceSourceLoop.h).
+    // The loop's steps (engine/SynthVoiceSourceLoop.h, engine/SynthVoiceSourceRun.h).
     template <bool ramping, bool readsInLanes, bool envelopesInLanes>
     class SourceLoop;
     bool soundSmoothersRamping() const noexcept;

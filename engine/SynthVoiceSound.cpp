@@ -9,7 +9,8 @@
 // The voice's sound path: the sources, the combine, the distortion and the filters, per sample.
 // A stretch runs in three passes: everything up to the filters, the filters (for all voices
 // together when the synthesiser renders), then the mix into the output. The block's controls are
-// read in SynthVoiceControls.cpp; the loop's steps are in SynthVoiceSourceLoop.h.
+// read in SynthVoiceControls.cpp; the loop's steps are in SynthVoiceSourceLoop.h and
+// SynthVoiceSourceRun.h.
 
 float SynthVoice::softClip (float x) noexcept
 {

@@ -203,36 +203,12 @@ public:
     bool unmoved (std::initializer_list<int> destinations) const noexcept;
     float heldLevelOf (int k, int destination) const noexcept;
 
-    // The choices above, constant false in the builds that cannot take them, so that those
-    // builds keep no branch for them.
-    inline __attribute__ ((always_inline)) bool noiseAhead() const noexcept
-    {
-        if constexpr (readsInLanes)
-            return s.noiseAhead;
-        else
-            return false;
-    }
-    inline __attribute__ ((always_inline)) bool soundHeld() const noexcept
-    {
-        if constexpr (readsInLanes && ! ramping)
-            return s.soundHeld;
-        else
-            return false;
-    }
-    inline __attribute__ ((always_inline)) bool mixHeld() const noexcept
-    {
-        if constexpr (readsInLanes && ! ramping)
-            return s.mixHeld;
-        else
-            return false;
-    }
-    inline __attribute__ ((always_inline)) bool offsetsHeld() const noexcept
-    {
-        if constexpr (readsInLanes)
-            return s.offsetsHeld;
-        else
-            return false;
-    }
+    // The choices above, constant false in the builds that cannot take them (the template
+    // parameters fold the tests away), so that those builds keep no branch for them.
+    inline __attribute__ ((always_inline)) bool noiseAhead() const noexcept { return readsInLanes && s.noiseAhead; }
+    inline __attribute__ ((always_inline)) bool soundHeld() const noexcept { return readsInLanes && ! ramping && s.soundHeld; }
+    inline __attribute__ ((always_inline)) bool mixHeld() const noexcept { return readsInLanes && ! ramping && s.mixHeld; }
+    inline __attribute__ ((always_inline)) bool offsetsHeld() const noexcept { return readsInLanes && s.offsetsHeld; }
 
     //==========================================================================================
     // A span: the samples that share one envelope run, one LFO piece and one read run.
