@@ -8,7 +8,8 @@
 #include "parameters/PluginParameters.h"
 
 // The voice's structure: construction, prepare, and the start and stop of a note. The sound path
-// is in SynthVoiceSound.cpp, the modulation in SynthVoiceModulation.cpp.
+// is in SynthVoiceSound.cpp, its block controls in SynthVoiceControls.cpp, the modulation in
+// SynthVoiceModulation.cpp.
 
 namespace
 {

@@ -19,8 +19,10 @@ class PluginParameters;
 
 // One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
 // filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
-// Structure and note start/stop in SynthVoice.cpp, the sound path in SynthVoiceSound.cpp, the
-// modulation in SynthVoiceModulation.cpp.
+// Structure and note start/stop in SynthVoice.cpp, the block's controls in SynthVoiceControls.cpp,
+// the sound path and its loop in SynthVoiceSound.cpp (the loop's steps in SynthVoiceSourceLoop.h,
+// what holds for the stretch and a read run's steps in SynthVoiceSourceRun.h), the modulation in
+// SynthVoiceModulation.cpp (per sample in SynthVoiceModulationSample.h).
 // State is public: the synthesiser writes notes, glide and sequencer values into it, and the
 // block function writes the LFOs' tempo and song position.
 class SynthVoice : public juce::SynthesiserVoice
@@ -227,11 +229,15 @@ private:
     // Its loop, built three times: for any x86-64; for SSE4.1, which truncates in one instruction
     // where the baseline needs a dozen; and for AVX2, whose three-operand forms spare the register
     // copies (no FMA: every build gives the same bits). `ramping`: some smoother of
-    // the sound half moves in this stretch (else each holds its value throughout); always a
-    // constant, so that each build has a loop for either case.
-    // `envelopesInLanes`: the six envelopes are stepped together ahead of the samples that read
-    // them (the SIMD builds only).
-    bool renderSourceLoop (bool ramping, bool readsInLanes, bool envelopesInLanes, int controlPhase, int numSamples) noexcept;
+    // the sound half moves in this stretch (else each holds its value throughout), so that each
+    // build has a loop for either case. `readsInLanes`: the oscillators are read a run at a time
+    // (the SIMD builds without hard sync). `envelopesInLanes`: the six envelopes are stepped
+    // together ahead of the samples that read them (the SIMD builds only).
+    template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+    bool renderSourceLoop (int controlPhase, int numSamples) noexcept;
+    // The loop's steps (engine/SynthVoiceSourceLoop.h, engine/SynthVoiceSourceRun.h).
+    template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+    class SourceLoop;
     bool soundSmoothersRamping() const noexcept;
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
@@ -245,6 +251,8 @@ private:
     float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
     // A run's noise, drawn in order: each level becomes its sample's noise times the level.
     void drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept;
+    template <int selection>
+    void drawNoiseRunOf (float* levels, int count, platform::RandomGenerator& generator) noexcept;
     void prepareModulationBlock();
     // The route sums of the LFOs and modulation envelopes worked out for a run of samples at
     // once: for each destination the plan moves, what `modulation` holds before the HFO's term
@@ -296,6 +304,17 @@ private:
     // `pitchSample` asks for it (update samples, and every sample of a stretch that reads it).
     void modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
                          float& ampValue, float& filterEnvValue) noexcept;
+    // Its steps (engine/SynthVoiceModulationSample.h).
+    void startRouteSums (const ModulationRun* run, int at) noexcept;
+    void addEnvelopeTerm (int n, ModEnv& envelope, const float* envelopeValues) noexcept;
+    static float nextPitchControl (Smoother& smoother, bool ramping) noexcept;
+    float nextKeyPitch (const PluginParameters& p, bool ramping) noexcept;
+    static void trackLfoRate (bool tracks, float trackLevel, float keyOctaves, float& lastExponent, float& rateScale) noexcept;
+    void runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept;
+    void runLfos (const SampleAhead& ahead) noexcept;
+    float meltDriftOf (const PluginParameters& p, float meltDepth) noexcept;
+    void updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept;
+    void runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
     void advanceUnheardEnvelopes() noexcept;

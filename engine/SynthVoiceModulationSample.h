@@ -1,7 +1,7 @@
 #pragma once
 
 // The modulation half of one sample, included by the voice's loop only: always inlined, so that
-// each build of the loop (baseline and SSE4.1) has its own, with the LFO and HFO shapes inside.
+// each build of the loop (scalar, SSE4.1, AVX2) has its own, with the LFO and HFO shapes inside.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -149,28 +149,16 @@ inline __attribute__ ((always_inline)) int SynthVoice::firstJump (const float* s
     return first;
 }
 
-inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
-                                 float& ampValue, float& filterEnvValue) noexcept
+// Each destination a route reaches starts the sample again from its block value, or takes the
+// sums a modulation run worked out for it.
+inline __attribute__ ((always_inline)) void SynthVoice::startRouteSums (const ModulationRun* run, int at) noexcept
 {
-    const auto& p = *params;
-
-    if (! routes.planned)
-        planRoutes();
-
-    const float* const envelopeValues = ahead.envelopes;
-    const bool envelopesStepped = envelopeValues != nullptr;
-    ampValue = envelopesStepped ? envelopeValues[ampLane] : ampEnv.getEnv();
-    filterEnvValue = envelopesStepped ? envelopeValues[filterLane] : filterEnv.getFilterEnv();
-
-    // Only the destinations a route reaches start again from their block value.
-    const ModulationRun* const run = ahead.modulation;
     if (run != nullptr)
     {
-        const int j = ahead.modulationAt;
         for (int k = 0; k < routes.movedCount; ++k)
-            modulation[routes.moved[k]] = run->moved[k][j];
+            modulation[routes.moved[k]] = run->moved[k][at];
         for (int k = 0; k < routes.envelopeMovedCount; ++k)
-            envelopeModulation[routes.envelopeMoved[k]] = run->envelopeMoved[k][j];
+            envelopeModulation[routes.envelopeMoved[k]] = run->envelopeMoved[k][at];
     }
     else
     {
@@ -179,35 +167,31 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
         for (int k = 0; k < routes.envelopeMovedCount; ++k)
             envelopeModulation[routes.envelopeMoved[k]] = 0.0f;
     }
+}
 
-    // Each source is passed as itself: the loop then addresses the voice's members directly.
-    auto addEnvelope = [&] (int n, ModEnv& envelope)
-    {
-        const auto& route = routes.envelope[n];
-        if (route.destination < 0)
-            return;   // unheard: stepped by advanceUnheardEnvelopes
-        const float value = (envelopesStepped ? envelopeValues[firstModLane + n] : envelope.getEnv())
-                            * block.modEnvVelocityFactor[n];
-        envelopeModulation[route.destination] += envelope.depth * value * route.scale;
-    };
-    if (run == nullptr)
-    {
-        addEnvelope (0, modEnv1);
-        addEnvelope (1, modEnv2);
-        addEnvelope (2, modEnv3);
-    }
-    // The HFO's envelope and depth are heard only through the HFO.
-    const bool hfoRouted = routes.hfo.destination >= 0;
-    float hfoEnvValue = 0.0f;
-    if (hfoRouted)
-        hfoEnvValue = (envelopesStepped ? envelopeValues[hfoLane] : hfoEnv.getEnv()) * block.hfoVelocityFactor;
-    if (! envelopesStepped)
-        ++unheardEnvelopeSteps;
+// Modulation envelope n's term on its destination. Each envelope is passed as itself, so that
+// the loop addresses the voice's members directly.
+inline __attribute__ ((always_inline)) void SynthVoice::addEnvelopeTerm (int n, ModEnv& envelope, const float* envelopeValues) noexcept
+{
+    const auto& route = routes.envelope[n];
+    if (route.destination < 0)
+        return;   // unheard: stepped by advanceUnheardEnvelopes
+    const float value = (envelopeValues != nullptr ? envelopeValues[firstModLane + n] : envelope.getEnv())
+                        * block.modEnvVelocityFactor[n];
+    envelopeModulation[route.destination] += envelope.depth * value * route.scale;
+}
 
-    // A smoother at rest holds its target (getNextValue's own answer), without asking it.
-    const bool ramping = pitchSmoothersRamping;
-    auto nextOf = [ramping] (Smoother& smoother) { return ramping ? smoother.getNextValue() : smoother.getTargetValue(); };
-    float bend = nextOf (bendSmooth);
+// A pitch smoother's next value; one at rest holds its target (getNextValue's own answer),
+// without asking it.
+inline __attribute__ ((always_inline)) float SynthVoice::nextPitchControl (Smoother& smoother, bool ramping) noexcept
+{
+    return ramping ? smoother.getNextValue() : smoother.getTargetValue();
+}
+
+// The key pitch K: the glided note, the note sequencer's interval and offset, and the bend.
+inline __attribute__ ((always_inline)) float SynthVoice::nextKeyPitch (const PluginParameters& p, bool ramping) noexcept
+{
+    float bend = nextPitchControl (bendSmooth, ramping);
     if (p.pbQuantize)
         bend = quantiseBend (bend, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
 
@@ -228,109 +212,161 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
             noteSeqOffset = 0.0f;
     }
 
-    glidedNote = nextOf (glide);
-    keyPitch = glidedNote + block.interval + noteSeqOffset + bend;
+    glidedNote = nextPitchControl (glide, ramping);
+    return glidedNote + block.interval + noteSeqOffset + bend;
+}
 
-    if (updateSample)
+// An LFO's rate scale for the key, worked out again only when its exponent changes; exp2f (0)
+// is 1, so an LFO without tracking gets its plain rate.
+inline __attribute__ ((always_inline)) void SynthVoice::trackLfoRate (bool tracks, float trackLevel, float keyOctaves, float& lastExponent,
+                                                                     float& rateScale) noexcept
+{
+    const float exponent = tracks ? trackLevel * keyOctaves * 0.5f : 0.0f;
+    if (exponent != lastExponent)
     {
-        // Only the rate tracking reads it, and only here.
-        const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
-        auto track = [keyOctaves] (bool tracks, float trackLevel, float& lastExponent, float& rateScale)
-        {
-            // exp2f (0) is 1: an LFO without tracking gets its plain rate.
-            const float exponent = tracks ? trackLevel * keyOctaves * 0.5f : 0.0f;
-            if (exponent != lastExponent)
-            {
-                lastExponent = exponent;
-                rateScale = std::exp2f (exponent);
-            }
-        };
-        track (p.lfo1Track, p.lfo1TrackLevel, lastLfoTrackExponent[0], lfo1RateScale);
-        track (p.lfo2Track, p.lfo2TrackLevel, lastLfoTrackExponent[1], lfo2RateScale);
-        track (p.lfo3Track, p.lfo3TrackLevel, lastLfoTrackExponent[2], lfo3RateScale);
+        lastExponent = exponent;
+        rateScale = std::exp2f (exponent);
     }
+}
 
-    auto runLfo = [&] (int n, LFO& lfo, Smoother& levelSmooth, float rateScale)
+// LFO n's output, slewed, and its term on its destination. Inlined at the compiler's choice:
+// forcing it costs the scalar build's loop about 1 % more instructions.
+inline void SynthVoice::runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept
+{
+    const float level = levelSmooth.getNextValue() + block.lfoLevelOffset[n];
+    if (! lfo.runs() && lfoOut[n] == 0.0f && ! std::signbit (lfoOut[n]))
     {
-        const float level = levelSmooth.getNextValue() + block.lfoLevelOffset[n];
-        if (! lfo.runs() && lfoOut[n] == 0.0f && ! std::signbit (lfoOut[n]))
-        {
-            // Off and settled at +0: the slew would give +0 again, and no route reads it.
-            lfo.holdControls (level, rateScale);
-            return;
-        }
-        float o;
-        if (ahead.lfo[n] != nullptr)
-        {
-            lfo.holdControls (level, rateScale);
-            o = *ahead.lfo[n];
-        }
-        else
-            o = lfo.getLfo (lfoPhase[n], level, rateScale);
-        lfoOut[n] = slewed (o, lfoOut[n]);
+        // Off and settled at +0: the slew would give +0 again, and no route reads it.
+        lfo.holdControls (level, rateScale);
+        return;
+    }
+    float o;
+    if (shapeAhead != nullptr)
+    {
+        lfo.holdControls (level, rateScale);
+        o = *shapeAhead;
+    }
+    else
+        o = lfo.getLfo (lfoPhase[n], level, rateScale);
+    lfoOut[n] = slewed (o, lfoOut[n]);
 
-        const auto& route = routes.lfo[n];
-        if (route.destination >= 0)
-            modulation[route.destination] += lfo.amount * lfoOut[n] * route.scale;
-    };
-    if (run != nullptr)
+    const auto& route = routes.lfo[n];
+    if (route.destination >= 0)
+        modulation[route.destination] += lfo.amount * lfoOut[n] * route.scale;
+}
+
+// The three LFOs of the sample: stepped here, or, where a modulation run took their levels and
+// outputs, only their rate scales kept for the next rate update.
+inline __attribute__ ((always_inline)) void SynthVoice::runLfos (const SampleAhead& ahead) noexcept
+{
+    if (ahead.modulation != nullptr)
     {
-        // The run took the levels and outputs; the rate scale is kept for the next rate update.
         lfo1.rateScale = lfo1RateScale;
         lfo2.rateScale = lfo2RateScale;
         lfo3.rateScale = lfo3RateScale;
     }
     else
     {
-        runLfo (0, lfo1, lfo1LevelSmooth, lfo1RateScale);
-        runLfo (1, lfo2, lfo2LevelSmooth, lfo2RateScale);
-        runLfo (2, lfo3, lfo3LevelSmooth, lfo3RateScale);
+        runLfo (0, lfo1, lfo1LevelSmooth, lfo1RateScale, ahead.lfo[0]);
+        runLfo (1, lfo2, lfo2LevelSmooth, lfo2RateScale, ahead.lfo[1]);
+        runLfo (2, lfo3, lfo3LevelSmooth, lfo3RateScale, ahead.lfo[2]);
     }
+}
 
-    const float hfoDepthValue = nextOf (hfoDepthSmooth);
-    const float meltDepth = nextOf (meltDepthSmooth);
+// The melt's drift, and its term on the cutoff.
+inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (const PluginParameters& p, float meltDepth) noexcept
+{
+    const float meltTotal = meltDepth + modulationTotal (meltDepthDestination);
+    const float flow = p.meltFlowMix;
+    const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
+    const float meltDrift = meltTotal * meltMix;
+    filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
+    return meltDrift;
+}
 
-    // The melt's drift and the pitches it moves are read at update samples, and at every
-    // sample only where the stretch reads the main pitch per sample.
-    float meltDrift = 0.0f;
-    if (pitchSample)
+// At an update sample: the HFO's increment for the key pitch, its routes and the melt. What was
+// worked out ahead at the old frequency goes, and the phase goes back to this sample's.
+inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept
+{
+    const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
+                           + modulationTotal (hfoFreqDestination)
+                           + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
+    const float tune = p.hfoTune; // cents, whatever the unit text says
+    if (hfoPitch + tune != lastHfoPitch)
     {
-        const float meltTotal = meltDepth + modulationTotal (meltDepthDestination);
-        const float flow = p.meltFlowMix;
-        const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
-        meltDrift = meltTotal * meltMix;
-        filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
-    }
-
-    if (updateSample)
-    {
-        const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
-                               + modulationTotal (hfoFreqDestination)
-                               + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
-        const float tune = p.hfoTune; // cents, whatever the unit text says
-        if (hfoPitch + tune != lastHfoPitch)
+        lastHfoPitch = hfoPitch + tune;
+        hfoFreq = pitchIncrement (tune / 100.0f + hfoPitch * 12.0f);
+        if (hfoAheadNext < hfoAheadLength)
         {
-            lastHfoPitch = hfoPitch + tune;
-            hfoFreq = pitchIncrement (tune / 100.0f + hfoPitch * 12.0f);
-            // What was worked out at the old frequency goes; the phase goes back to this sample's.
-            if (hfoAheadNext < hfoAheadLength)
-            {
-                hfo.phase = hfoAheadPhase[hfoAheadNext];
-                hfoAheadLength = hfoAheadNext;
-            }
+            hfo.phase = hfoAheadPhase[hfoAheadNext];
+            hfoAheadLength = hfoAheadNext;
         }
     }
+}
 
+// The HFO's output, and where it is routed, its term. An unknown shape stands still.
+inline __attribute__ ((always_inline)) void SynthVoice::runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept
+{
     if (hfoRouted)
     {
         hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
-        hfoOut = nextHfo (ahead.hfoSpan);
+        hfoOut = nextHfo (hfoSpan);
         modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
     }
     else
     {
-        hfoOut = hfo.runs() ? nextHfo (ahead.hfoSpan) : 0.0f; // an unknown shape stands still
+        hfoOut = hfo.runs() ? nextHfo (hfoSpan) : 0.0f;
     }
+}
+
+inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool updateSample, bool pitchSample, const SampleAhead& ahead, float& keyPitch, float& mainPitch,
+                                 float& ampValue, float& filterEnvValue) noexcept
+{
+    const auto& p = *params;
+
+    if (! routes.planned)
+        planRoutes();
+
+    const float* const envelopeValues = ahead.envelopes;
+    const bool envelopesStepped = envelopeValues != nullptr;
+    ampValue = envelopesStepped ? envelopeValues[ampLane] : ampEnv.getEnv();
+    filterEnvValue = envelopesStepped ? envelopeValues[filterLane] : filterEnv.getFilterEnv();
+
+    startRouteSums (ahead.modulation, ahead.modulationAt);
+    if (ahead.modulation == nullptr)
+    {
+        addEnvelopeTerm (0, modEnv1, envelopeValues);
+        addEnvelopeTerm (1, modEnv2, envelopeValues);
+        addEnvelopeTerm (2, modEnv3, envelopeValues);
+    }
+    // The HFO's envelope and depth are heard only through the HFO.
+    const bool hfoRouted = routes.hfo.destination >= 0;
+    float hfoEnvValue = 0.0f;
+    if (hfoRouted)
+        hfoEnvValue = (envelopesStepped ? envelopeValues[hfoLane] : hfoEnv.getEnv()) * block.hfoVelocityFactor;
+    if (! envelopesStepped)
+        ++unheardEnvelopeSteps;
+
+    const bool ramping = pitchSmoothersRamping;
+    keyPitch = nextKeyPitch (p, ramping);
+    if (updateSample)
+    {
+        const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
+        trackLfoRate (p.lfo1Track, p.lfo1TrackLevel, keyOctaves, lastLfoTrackExponent[0], lfo1RateScale);
+        trackLfoRate (p.lfo2Track, p.lfo2TrackLevel, keyOctaves, lastLfoTrackExponent[1], lfo2RateScale);
+        trackLfoRate (p.lfo3Track, p.lfo3TrackLevel, keyOctaves, lastLfoTrackExponent[2], lfo3RateScale);
+    }
+    runLfos (ahead);
+
+    const float hfoDepthValue = nextPitchControl (hfoDepthSmooth, ramping);
+    const float meltDepth = nextPitchControl (meltDepthSmooth, ramping);
+
+    // The melt's drift and the pitches it moves are read at update samples, and at every
+    // sample only where the stretch reads the main pitch per sample.
+    const float meltDrift = pitchSample ? meltDriftOf (p, meltDepth) : 0.0f;
+    if (updateSample)
+        updateHfoFrequency (p, keyPitch, meltDrift);
+    runHfo (hfoRouted, hfoEnvValue, hfoDepthValue, ahead.hfoSpan);
 
     if (pitchSample)
         mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
