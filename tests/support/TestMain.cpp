@@ -3,11 +3,13 @@
 //    so no test reads or writes the real home.
 //  - On a bare Xvfb without a window manager JUCE dies looking up window-manager atoms that
 //    do not exist yet: intern them first and keep that connection open.
+//  - X errors are reported and let pass, as a host's handler does.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include "support/TestHelpers.h"
+// Last: it brings Xlib's macros.
 #include "support/WindowManagerAtoms.h"
 
 int main (int argc, char** argv)

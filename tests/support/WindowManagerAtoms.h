@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <X11/Xlib.h>
 
 // On a bare Xvfb with no window manager JUCE 7.0.5 dies with "BadAtom" when it looks up
 // window-manager atoms "only if they exist". Test programs intern them first, before JUCE starts,
 // and keep that connection open until JUCE has shut down.
+//
+// JUCE installs its X error handler only in a standalone application; a plug-in lives under its
+// host's. A test program has neither, so Xlib's default handler would end the whole program on
+// the first error, such as JUCE asking about a window a moment after it was destroyed (seen as
+// "BadWindow (X_QueryTree)" on a loaded machine). Test programs install one as a host does: the
+// error is written to stderr and the program goes on.
 namespace testsupport
 {
     class WindowManagerAtoms
@@ -20,6 +28,10 @@ namespace testsupport
             x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
             if (x11 == nullptr)
                 return;
+
+            using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+            if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                setErrorHandler (reportError);
 
             using OpenDisplay = void* (*) (const char*);
             using InternAtom = unsigned long (*) (void*, const char*, int);
@@ -61,6 +73,13 @@ namespace testsupport
         ~WindowManagerAtoms() { close(); }
 
     private:
+        static int reportError (Display*, XErrorEvent* event)
+        {
+            std::fprintf (stderr, "X error %d on request %d (resource 0x%lx) ignored, as a host would\n",
+                          (int) event->error_code, (int) event->request_code, (unsigned long) event->resourceid);
+            return 0;
+        }
+
         void* x11 = nullptr;
         void* connection = nullptr;
     };

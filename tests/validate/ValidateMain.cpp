@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include "support/WindowManagerAtoms.h"
 #include "validate/ValidateSupport.h"
+// Last: it brings Xlib's macros.
+#include "support/WindowManagerAtoms.h"
 
 int main (int argc, char** argv)
 {
