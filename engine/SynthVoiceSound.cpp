@@ -234,6 +234,9 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         const int spanEnd = loop.startSpan (i);
         for (; i < spanEnd; ++i)
         {
+            i = loop.quietSamples (i, spanEnd);
+            if (i == spanEnd)
+                break;
             SampleAhead ahead;
             loop.fillAhead (ahead, i);
             if (loop.noteHasEnded (ahead))

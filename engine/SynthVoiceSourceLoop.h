@@ -59,6 +59,9 @@ public:
         // The LFO shapes that draw nothing are worked out a piece at a time, and, where no
         // running LFO draws at random, the route sums too; a sine HFO wherever its frequency holds.
         bool lfoAhead[3], anyLfoAhead, modulationAhead, hfoSineAhead;
+        // Nothing but the phases, the amplitude and the song positions moves between update
+        // samples (quietSamples).
+        bool quiet;
     };
 
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
@@ -194,12 +197,14 @@ public:
 
         v.pitchSmoothersRamping = v.bendSmooth.isSmoothing() || v.glide.isSmoothing() || v.hfoDepthSmooth.isSmoothing()
                                   || v.meltDepthSmooth.isSmoothing();
+        decideQuiet();
     }
 
     // What holds for the stretch, worked out before the loop (engine/SynthVoiceSourceRun.h):
     // whether a run's noise is drawn with the run, and the controls no smoother or route moves.
     void decideNoiseAhead() noexcept;
     void holdControls() noexcept;
+    void decideQuiet() noexcept;
     bool unmoved (std::initializer_list<int> destinations) const noexcept;
     float heldLevelOf (int k, int destination) const noexcept;
 
@@ -209,6 +214,7 @@ public:
     inline __attribute__ ((always_inline)) bool soundHeld() const noexcept { return readsInLanes && ! ramping && s.soundHeld; }
     inline __attribute__ ((always_inline)) bool mixHeld() const noexcept { return readsInLanes && ! ramping && s.mixHeld; }
     inline __attribute__ ((always_inline)) bool offsetsHeld() const noexcept { return readsInLanes && s.offsetsHeld; }
+    inline __attribute__ ((always_inline)) bool quiet() const noexcept { return readsInLanes && ! ramping && s.quiet; }
 
     //==========================================================================================
     // A span: the samples that share one envelope run, one LFO piece and one read run.
@@ -308,6 +314,30 @@ public:
 
     //==========================================================================================
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
+
+    // Samples from i up to the next update sample, in a quiet stretch: there the modulation half
+    // and the sound half's controls would give again what the sample before gave, so only the
+    // phases advance and the run's reads, the cutoff, the amplitude and the song positions are
+    // written. The stretch's first sample, a span without the envelopes' run and a retrigger
+    // take the full step. Gives the first sample left to it.
+    inline __attribute__ ((always_inline)) int quietSamples (int i, int spanEnd) noexcept
+    {
+        if (! quiet() || i == 0 || ! at.spanAhead)
+            return i;
+        SampleLevels held {};
+        held.gain = s.heldGain;
+        for (; i < spanEnd && at.untilUpdate != 0; ++i)
+        {
+            const int e = i - at.envelopeRunStart;
+            if (s.retrigger && b.envelopeRun.firstRestarted[e])
+                break;
+            --at.untilUpdate;
+            queueReads (i, held, 0.0f);
+            storeFilterInputs (i, held);
+            endSample (i, b.envelopeRun.out[e][ampLane]);
+        }
+        return i;
+    }
 
     // What the span worked out ahead for sample i.
     inline __attribute__ ((always_inline)) void fillAhead (SampleAhead& ahead, int i) const noexcept
