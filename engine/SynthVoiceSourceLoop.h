@@ -324,17 +324,43 @@ public:
     {
         if (! quiet() || i == 0 || ! at.spanAhead)
             return i;
-        SampleLevels held {};
-        held.gain = s.heldGain;
+        // The phases and song positions in locals: the run's stores could otherwise alias them,
+        // and each sample would wait for the last one's store.
+        Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
+        LFO* const lfos[3] { &v.lfo1, &v.lfo2, &v.lfo3 };
+        const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
+        const double increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
+        double phases[3], songPositions[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            phases[k] = oscillators[k]->phase;
+            songPositions[k] = lfos[k]->songPosition;
+        }
         for (; i < spanEnd && at.untilUpdate != 0; ++i)
         {
             const int e = i - at.envelopeRunStart;
             if (s.retrigger && b.envelopeRun.firstRestarted[e])
                 break;
             --at.untilUpdate;
-            queueReads (i, held, 0.0f);
-            storeFilterInputs (i, held);
-            endSample (i, b.envelopeRun.out[e][ampLane]);
+            const int j = i - at.runStart;
+            for (int k = 0; k < 3; ++k)
+                if (slots[k] >= 0)
+                {
+                    b.reads.rows[k][j] = at.rows[k];
+                    b.reads.phase[k][j] = phases[k];
+                    phases[k] = Waveform::advanced (phases[k], increments[k]);
+                }
+            if (s.distortionMode == 1)
+                s.postGains[i] = s.heldGain;
+            s.cutoffs[i] = v.cutoff;
+            s.amps[i] = b.envelopeRun.out[e][ampLane];
+            for (int k = 0; k < 3; ++k)
+                songPositions[k] += lfos[k]->beatsPerSample;
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            oscillators[k]->phase = phases[k];
+            lfos[k]->songPosition = songPositions[k];
         }
         return i;
     }

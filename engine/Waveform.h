@@ -41,11 +41,12 @@ public:
     // the increment, the read at a phase (before the advance), and the advance.
     const float* rowFor (int slot, double increment);
     static float readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset);
-    void advance (double increment)
+    void advance (double increment) { phase = advanced (phase, increment); }
+    static double advanced (double phase, double increment)
     {
         // Finite, or NaN when the sum is not finite (infinity minus infinity).
-        const double advanced = fractionTowardZero (phase + increment);
-        phase = advanced == advanced ? advanced : 0.0;
+        const double next = fractionTowardZero (phase + increment);
+        return next == next ? next : 0.0;
     }
 
     // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.
