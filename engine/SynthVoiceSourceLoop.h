@@ -315,11 +315,12 @@ public:
     //==========================================================================================
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
 
-    // Samples from i up to the next update sample, in a quiet stretch: there the modulation half
-    // and the sound half's controls would give again what the sample before gave, so only the
-    // phases advance and the run's reads, the cutoff, the amplitude and the song positions are
-    // written. The stretch's first sample, a span without the envelopes' run and a retrigger
-    // take the full step. Gives the first sample left to it.
+    // Samples from i up to the next update sample, in a quiet stretch (decideQuiet): there the
+    // modulation half gives nothing the sample reads (what the routes move is read at update
+    // samples) and the sound half's controls hold, so only the phases advance, and the run's
+    // reads, the cutoff, the amplitude and the song positions are written; the route sums are
+    // left as the last of these samples would leave them. The stretch's first sample, a span
+    // without the envelopes' run and a retrigger take the full step. Gives the first sample left.
     inline __attribute__ ((always_inline)) int quietSamples (int i, int spanEnd) noexcept
     {
         if (! quiet() || i == 0 || ! at.spanAhead)
@@ -336,6 +337,7 @@ public:
             phases[k] = oscillators[k]->phase;
             songPositions[k] = lfos[k]->songPosition;
         }
+        const int first = i;
         for (; i < spanEnd && at.untilUpdate != 0; ++i)
         {
             const int e = i - at.envelopeRunStart;
@@ -362,6 +364,9 @@ public:
             oscillators[k]->phase = phases[k];
             lfos[k]->songPosition = songPositions[k];
         }
+        // The route sums as the last of these samples left them, as if it had taken the full step.
+        if (i > first)
+            v.startRouteSums (&b.modulationRun, i - 1 - at.lfoRunStart);
         return i;
     }
 

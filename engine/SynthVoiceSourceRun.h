@@ -21,18 +21,18 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideNoiseAhea
     s.noiseAhead = ahead;
 }
 
-// A quiet stretch: no route moves anything, no HFO runs, no smoother ramps, the sound half's
-// controls, the mix and the phase offsets hold, the main pitch is read at update samples only,
-// the LFOs and route sums are worked out a piece at a time and nothing in the loop draws noise.
-// Between its update samples the modulation half only repeats itself (quietSamples).
+// A quiet stretch: no HFO runs, no smoother ramps, the sound half's controls, the mix and the
+// phase offsets hold, the LFOs and route sums are worked out a piece at a time, nothing in the
+// loop draws noise, and the main pitch is read at update samples only. Then whatever the routes
+// still move (the pitches, the cutoff, the melt's depth) is read at update samples only, and
+// between them the modulation half only repeats itself (quietSamples).
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() noexcept
 {
     s.quiet = readsInLanes && ! ramping && s.modulationAhead && soundHeld() && mixHeld() && offsetsHeld()
-              && v.routes.planned && v.routes.movedCount == 0 && v.routes.envelopeMovedCount == 0
-              && v.routes.hfo.destination < 0 && ! v.hfo.runs() && ! v.pitchSmoothersRamping && ! s.pitchEverySample
-              && (! s.noiseOn || noiseAhead());
+              && v.routes.planned && v.routes.hfo.destination < 0 && ! v.hfo.runs() && ! v.pitchSmoothersRamping
+              && ! s.pitchEverySample && (! s.noiseOn || noiseAhead());
 }
 
 // Whether none of the destinations is moved by a route within the stretch.

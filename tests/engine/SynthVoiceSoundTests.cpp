@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "SynthVoiceTestSupport.h"
+#include "engine/FilterLanes.h"
 #include "platform/Platform.h"
 
 using namespace voicetest;
@@ -227,6 +228,58 @@ TEST_F (SynthVoiceLifecycle, ABlockLongerThanTheStretchBuffersSoundsTheSame)
     {
         SCOPED_TRACE (capacity);
         EXPECT_TRUE (renderWith (capacity) == whole);
+    }
+}
+
+// Where the modulation holds still between update samples, the SIMD targets skip the sample's
+// modulation half there. A restart that ends its fade between update samples retriggers the
+// phases, and routes move the cutoff and a pitch: every target must still give the scalar
+// code's bits, and leave the route sums as it does.
+TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScalarCode)
+{
+    // The restart's fade ends a fixed time after the note; the short block first moves where
+    // that falls among the update samples.
+    auto renderWith = [this] (int shift, std::vector<float>& modulation)
+    {
+        SetUp();
+        set ("oscRetrig", 1);
+        set ("lfo1Power", 1);
+        set ("lfo1Sync", 0);
+        set ("lfo1Freq", 9.0f);
+        set ("lfo1Target", 12.0f);   // cutoff
+        set ("modEnv1Power", 1);
+        set ("modEnv1Target", 2.0f); // oscillator 2's pitch
+        set ("noiseLevel", 30.0f);
+        set ("noiseType", 2.0f);
+        set ("filterDistMode", 1);
+        set ("filterDistortion", 50.0f);
+        platform::seedRandom (5);
+        noteOn (60);
+        auto out = render (3000);
+        noteOn (60);
+        for (const auto part : { render (shift), render (3000) })
+            out.insert (out.end(), part.begin(), part.end());
+        modulation.assign (std::begin (voice->modulation), std::end (voice->modulation));
+        return out;
+    };
+
+    for (int shift = 1; shift <= 3; ++shift)
+    {
+        std::vector<float> referenceModulation, modulation;
+        std::vector<float> reference;
+        {
+            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
+            reference = renderWith (shift, referenceModulation);
+        }
+        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+        {
+            if (! FilterLanes::isAvailable (target))
+                continue;
+            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", shifted by " + std::to_string (shift));
+            const FilterLanes::ScopedTarget forced (target);
+            EXPECT_TRUE (renderWith (shift, modulation) == reference);
+            EXPECT_TRUE (modulation == referenceModulation);
+        }
     }
 }
 

@@ -155,6 +155,13 @@ namespace
         { "hpFollowGlide", 44100.0, Play::mono, "playMode=0 porta=40 filterHpFollow=1 filterHp=400 filterKeytrack=70"
                                                 " lfo1Power=1 lfo1Sync=0 lfo1Freq=7 lfo1Shape=0 lfo1Target=0 lfo1Level=60"
                                                 " meltDepth=60 meltPitchLevel=80" },
+        // Restarts in the middle of stretches whose routes move only what update samples read
+        // (the cutoff, a pitch, the melt's depth), with the noise drawn ahead and the distortion
+        // after the filter.
+        { "retriggeredRoutes", 44100.0, Play::mono, "playMode=0 oscRetrig=1 lfo1Power=1 lfo1Sync=0 lfo1Freq=9 lfo1Shape=0"
+                                                     " lfo1Target=12 lfo2Power=1 lfo2Sync=0 lfo2Freq=3 lfo2Shape=2 lfo2Target=15"
+                                                     " meltDepth=40 modEnv1Power=1 modEnv1Target=2 modEnv1Decay=0.1"
+                                                     " noiseLevel=30 noiseType=2 filterDistMode=1 filterDistortion=50" },
         { "heavy", 48000.0, Play::poly, "" },
     };
 
