@@ -59,9 +59,9 @@ public:
         // The LFO shapes that draw nothing are worked out a piece at a time, and, where no
         // running LFO draws at random, the route sums too; a sine HFO wherever its frequency holds.
         bool lfoAhead[3], anyLfoAhead, modulationAhead, hfoSineAhead;
-        // Nothing but the phases, the amplitude and the song positions moves between update
-        // samples (quietSamples).
-        bool quiet;
+        // Between update samples the modulation half only repeats itself, but for the route sums
+        // and the HFO (quietSamples); quietHeld: nor do those move anything the samples read.
+        bool quiet, quietHeld;
     };
 
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
@@ -316,15 +316,51 @@ public:
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
 
     // Samples from i up to the next update sample, in a quiet stretch (decideQuiet): there the
-    // modulation half gives nothing the sample reads (what the routes move is read at update
-    // samples) and the sound half's controls hold, so only the phases advance, and the run's
-    // reads, the cutoff, the amplitude and the song positions are written; the route sums are
-    // left as the last of these samples would leave them. The stretch's first sample, a span
-    // without the envelopes' run and a retrigger take the full step. Gives the first sample left.
+    // modulation half repeats what the sample before worked out, but for the route sums and the
+    // HFO, and the pitches and cutoffs it leads to are read at update samples only. So those
+    // samples take the route sums, step the HFO and run the sound half; the stretch's first
+    // sample, a span without the envelopes' run and a retrigger take the full step. Gives the
+    // first sample left.
     inline __attribute__ ((always_inline)) int quietSamples (int i, int spanEnd) noexcept
     {
         if (! quiet() || i == 0 || ! at.spanAhead)
             return i;
+        if (s.quietHeld)
+            return heldQuietSamples (i, spanEnd);
+        // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
+        const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
+        for (; i < spanEnd && at.untilUpdate != 0; ++i)
+        {
+            const int e = i - at.envelopeRunStart;
+            if (s.retrigger && b.envelopeRun.firstRestarted[e])
+                break;
+            --at.untilUpdate;
+            const float* const envelopes = b.envelopeRun.out[e];
+            v.startRouteSums (&b.modulationRun, i - at.lfoRunStart);
+            stepHfo (envelopes, i);
+            const auto l = levels (keyPitch);
+            queueReads (i, l, 0.0f);
+            storeGainAndPan (i, l);
+            storeFilterInputs (i, l);
+            endSample (i, envelopes[ampLane]);
+        }
+        return i;
+    }
+
+    // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
+    inline __attribute__ ((always_inline)) void stepHfo (const float* envelopes, int i) noexcept
+    {
+        const bool hfoRouted = v.routes.hfo.destination >= 0;
+        const float hfoEnvValue = hfoRouted ? envelopes[hfoLane] * v.block.hfoVelocityFactor : 0.0f;
+        const int hfoSpan = s.hfoSineAhead ? at.envelopeRunStart + at.envelopeRunLength - i : 0;
+        v.runHfo (hfoRouted, hfoEnvValue, v.hfoDepthSmooth.getTargetValue(), hfoSpan);
+    }
+
+    // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
+    // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
+    // positions are written; the route sums are left as the last of them would leave them.
+    inline __attribute__ ((always_inline)) int heldQuietSamples (int i, int spanEnd) noexcept
+    {
         // The phases and song positions in locals: the run's stores could otherwise alias them,
         // and each sample would wait for the last one's store.
         Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };

@@ -21,18 +21,19 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideNoiseAhea
     s.noiseAhead = ahead;
 }
 
-// A quiet stretch: no HFO runs, no smoother ramps, the sound half's controls, the mix and the
-// phase offsets hold, the LFOs and route sums are worked out a piece at a time, nothing in the
-// loop draws noise, and the main pitch is read at update samples only. Then whatever the routes
-// still move (the pitches, the cutoff, the melt's depth) is read at update samples only, and
-// between them the modulation half only repeats itself (quietSamples).
+// A quiet stretch: no smoother ramps, the LFOs and route sums are worked out a piece at a time,
+// nothing in the loop draws noise, and the main pitch is read at update samples only. Between its
+// update samples the modulation half repeats itself but for the route sums and the HFO, and
+// the pitches, cutoffs and melt depth it leads to are read at update samples only
+// (quietSamples). Held besides: the sound half's controls, the mix and the phase offsets hold
+// and no HFO runs, so the route sums move nothing the samples between read.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() noexcept
 {
-    s.quiet = readsInLanes && ! ramping && s.modulationAhead && soundHeld() && mixHeld() && offsetsHeld()
-              && v.routes.planned && v.routes.hfo.destination < 0 && ! v.hfo.runs() && ! v.pitchSmoothersRamping
+    s.quiet = readsInLanes && ! ramping && s.modulationAhead && v.routes.planned && ! v.pitchSmoothersRamping
               && ! s.pitchEverySample && (! s.noiseOn || noiseAhead());
+    s.quietHeld = s.quiet && soundHeld() && mixHeld() && offsetsHeld() && v.routes.hfo.destination < 0 && ! v.hfo.runs();
 }
 
 // Whether none of the destinations is moved by a route within the stretch.
