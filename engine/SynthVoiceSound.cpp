@@ -234,8 +234,7 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
         const int spanEnd = loop.startSpan (i);
         for (; i < spanEnd; ++i)
         {
-            i = loop.quietSamples (i, spanEnd);
-            if (i == spanEnd)
+            if (loop.quiet() && (i = loop.quietSamples (i, spanEnd)) == spanEnd)
                 break;
             SampleAhead ahead;
             loop.fillAhead (ahead, i);
