@@ -110,7 +110,7 @@ void Synth::prepare (double newSampleRate, int maximumBlockSize)
     noteSeqValue = 0.0f;
     modSeqValue = 0.0f;
     meltOutputs.fill (0.0f);
-    meltVoiceOutputsStale = false;
+    meltOutputsStale = 0;
     meltDepthCopy = 0.0f;
     noteStepStart = 0;
 }
@@ -238,7 +238,7 @@ void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& 
 
     // Every generator steps every sample; the sine of a step is worked out only when read.
     meltBank.step (meltGenerators, motion);
-    meltVoiceOutputsStale = true;
+    meltOutputsStale = allMeltOutputs;
 
     // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
     // NaN included, to 0), so the sine is spared.
@@ -328,7 +328,7 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         if (i < end)
         {
             meltBank.run (meltGenerators, motion, end - i);
-            meltVoiceOutputsStale = true;
+            meltOutputsStale = allMeltOutputs;
 
             const auto gains = gainsNow (c);
             const int first = i - pieceStart;
@@ -341,11 +341,6 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     meltBank.store (meltGenerators);
     if (stretchStart < end)
         wrote = renderSequencerStepSlice (buffer, stretchStart, end) || wrote;
-
-    // Every output as the last sample left it, as if each had been read on every sample.
-    for (int output = 0; output < numMeltOutputs; ++output)
-        readMeltOutput (output);
-    meltVoiceOutputsStale = false;
 
     // A stretch no voice wrote holds the +0 the block function cleared it to, and stays so.
     if (outputStartsSilent && ! wrote && gainsKeepSilence)
@@ -363,16 +358,28 @@ void Synth::readMeltOutput (int output) noexcept
     const auto slot = (size_t) tap.slot;
     meltOutputs[(size_t) output] = LFO::meltWave ({ meltBank.stepPhase[slot], meltBank.stepWander[slot] }, meltDefect, 0.0,
                                                   tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
+    meltOutputsStale &= ~(1u << output);
+}
+
+void Synth::readMeltOutputIfStale (int output) noexcept
+{
+    if ((meltOutputsStale & (1u << output)) != 0)
+        readMeltOutput (output);
+}
+
+const std::array<float, Synth::numMeltOutputs>& Synth::currentMeltOutputs() noexcept
+{
+    // The bank's slots, the defect and the offset stay those of the last sample stepped until
+    // the next piece steps again.
+    for (int output = 0; output < numMeltOutputs; ++output)
+        readMeltOutputIfStale (output);
+    return meltOutputs;
 }
 
 bool Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)
 {
-    if (meltVoiceOutputsStale)
-    {
-        readMeltOutput (meltSlow);
-        readMeltOutput (meltFast);
-        meltVoiceOutputsStale = false;
-    }
+    readMeltOutputIfStale (meltSlow);
+    readMeltOutputIfStale (meltFast);
 
     auto handOver = [this] (SynthVoice& voice)
     {
