@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // A chain of additions x = x + d, rounded to nearest as each addition is, taken many steps at
 // once where that provably leaves the same bits. Inside one binade (the doubles of one exponent)
@@ -23,15 +24,23 @@ namespace AdditionChain
         if (maxSteps <= 0 || ! std::isnormal (x) || ! (d == 0.0 || std::isnormal (d)))
             return 0;
 
-        // |x| = m * 2^exponent with m in [0.5, 1): the binade [2^(exponent-1), 2^exponent),
-        // whose grid index of x, |x| / u, lies in [2^52, 2^53).
-        int exponent = 0;
-        std::frexp (x, &exponent);
+        // x's biased exponent and its grid index in the binade, |x| / u, in [2^52, 2^53); the
+        // bits give both without a library call. A binade so low that 1 / u overflows is left.
+        std::uint64_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        const auto exponentField = (int) ((bits >> 52) & 0x7ff);
+        if (exponentField < 52)
+            return 0;
         constexpr std::int64_t lowest = std::int64_t (1) << 52, highest = (std::int64_t (1) << 53) - 1;
-        const auto index = (std::int64_t) std::ldexp (std::fabs (x), 53 - exponent);
+        const auto index = (std::int64_t) (bits & (std::uint64_t) (lowest - 1)) | lowest;
 
-        // d in ulps; beyond 2^50 of them a single sum leaves the binade anyway.
-        const double ulps = std::ldexp (std::fabs (d), 53 - exponent);
+        // d in ulps (the scale 1 / u is a power of two, so the product is exact unless it falls
+        // below the normal numbers, where d is far below half an ulp anyway); beyond 2^50 ulps a
+        // single sum leaves the binade.
+        const std::uint64_t scaleBits = (std::uint64_t) (2 * 1075 - 52 - exponentField) << 52;
+        double scale;
+        std::memcpy (&scale, &scaleBits, sizeof scale);
+        const double ulps = std::fabs (d) * scale;
         if (! (ulps < 1125899906842624.0))
             return 0;
         const double whole = std::floor (ulps);
@@ -52,8 +61,8 @@ namespace AdditionChain
             return 0;
 
         const std::int64_t moved = away ? index + move * taken : index - move * taken;
-        const double magnitude = std::ldexp ((double) moved, exponent - 53);
-        x = std::signbit (x) ? -magnitude : magnitude;
+        bits = (bits & ~(std::uint64_t) (lowest - 1)) | ((std::uint64_t) moved & (std::uint64_t) (lowest - 1));
+        std::memcpy (&x, &bits, sizeof x);
         return taken;
     }
 }
