@@ -283,6 +283,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     bool wrote = false;
     // Whether every gain of the piece leaves a sample of +0 at +0 (set where they are all one).
     bool gainsKeepSilence = false;
+    // Where every gain to the piece's end is the same, from there on (filled only if applied).
+    int sameGainsFrom = pieceLength;
+    GainPair sameGains {};
 
     if (noteSeq.power || modSeq.power)
     {
@@ -330,11 +333,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
             meltBank.run (meltGenerators, motion, end - i);
             meltOutputsStale = allMeltOutputs;
 
-            const auto gains = gainsNow (c);
-            const int first = i - pieceStart;
-            juce::FloatVectorOperations::fill (gainLeft.data() + first, gains.left, pieceLength - first);
-            juce::FloatVectorOperations::fill (gainRight.data() + first, gains.right, pieceLength - first);
-            gainsKeepSilence = i == pieceStart && keepsSilence (gains.left) && keepsSilence (gains.right);
+            sameGains = gainsNow (c);
+            sameGainsFrom = i - pieceStart;
+            gainsKeepSilence = i == pieceStart && keepsSilence (sameGains.left) && keepsSilence (sameGains.right);
         }
     }
 
@@ -345,6 +346,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     // A stretch no voice wrote holds the +0 the block function cleared it to, and stays so.
     if (outputStartsSilent && ! wrote && gainsKeepSilence)
         return;
+
+    juce::FloatVectorOperations::fill (gainLeft.data() + sameGainsFrom, sameGains.left, pieceLength - sameGainsFrom);
+    juce::FloatVectorOperations::fill (gainRight.data() + sameGainsFrom, sameGains.right, pieceLength - sameGainsFrom);
 
     if (buffer.getNumChannels() > 0)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (0, pieceStart), gainLeft.data(), pieceLength);
