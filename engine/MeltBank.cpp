@@ -43,10 +43,10 @@ int MeltBank::runLanes (int numSamples) noexcept
     const int count = std::min (numSamples, samplesBeforeDraw);
 
     // Stretches whose phases provably stay inside the unit skip the truncation; the others go
-    // in short pieces, so that a phase past its wrap soon gets the short chain again. A few
-    // samples (a sample at a time, where the synthesiser reads every step) are not worth the
-    // proof.
-    constexpr int leastWithin = 16, truncatedPiece = 32;
+    // in pieces, so that a phase past its wrap soon gets the short chain again. The proof costs
+    // about what the short chain spares over 40 samples: shorter runs (a sample at a time, where
+    // the synthesiser reads every step; small blocks) are not worth it.
+    constexpr int leastWithin = 48, truncatedPiece = 64;
     if (count < leastWithin)
     {
         if (count <= 0)
@@ -61,7 +61,7 @@ int MeltBank::runLanes (int numSamples) noexcept
     while (done < count)
     {
         const int left = count - done;
-        const int within = samplesWithinUnit (left);
+        const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
         const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
         const int stepped = runKernel (wanted, within == wanted);
         done += stepped;
