@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/FilterLanes.h"
 #include "engine/MeltBankKernelBody.h"
@@ -40,15 +41,108 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
 int MeltBank::runLanes (int numSamples) noexcept
 {
     const int count = std::min (numSamples, samplesBeforeDraw);
-    if (count <= 0)
+
+    // Stretches whose phases provably stay inside the unit skip the truncation; the others go
+    // in pieces, so that a phase past its wrap soon gets the short chain again. The proof costs
+    // about what the short chain spares over 40 samples: shorter runs (a sample at a time, where
+    // the synthesiser reads every step; small blocks) are not worth it.
+    constexpr int leastWithin = 48, truncatedPiece = 64;
+    if (count < leastWithin)
+    {
+        if (count <= 0)
+            return 0;
+        // The scalar target's SSE2 lanes are built into this unit, for the baseline: its
+        // sample-by-sample steps take no further call.
+        return countStepped (kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count, false)
+                                               : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), count));
+    }
+
+    int done = 0;
+    while (done < count)
+    {
+        const int left = count - done;
+        const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
+        const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
+        const int stepped = runKernel (wanted, within == wanted);
+        done += stepped;
+        if (stepped < wanted)
+            break;
+    }
+
+    return countStepped (done);
+}
+
+int MeltBank::runKernel (int numSamples, bool withinUnit) noexcept
+{
+    if (kernel != nullptr)
+        return kernel (lanes, stepPhase.data(), stepWander.data(), numSamples, withinUnit);
+    return withinUnit ? stepLanes<true> (lanes, stepPhase.data(), stepWander.data(), numSamples)
+                      : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), numSamples);
+}
+
+int MeltBank::samplesWithinUnit (int numSamples) const noexcept
+{
+    // Each bound below is worked out with the steps' own operations on the extreme values, which
+    // the steps keep their order between (each is monotonic), so it holds bit for bit.
+    const float smoothing = lanes.smoothing, wanderScale = lanes.wanderScale;
+    const double chaos = lanes.chaos;
+    if (! (smoothing > 0.0f && smoothing < 1.0f && wanderScale >= 0.0f && std::isfinite (chaos)))
         return 0;
 
-    // The scalar target's SSE2 lanes are built into this unit, for the baseline.
-    const int done = kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count)
-                                       : stepLanes (lanes, stepPhase.data(), stepWander.data(), count);
-    samplesBeforeDraw -= done;
-    samplesStepped += done;
-    return done;
+    // Far enough from 0 and 1 that the rounding of every sum (half an ulp of at most 2^-53)
+    // over a block's steps cannot reach them.
+    constexpr double margin = 1.0e-9, roundingPerStep = 0x1p-53;
+    int samples = numSamples;
+
+    for (int lane = 0; lane < 8; ++lane)
+    {
+        const int generator = laneGenerators[lane];
+        if (generator < 0)
+            continue;
+
+        // The smoothed value leans monotonically toward its fixed point, so it stays within
+        // [-bound, bound] when it starts there and one step from each end goes back inside.
+        const float value = lanes.value[lane], target = lanes.target[lane];
+        const float fixedPoint = std::fabs (smoothing * target / (1.0f - smoothing));
+        const float bound = std::max (std::fabs (value), fixedPoint * 1.001f + 1.0f);
+        if (! (std::isfinite (bound) && smoothing * (target + bound) <= bound && smoothing * (target - bound) >= -bound))
+            return 0;
+
+        // The wander, speed and distance of a step, each monotonic in the one before.
+        auto distanceAt = [&] (float v)
+        {
+            const float wander = wanderScale * v - 1.0f;
+            const double speed = (double) (float) (chaos * (double) wander + 1.0);
+            return lanes.increment[lane] * speed;
+        };
+        double lowest = distanceAt (-bound), highest = distanceAt (bound);
+        if (lowest > highest)
+            std::swap (lowest, highest);
+
+        // On the negative side, the mirror image.
+        double phase = lanes.phase[lane];
+        if (std::signbit (phase))
+        {
+            phase = -phase;
+            std::swap (lowest, highest);
+            lowest = -lowest;
+            highest = -highest;
+        }
+        if (! (std::isfinite (lowest) && std::isfinite (highest) && phase < 1.0))
+            return 0;
+
+        // After j steps the phase lies within j * (lowest or highest) of where it was, give or
+        // take j roundings: that must stay within [margin, 1 - margin] from the first step on.
+        const double up = std::max (highest, 0.0) + roundingPerStep;
+        const double down = std::max (-lowest, 0.0) + roundingPerStep;
+        const double steps = std::min ((1.0 - margin - phase) / up, (phase - margin) / down);
+        if (! (steps >= 2.0 * stepsPerSample[generator]))
+            return 0;
+        // One step short, for the rounding of the bound itself.
+        samples = std::min (samples, (int) std::min (steps - 1.0, (double) INT_MAX) / stepsPerSample[generator]);
+    }
+
+    return samples;
 }
 
 void MeltBank::load (const std::array<LFO, numGenerators>& g, const LFO::MeltMotion& motion) noexcept

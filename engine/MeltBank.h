@@ -54,12 +54,25 @@ private:
     // where the kernel stops), with that sample not moved. Returns the samples stepped.
     int runLanes (int numSamples) noexcept;
 
+    // How many of the next numSamples samples provably keep every phase a normal number of
+    // magnitude below 1 (0 where that cannot be shown): their steps need no truncation.
+    int samplesWithinUnit (int numSamples) const noexcept;
+    // Counts samples stepped in the lanes, and returns them.
+    int countStepped (int done) noexcept
+    {
+        samplesBeforeDraw -= done;
+        samplesStepped += done;
+        return done;
+    }
+    // Up to numSamples samples by the kernel of the target; returns the samples stepped.
+    int runKernel (int numSamples, bool withinUnit) noexcept;
+
     // The generators step themselves in the synthesiser's order, so the draws keep theirs.
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
     // The kernel of this piece's target: AVX2, SSE4.1, or null for the scalar target's SSE2 lanes.
-    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int) noexcept = nullptr;
+    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int, bool) noexcept = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;
 };

@@ -2,5 +2,8 @@
 #if defined(__x86_64__)
  #include "engine/MeltBankKernelBody.h"
 
-int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count) noexcept { return stepLanes (lanes, phases, wanders, count); }
+int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
+{
+    return withinUnit ? stepLanes<true> (lanes, phases, wanders, count) : stepLanes<false> (lanes, phases, wanders, count);
+}
 #endif

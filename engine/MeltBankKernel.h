@@ -23,7 +23,9 @@ namespace MeltBankKernel
     // the last sample read and its wander land in stepPhase and stepWander by slot (8 each).
     // Returns the samples stepped: all of them here. Built for SSE4.1 and AVX2 from the body
     // that MeltBank.cpp builds for the baseline (SSE2), whose lanes stop before a sample whose
-    // phases leave the range their truncation takes exactly.
-    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
-    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples) noexcept;
+    // phases leave the range their truncation takes exactly. withinUnit: the caller has proved
+    // that no phase of these samples leaves the normal numbers of magnitude below 1, so none is
+    // truncated.
+    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
+    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
 }

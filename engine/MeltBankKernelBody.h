@@ -148,7 +148,10 @@ namespace
     }
 
     // Inlined into each entry point: the baseline build runs inside MeltBank::runLanes, so that
-    // the scalar target's sample-by-sample steps take no further call.
+    // the scalar target's sample-by-sample steps take no further call. withinUnit: the caller has
+    // proved that every sum stays a normal number of magnitude below 1, so each is its own
+    // fraction and the phases' chain is one addition a step.
+    template <bool withinUnit>
     inline __attribute__ ((always_inline)) int stepLanes (MeltBankKernel::Lanes& lanes, double* stepPhase, float* stepWander,
                                                           int numSamples) noexcept
     {
@@ -195,7 +198,7 @@ namespace
             D4 nextPhaseOnce = sumOnce;
             __m128d phaseBetween = sumFirst;
             __m128d nextPhaseTwice = sumSecond;
-            if (! width.sumsAreFractions (sumOnce, sumFirst, sumSecond))
+            if (! withinUnit && ! width.sumsAreFractions (sumOnce, sumFirst, sumSecond))
             {
                 width.startSample();
                 nextPhaseOnce = width.fractionTowardZero (sumOnce);

@@ -1,5 +1,7 @@
 #include "engine/Seq.h"
 
+#include "engine/AdditionChain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,8 +69,16 @@ void Seq::restart() noexcept
 
 void Seq::movePhase (int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
+        // Below 1 no sum inside the phase's binade wraps: those go at once.
+        if (phase < 1.0)
+            if (const int taken = AdditionChain::advanceWithinBinade (phase, phaseIncrement, numSamples - i); taken > 0)
+            {
+                i += taken;
+                continue;
+            }
+
         phase += phaseIncrement;
 
         if (phase >= 1.0)
@@ -77,6 +87,7 @@ void Seq::movePhase (int numSamples) noexcept
         // A clock that stands still (following the host) stays where one sample left it.
         if (phaseIncrement == 0.0 && ! (phase >= 1.0))
             return;
+        ++i;
     }
 }
 
@@ -111,17 +122,17 @@ void Seq::tickSwitchedOff (Seq& first, Seq& second, int numSamples) noexcept
 
 void Seq::moveBeatPosition (int numSamples) noexcept
 {
-    // One addition per sample, in order; four to a pass.
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
+    // One addition per sample, in order: the stretches inside one binade at once.
+    for (int i = 0; i < numSamples;)
     {
-        beatPosition += beatsPerSample;
-        beatPosition += beatsPerSample;
-        beatPosition += beatsPerSample;
-        beatPosition += beatsPerSample;
+        int taken = AdditionChain::advanceWithinBinade (beatPosition, beatsPerSample, numSamples - i);
+        if (taken == 0)
+        {
+            beatPosition += beatsPerSample;
+            taken = 1;
+        }
+        i += taken;
     }
-    for (; i < numSamples; ++i)
-        beatPosition += beatsPerSample;
 }
 
 void Seq::advanceUnread (double stepCount, int numSamples) noexcept

@@ -110,7 +110,7 @@ void Synth::prepare (double newSampleRate, int maximumBlockSize)
     noteSeqValue = 0.0f;
     modSeqValue = 0.0f;
     meltOutputs.fill (0.0f);
-    meltVoiceOutputsStale = false;
+    meltOutputsStale = 0;
     meltDepthCopy = 0.0f;
     noteStepStart = 0;
 }
@@ -238,7 +238,7 @@ void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& 
 
     // Every generator steps every sample; the sine of a step is worked out only when read.
     meltBank.step (meltGenerators, motion);
-    meltVoiceOutputsStale = true;
+    meltOutputsStale = allMeltOutputs;
 
     // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
     // NaN included, to 0), so the sine is spared.
@@ -283,6 +283,9 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     bool wrote = false;
     // Whether every gain of the piece leaves a sample of +0 at +0 (set where they are all one).
     bool gainsKeepSilence = false;
+    // Where every gain to the piece's end is the same, from there on (filled only if applied).
+    int sameGainsFrom = pieceLength;
+    GainPair sameGains {};
 
     if (noteSeq.power || modSeq.power)
     {
@@ -328,13 +331,11 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         if (i < end)
         {
             meltBank.run (meltGenerators, motion, end - i);
-            meltVoiceOutputsStale = true;
+            meltOutputsStale = allMeltOutputs;
 
-            const auto gains = gainsNow (c);
-            const int first = i - pieceStart;
-            juce::FloatVectorOperations::fill (gainLeft.data() + first, gains.left, pieceLength - first);
-            juce::FloatVectorOperations::fill (gainRight.data() + first, gains.right, pieceLength - first);
-            gainsKeepSilence = i == pieceStart && keepsSilence (gains.left) && keepsSilence (gains.right);
+            sameGains = gainsNow (c);
+            sameGainsFrom = i - pieceStart;
+            gainsKeepSilence = i == pieceStart && keepsSilence (sameGains.left) && keepsSilence (sameGains.right);
         }
     }
 
@@ -342,14 +343,12 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
     if (stretchStart < end)
         wrote = renderSequencerStepSlice (buffer, stretchStart, end) || wrote;
 
-    // Every output as the last sample left it, as if each had been read on every sample.
-    for (int output = 0; output < numMeltOutputs; ++output)
-        readMeltOutput (output);
-    meltVoiceOutputsStale = false;
-
     // A stretch no voice wrote holds the +0 the block function cleared it to, and stays so.
     if (outputStartsSilent && ! wrote && gainsKeepSilence)
         return;
+
+    juce::FloatVectorOperations::fill (gainLeft.data() + sameGainsFrom, sameGains.left, pieceLength - sameGainsFrom);
+    juce::FloatVectorOperations::fill (gainRight.data() + sameGainsFrom, sameGains.right, pieceLength - sameGainsFrom);
 
     if (buffer.getNumChannels() > 0)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (0, pieceStart), gainLeft.data(), pieceLength);
@@ -363,16 +362,28 @@ void Synth::readMeltOutput (int output) noexcept
     const auto slot = (size_t) tap.slot;
     meltOutputs[(size_t) output] = LFO::meltWave ({ meltBank.stepPhase[slot], meltBank.stepWander[slot] }, meltDefect, 0.0,
                                                   tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale);
+    meltOutputsStale &= ~(1u << output);
+}
+
+void Synth::readMeltOutputIfStale (int output) noexcept
+{
+    if ((meltOutputsStale & (1u << output)) != 0)
+        readMeltOutput (output);
+}
+
+const std::array<float, Synth::numMeltOutputs>& Synth::currentMeltOutputs() noexcept
+{
+    // The bank's slots, the defect and the offset stay those of the last sample stepped until
+    // the next piece steps again.
+    for (int output = 0; output < numMeltOutputs; ++output)
+        readMeltOutputIfStale (output);
+    return meltOutputs;
 }
 
 bool Synth::renderSequencerStepSlice (juce::AudioBuffer<float>& buffer, int start, int end)
 {
-    if (meltVoiceOutputsStale)
-    {
-        readMeltOutput (meltSlow);
-        readMeltOutput (meltFast);
-        meltVoiceOutputsStale = false;
-    }
+    readMeltOutputIfStale (meltSlow);
+    readMeltOutputIfStale (meltFast);
 
     auto handOver = [this] (SynthVoice& voice)
     {

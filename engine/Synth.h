@@ -77,6 +77,10 @@ public:
     using juce::Synthesiser::renderVoices;
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
+    // Every melt output as the last sample stepped left it, as if each had been read on every
+    // sample (the engine works out only those something reads).
+    const std::array<float, numMeltOutputs>& currentMeltOutputs() noexcept;
+
     // The framework's MIDI dispatch, for the block function's render walk.
     using juce::Synthesiser::handleMidiEvent;
 
@@ -98,7 +102,6 @@ public:
     std::array<LFO, numMeltGenerators> meltGenerators;
     float noteSeqValue = 0.0f;
     float modSeqValue = 0.0f;
-    std::array<float, numMeltOutputs> meltOutputs {};
     float meltDepthCopy = 0.0f;
     std::array<int, stackSize> noteStack;
     int noteCount = 0;
@@ -190,12 +193,16 @@ private:
     std::array<SynthVoice*, maxFilteredVoices> filteredVoices {};
     std::array<VoiceFilterJob*, maxFilteredVoices> filterJobs {};
     // The melt outputs are read, sine and all, only where something uses them: the gains while
-    // the depth is up, the voices at the start of a stretch, every output at the end of a piece.
+    // the depth is up, the voices at the start of a stretch, currentMeltOutputs.
     void readMeltOutput (int output) noexcept;
+    // Reads the output if a step came since its last reading.
+    void readMeltOutputIfStale (int output) noexcept;
+    std::array<float, numMeltOutputs> meltOutputs {};
     MeltBank meltBank;  // steps the generators; holds each output's last step
     float meltDefect = 0.0f;          // this call's defect, for the reads
     double meltStereoOffset = 0.0;    // the last sample's read offset of the shifted outputs
-    bool meltVoiceOutputsStale = false;
+    static constexpr unsigned allMeltOutputs = (1u << numMeltOutputs) - 1;
+    unsigned meltOutputsStale = 0;    // a bit per output stepped since its last reading
 
     // Per voice index: released in Poly while a pedal held it.
     std::array<bool, 128> pedalHeld {};

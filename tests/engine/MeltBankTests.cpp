@@ -53,7 +53,8 @@ namespace
 // The bank, falling back to the generators on draws (and in SSE2 lanes on out-of-range phases),
 // must give every step bit for bit and draw in the same order as stepping one by one, in every
 // filter-pass target (AVX2 has a kernel of its own) and in runs of any length, where only each
-// run's last sample can be read.
+// run's last sample can be read. Long runs step without truncating while every phase provably
+// stays inside the unit: the cases wrap forwards and backwards.
 TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
 {
     const Case cases[] {
@@ -62,6 +63,8 @@ TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
         { "zero rate draws every step", 48000.0, 0.0, 0.0, 0.8f, 0.5f },
         { "phase beyond int32", 48000.0, 1.0, 3.0e9, 1.0f, 0.3f },
         { "negative speed", 96000.0, 40.0, 0.0, 60.0f, 1.0f },
+        { "the default patch's motion, wrapping", 48000.0, 1.2, 0.0, 0.725f, 0.8f },
+        { "speeds that turn, wrapping both ways", 48000.0, 9.0, 0.0, 4.0f, 1.0f },
     };
     constexpr int numSamples = 6000;
 

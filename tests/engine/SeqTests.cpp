@@ -302,6 +302,7 @@ TEST (Seq, RunsLeaveWhatTheirSamplesLeaveOneByOne)
         { "free-running, wraps", 0.9, 0.00123, 16.0, 15 },
         { "one-step cycle", 0.5, 0.031, 1.0, 1 },
         { "negative increment", 0.5, -0.001, 8.0, 4 },
+        { "free-running from near zero", 1e-9, 2.0 / 60.0 / 48000.0 / 4.0, 16.0, 1 },
     };
 
     auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };

@@ -228,7 +228,7 @@ TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
                 const juce::ScopedLock sl (target->getLock());
                 target->renderVoices (out, 0, std::min (blockSize, total - done));
                 calls.push_back (recorder.renders);
-                leftBehind.push_back (target->meltOutputs);
+                leftBehind.push_back (target->currentMeltOutputs());
             }
 
             platform::seedRandom (21);

@@ -1,7 +1,10 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "engine/FilterLanes.h"
 #include "engine/SeedXor.h"
 #include "engine/SynthVoice.h"
 #include "platform/Platform.h"
@@ -357,5 +360,77 @@ TEST (AudioBlock, SystemMessagesLeaveTheSoundAsItIs)
         // While the notes sound and while they fade, in the middle of blocks.
         const auto withMessages = renderHeldNotes ({ { 1000, c.message }, { 5123, c.message }, { 10100, c.message } });
         EXPECT_EQ (testsupport::firstDifferentSample (withMessages, reference), -1);
+    }
+}
+
+// Idle blocks work the melt generators, the arpeggiator's silent clock and the switched-off
+// sequencers ahead in long stretches; after a long idle their state, and a note played then,
+// must be what they were when every sample was stepped on its own. The hash of both (the
+// state's bits, then the note's samples with melt depth and stereo up and the arpeggiator
+// playing) was taken from the sample-by-sample code, and every target must give it.
+TEST (AudioBlock, ANoteAfterALongIdleSoundsAsEverySampleSteppedOnItsOwn)
+{
+    constexpr std::uint64_t expectedHash = 0x11359eb7eac2a076ull;
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+
+    for (int t = 0; t < (int) FilterLanes::Target::numTargets; ++t)
+    {
+        const auto target = (FilterLanes::Target) t;
+        if (! FilterLanes::isAvailable (target))
+            continue;
+        SCOPED_TRACE (FilterLanes::targetName (target));
+        const FilterLanes::ScopedTarget forced (target);
+        SeedXor::resetForTests();
+        platform::seedRandom (99u);
+
+        auto processor = testsupport::makeProcessor();
+        patches::applyPolyDefault (*processor);
+        patches::setRealValue (*processor, "meltFreq", 3.3f);
+        processor->prepareToPlay (rate, block);
+
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer none;
+        for (int b = 0; b < (int) (20.0 * rate) / block; ++b)
+            processor->processBlock (buffer, none);
+
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        auto add = [&hash] (const auto& value)
+        {
+            unsigned char bytes[sizeof value];
+            std::memcpy (bytes, &value, sizeof value);
+            for (const auto byte : bytes)
+                hash = (hash ^ byte) * 0x100000001b3ull;
+        };
+        const auto& synth = processor->synth;
+        for (const auto& melt : synth.meltGenerators)
+        {
+            add (melt.phase);
+            add (melt.meltValue);
+            add (melt.meltTarget);
+            add (melt.meltCountdown);
+        }
+        for (const Seq* clock : { &synth.noteSeq, &synth.modSeq, static_cast<const Seq*> (&processor->arp.clock) })
+        {
+            add (clock->phase);
+            add (clock->beatPosition);
+            add (clock->step);
+        }
+
+        patches::setRealValue (*processor, "meltDepth", 80.0f);
+        patches::setRealValue (*processor, "meltStereo", 50.0f);
+        patches::setRealValue (*processor, "arpPower", 1.0f);
+        for (int b = 0; b < (int) rate / block; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                for (const int note : { 48, 55, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 17);
+            processor->processBlock (buffer, midi);
+            for (int i = 0; i < block; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    add (buffer.getSample (channel, i));
+        }
+        EXPECT_EQ (hash, expectedHash) << std::hex << "0x" << hash;
     }
 }
