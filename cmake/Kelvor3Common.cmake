@@ -56,3 +56,55 @@ function(kelvor3_glob_resources out root)
     file(GLOB resources CONFIGURE_DEPENDS ${root}/resources/*.ttf ${root}/resources/*.otf ${root}/resources/*.png)
     set(${out} ${resources} PARENT_SCOPE)
 endfunction()
+
+# Adds sources to a target a few files to a unit (BATCH files each): each file would otherwise parse
+# the same JUCE and GoogleTest headers and instantiate the same templates again. The units
+# include the files by paths relative to themselves, so ccache serves them to a clone in another
+# folder (CMake's own unity build writes absolute paths). Files marked SKIP_UNITY_BUILD_INCLUSION
+# or with compile options of their own (the SIMD kernels) stay one to a unit; BATCH 1 adds every
+# file as it is.
+function(kelvor3_add_batched_sources target batch)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/batches/${target})
+    set(single)
+    set(batched)
+    foreach(source IN LISTS ARGN)
+        get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(options ${source} COMPILE_OPTIONS)
+        if(batch LESS_EQUAL 1 OR skip OR options)
+            list(APPEND single ${source})
+        else()
+            list(APPEND batched ${source})
+        endif()
+    endforeach()
+    set(units)
+    set(content "")
+    set(count 0)
+    list(LENGTH batched total)
+    set(done 0)
+    foreach(source IN LISTS batched)
+        file(RELATIVE_PATH path ${dir} ${source})
+        string(APPEND content "#include \"${path}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR done "${done} + 1")
+        if(count EQUAL batch OR done EQUAL total)
+            list(LENGTH units index)
+            set(unit ${dir}/batch_${index}.cpp)
+            # Written only when the list changes, so a new configure rebuilds nothing.
+            file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
+            list(APPEND units ${unit})
+            set(content "")
+            set(count 0)
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${single} ${units})
+endfunction()
+
+# The plug-in's own code where only checks use the build (the sanitizer and clang trees). The
+# editor's panels each keep file-local layout names (none, trioX...) and HostWindow.cpp takes
+# Xlib's macros, so those stay one file to a unit. Call in the folder that defines the target.
+function(kelvor3_add_plugin_sources_batched target root)
+    file(GLOB single ${root}/editor/*.cpp)
+    set_source_files_properties(${single} ${root}/platform/HostWindow.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    kelvor3_glob_sources(sources ${root})
+    kelvor3_add_batched_sources(${target} 8 ${sources})
+endfunction()

@@ -12,7 +12,7 @@ namespace
 
     constexpr int lfo1 = 0, lfo2 = 1, hfo = 3, env1 = 4, env2 = 5, ctrl = 7;
 
-    const std::vector<editortest::Tab> sources {
+    const std::vector<editortest::Tab> sourceTabs {
         { "lfo1", "LFO1", 4 },     { "lfo2", "LFO2", 5 },     { "lfo3", "LFO3", 6 },     { "hfo", "HFO", 7 },
         { "modEnv1", "ENV1", 8 },  { "modEnv2", "ENV2", 9 },  { "modEnv3", "ENV3", 10 }, { "controller", "CTRL", 11 },
     };
@@ -20,7 +20,7 @@ namespace
     class ModulationPanelTest : public editortest::TabbedPanelTest<ModulationPanel>
     {
     protected:
-        ModulationPanelTest() : TabbedPanelTest (sources) {}
+        ModulationPanelTest() : TabbedPanelTest (sourceTabs) {}
 
         // The pages are the panel's first children, in source order.
         juce::Component& page (int k) override { return *panel->getChildComponent (k); }
@@ -38,9 +38,9 @@ TEST_F (ModulationPanelTest, TabsAndPagesInSourceOrder)
     };
     for (int k = 0; k < numTabs(); ++k)
     {
-        SCOPED_TRACE (sources[(size_t) k].text);
+        SCOPED_TRACE (sourceTabs[(size_t) k].text);
         EXPECT_EQ (&page (k), pageTypes[k]);
-        EXPECT_EQ (tab (k).getButtonText(), sources[(size_t) k].text);
+        EXPECT_EQ (tab (k).getButtonText(), sourceTabs[(size_t) k].text);
         EXPECT_EQ (tab (k).getRadioGroupId(), 1);
         EXPECT_TRUE (tab (k).getClickingTogglesState());
     }
@@ -106,7 +106,7 @@ TEST_F (ModulationPanelTest, BoundsInTheEditorAndAtTwiceTheDesignSize)
     panel->setSize (804, 376);
     for (int k = 0; k < numTabs(); ++k)
     {
-        SCOPED_TRACE (sources[(size_t) k].text);
+        SCOPED_TRACE (sourceTabs[(size_t) k].text);
         EXPECT_EQ (page (k).getBounds(), Rect (2, 114, 804, 268));
         // 1 + 50k truncates one pixel short for CTRL, at both sizes.
         const int x = k == ctrl ? 701 : 2 + 100 * k;
@@ -145,7 +145,7 @@ TEST_F (ModulationPanelTest, ReviewPictures)
     for (int k = noTab; k < numTabs(); ++k)
     {
         const auto name = k == noTab ? juce::String ("modulation-panel-empty")
-                                     : "modulation-panel-" + juce::String (sources[(size_t) k].text).toLowerCase();
+                                     : "modulation-panel-" + juce::String (sourceTabs[(size_t) k].text).toLowerCase();
         SCOPED_TRACE (name);
         openWith (only (k));
         panel->setSize (804, 376);

@@ -79,7 +79,7 @@ namespace
             list[i]->setValueNotifyingHost (std::fmod (0.13f + 0.37f * (float) i + shift, 1.0f));
     }
 
-    void setNormalised (Kelvor3AudioProcessor& p, const juce::String& id, float value)
+    void setValue (Kelvor3AudioProcessor& p, const juce::String& id, float value)
     {
         p.valueTreeState.getParameter (id)->setValueNotifyingHost (value);
     }
@@ -174,7 +174,7 @@ TEST_F (TrioTest, StaysHiddenAndInertUntilSetUp)
     EXPECT_FALSE (trio->isSetUp());
 
     // A tab sets its page's trio up later, after the page's switch was bound.
-    setNormalised (*processor, "oscRnd", 1.0f);
+    setValue (*processor, "oscRnd", 1.0f);
     {
         const SubPresetTrio::BindingScope binding;
         processor->pluginParameters.oscRndAttachment = std::make_unique<ButtonAttachment> (*processor->pluginParameters.valueTreeState,
@@ -197,7 +197,7 @@ TEST_F (TrioTest, StaysHiddenAndInertUntilSetUp)
     }
 
     // Set up, it acts on the next outside change.
-    setNormalised (*processor, "oscRnd", 0.0f);
+    setValue (*processor, "oscRnd", 0.0f);
     EXPECT_EQ (randomisations(), 1);
 }
 
@@ -212,7 +212,7 @@ TEST_F (TrioTest, AClickRandomisesExactlyTheSectionAndLeavesItsSwitchOff)
         setUpAndBind (*s);
 
         spreadAllValues (*processor, 0.3f);
-        setNormalised (*processor, s->randomiseID, 0.0f);
+        setValue (*processor, s->randomiseID, 0.0f);
         const auto before = allValues (*processor);
 
         // What the randomiser alone does from the same generator state.
@@ -237,17 +237,17 @@ TEST_F (TrioTest, AnOutsideChangeInEitherDirectionActsLikeAClick)
     setUpAndBind (oscillators);
     SeedXor::resetForTests();
 
-    setNormalised (*processor, "oscRnd", 1.0f);
+    setValue (*processor, "oscRnd", 1.0f);
     EXPECT_TRUE (trio->randomise.getToggleState());
     EXPECT_EQ (randomisations(), 1);
-    setNormalised (*processor, "oscRnd", 0.0f);
+    setValue (*processor, "oscRnd", 0.0f);
     EXPECT_FALSE (trio->randomise.getToggleState());
     EXPECT_EQ (randomisations(), 2);
 
     // From the host's own thread the button follows once the message loop runs.
     for (float value : { 1.0f, 0.0f })
     {
-        std::thread host ([this, value] { setNormalised (*processor, "oscRnd", value); });
+        std::thread host ([this, value] { setValue (*processor, "oscRnd", value); });
         host.join();
         runMessageLoop();
     }
@@ -255,7 +255,7 @@ TEST_F (TrioTest, AnOutsideChangeInEitherDirectionActsLikeAClick)
     EXPECT_EQ (randomisations(), 4);
 
     // A click while an outside change left the button on writes on again and randomises.
-    setNormalised (*processor, "oscRnd", 1.0f);
+    setValue (*processor, "oscRnd", 1.0f);
     click (trio->randomise);
     EXPECT_EQ (valueOf (*processor, "oscRnd"), 1.0f);
     EXPECT_EQ (randomisations(), 6);
@@ -264,7 +264,7 @@ TEST_F (TrioTest, AnOutsideChangeInEitherDirectionActsLikeAClick)
 TEST_F (TrioTest, BindingToAStoredOnSwitchDoesNotRandomise)
 {
     spreadAllValues (*processor, 0.6f);
-    setNormalised (*processor, "oscRnd", 1.0f);
+    setValue (*processor, "oscRnd", 1.0f);
     const auto before = allValues (*processor);
 
     SeedXor::resetForTests();
@@ -274,7 +274,7 @@ TEST_F (TrioTest, BindingToAStoredOnSwitchDoesNotRandomise)
     EXPECT_EQ (allValues (*processor), before);
     EXPECT_EQ (randomisations(), 0);
 
-    setNormalised (*processor, "oscRnd", 0.0f);
+    setValue (*processor, "oscRnd", 0.0f);
     EXPECT_EQ (randomisations(), 1);
 }
 
@@ -289,7 +289,7 @@ TEST_F (TrioTest, RestoredSwitchValuesDoNotRandomise)
     {
         trio->clearCallbacks();
         spreadAllValues (*processor, 0.2f + 0.45f * (float) i);
-        setNormalised (*processor, "oscRnd", i == 0 ? 1.0f : 0.0f);
+        setValue (*processor, "oscRnd", i == 0 ? 1.0f : 0.0f);
         stored[i] = allValues (*processor);
         processor->getStateInformation (states[i]);
         trio->setUp (0, PluginParameters::oscRndName, look);
@@ -324,7 +324,7 @@ TEST_F (TrioTest, RestoredSwitchValuesDoNotRandomise)
 
     // Once the restore is over, outside changes act again.
     SeedXor::resetForTests();
-    std::thread ([this] { setNormalised (*processor, "oscRnd", 1.0f); }).join();
+    std::thread ([this] { setValue (*processor, "oscRnd", 1.0f); }).join();
     runMessageLoop();
     EXPECT_EQ (randomisations(), 1);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneBits.h"
+
 #include "engine/EnvelopeLanes.h"
 #include "engine/FilterLanes.h"
 #include "engine/ModEnv.h"
@@ -16,10 +18,7 @@ namespace
     constexpr int numEnvelopes = 6;
     constexpr int filterLane = 1;
 
-    bool sameValue (float a, float b)
-    {
-        return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
-    }
+    using lanetest::sameValue;
 
     // Envelopes in every state, with the rates a voice sets (zero-length segments marked -1
     // among them) and the odd values a state may hold: NaN, negative zero, levels beyond 0..1.

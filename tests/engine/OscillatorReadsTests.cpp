@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneBits.h"
+
 #include "engine/FilterLanes.h"
 #include "engine/OscillatorReadsKernel.h"
 #include "engine/Waveform.h"
@@ -14,10 +16,7 @@ namespace
 {
     using FilterLanes::Target;
 
-    bool sameValue (float a, float b)
-    {
-        return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
-    }
+    using lanetest::sameValue;
 
     // Phases, offsets and pulse shifts as the voice gives them, mixed with the values its guards
     // are there for: non-finite and huge offsets, positions on the cycle's ends, negative zero.

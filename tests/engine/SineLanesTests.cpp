@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneBits.h"
+
 #include "engine/FilterLanes.h"
 #include "engine/SineLanes.h"
 #include "engine/SineLanesKernel.h"
@@ -29,10 +31,7 @@ namespace
         return (double) k * 3.14159265358979323846 / (double) 6.283185f;
     }
 
-    bool sameValue (float a, float b)
-    {
-        return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
-    }
+    using lanetest::sameValue;
 
     struct Kernel
     {

@@ -48,13 +48,6 @@ namespace
         }
     }
 
-    juce::MemoryBlock stateOf (Kelvor3AudioProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
     // A menu answer that swaps the chosen file for the fixture before the reader opens it, as
     // happens when the file changes while the menu is open.
     ScriptedDialogs::MenuAnswer chooseThenReplace (const juce::String& item, const juce::File& file, Kind kind,

@@ -9,13 +9,6 @@ namespace
         return juce::StringArray (lines.data(), (int) lines.size()).joinIntoString ("\n").toStdString();
     }
 
-    juce::MemoryBlock stateOf (Kelvor3AudioProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
     juce::MemoryBlock contentsOf (const juce::File& file)
     {
         juce::MemoryBlock block;

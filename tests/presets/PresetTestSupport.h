@@ -18,6 +18,14 @@ inline void answerWithFileSizeLimit (ScriptedDialogs& dialogs, rlim_t maxBytes)
     dialogs.answerAll();
 }
 
+// The processor's stored state, as a host would save it.
+inline juce::MemoryBlock stateOf (Kelvor3AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
 // A fresh processor whose preset manager asks a scripted dialog object, over an empty preset tree.
 class PresetTest : public ::testing::Test
 {

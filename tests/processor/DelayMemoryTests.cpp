@@ -25,8 +25,8 @@ namespace
         echo.bandPassR.reset();
     }
 
-    void settleAt (Chorus& chorus, double sampleRate) { settle (chorus, sampleRate); }
-    void settleAt (Echo& echo, double sampleRate) { settle (echo, sampleRate, 120.0); }
+    void settleAt (Chorus& chorus, double sampleRate) { effecttest::settle (chorus, sampleRate); }
+    void settleAt (Echo& echo, double sampleRate) { effecttest::settle (echo, sampleRate, 120.0); }
 
     // A release keeps the chorus's LFO phase and the echo's delays.
     void alignKeptState (Chorus& chorus, const Chorus& used) { chorus.lfoPhase = used.lfoPhase; }
