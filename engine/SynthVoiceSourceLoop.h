@@ -329,13 +329,9 @@ public:
             return heldQuietSamples (i, spanEnd);
         // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
         const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
-        for (; i < spanEnd && at.untilUpdate != 0; ++i)
+        for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
         {
-            const int e = i - at.envelopeRunStart;
-            if (s.retrigger && b.envelopeRun.firstRestarted[e])
-                break;
-            --at.untilUpdate;
-            const float* const envelopes = b.envelopeRun.out[e];
+            const float* const envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
             v.startRouteSums (&b.modulationRun, i - at.lfoRunStart);
             stepHfo (envelopes, i);
             const auto l = levels (keyPitch);
@@ -352,8 +348,17 @@ public:
     {
         const bool hfoRouted = v.routes.hfo.destination >= 0;
         const float hfoEnvValue = hfoRouted ? envelopes[hfoLane] * v.block.hfoVelocityFactor : 0.0f;
-        const int hfoSpan = s.hfoSineAhead ? at.envelopeRunStart + at.envelopeRunLength - i : 0;
-        v.runHfo (hfoRouted, hfoEnvValue, v.hfoDepthSmooth.getTargetValue(), hfoSpan);
+        v.runHfo (hfoRouted, hfoEnvValue, v.hfoDepthSmooth.getTargetValue(), hfoSpanAt (i));
+    }
+
+    // Sample i takes the quiet step unless a restart there retriggers the phases; it counts
+    // toward the next update sample.
+    inline __attribute__ ((always_inline)) bool takesQuietStep (int i) noexcept
+    {
+        if (s.retrigger && b.envelopeRun.firstRestarted[i - at.envelopeRunStart])
+            return false;
+        --at.untilUpdate;
+        return true;
     }
 
     // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
@@ -373,13 +378,11 @@ public:
             phases[k] = oscillators[k]->phase;
             songPositions[k] = lfos[k]->songPosition;
         }
+        SampleLevels held {};
+        held.gain = s.heldGain;
         const int first = i;
-        for (; i < spanEnd && at.untilUpdate != 0; ++i)
+        for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
         {
-            const int e = i - at.envelopeRunStart;
-            if (s.retrigger && b.envelopeRun.firstRestarted[e])
-                break;
-            --at.untilUpdate;
             const int j = i - at.runStart;
             for (int k = 0; k < 3; ++k)
                 if (slots[k] >= 0)
@@ -388,10 +391,8 @@ public:
                     b.reads.phase[k][j] = phases[k];
                     phases[k] = Waveform::advanced (phases[k], increments[k]);
                 }
-            if (s.distortionMode == 1)
-                s.postGains[i] = s.heldGain;
-            s.cutoffs[i] = v.cutoff;
-            s.amps[i] = b.envelopeRun.out[e][ampLane];
+            storeFilterInputs (i, held);
+            s.amps[i] = b.envelopeRun.out[i - at.envelopeRunStart][ampLane];
             for (int k = 0; k < 3; ++k)
                 songPositions[k] += lfos[k]->beatsPerSample;
         }
@@ -444,8 +445,11 @@ public:
     // How far a sine HFO may work out ahead from sample i: to the end of the envelopes' run.
     inline __attribute__ ((always_inline)) void allowHfoAhead (SampleAhead& ahead, int i) const noexcept
     {
-        if (s.hfoSineAhead)
-            ahead.hfoSpan = at.envelopeRunStart + at.envelopeRunLength - i;
+        ahead.hfoSpan = hfoSpanAt (i);
+    }
+    inline __attribute__ ((always_inline)) int hfoSpanAt (int i) const noexcept
+    {
+        return s.hfoSineAhead ? at.envelopeRunStart + at.envelopeRunLength - i : 0;
     }
 
     // The noise's sample. It draws first in the sound half: nothing between here and where the
