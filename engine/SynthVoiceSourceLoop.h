@@ -315,97 +315,26 @@ public:
     //==========================================================================================
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
 
+    // The quiet samples (defined in engine/SynthVoiceQuietSamples.h).
     // Samples from i up to the next update sample, in a quiet stretch (decideQuiet): there the
     // modulation half repeats what the sample before worked out, but for the route sums and the
     // HFO, and the pitches and cutoffs it leads to are read at update samples only. So those
     // samples take the route sums, step the HFO and run the sound half; the stretch's first
     // sample, a span without the envelopes' run and a retrigger take the full step. Gives the
     // first sample left.
-    inline __attribute__ ((always_inline)) int quietSamples (int i, int spanEnd) noexcept
-    {
-        if (! quiet() || i == 0 || ! at.spanAhead)
-            return i;
-        if (s.quietHeld)
-            return heldQuietSamples (i, spanEnd);
-        // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
-        const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
-        for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
-        {
-            const float* const envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
-            v.startRouteSums (&b.modulationRun, i - at.lfoRunStart);
-            stepHfo (envelopes, i);
-            const auto l = levels (keyPitch);
-            queueReads (i, l, 0.0f);
-            storeGainAndPan (i, l);
-            storeFilterInputs (i, l);
-            endSample (i, envelopes[ampLane]);
-        }
-        return i;
-    }
+    int quietSamples (int i, int spanEnd) noexcept;
 
     // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
-    inline __attribute__ ((always_inline)) void stepHfo (const float* envelopes, int i) noexcept
-    {
-        const bool hfoRouted = v.routes.hfo.destination >= 0;
-        const float hfoEnvValue = hfoRouted ? envelopes[hfoLane] * v.block.hfoVelocityFactor : 0.0f;
-        v.runHfo (hfoRouted, hfoEnvValue, v.hfoDepthSmooth.getTargetValue(), hfoSpanAt (i));
-    }
+    void stepHfo (const float* envelopes, int i) noexcept;
 
     // Sample i takes the quiet step unless a restart there retriggers the phases; it counts
     // toward the next update sample.
-    inline __attribute__ ((always_inline)) bool takesQuietStep (int i) noexcept
-    {
-        if (s.retrigger && b.envelopeRun.firstRestarted[i - at.envelopeRunStart])
-            return false;
-        --at.untilUpdate;
-        return true;
-    }
+    bool takesQuietStep (int i) noexcept;
 
     // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
     // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
     // positions are written; the route sums are left as the last of them would leave them.
-    inline __attribute__ ((always_inline)) int heldQuietSamples (int i, int spanEnd) noexcept
-    {
-        // The phases and song positions in locals: the run's stores could otherwise alias them,
-        // and each sample would wait for the last one's store.
-        Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
-        LFO* const lfos[3] { &v.lfo1, &v.lfo2, &v.lfo3 };
-        const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
-        const double increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
-        double phases[3], songPositions[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            phases[k] = oscillators[k]->phase;
-            songPositions[k] = lfos[k]->songPosition;
-        }
-        SampleLevels held {};
-        held.gain = s.heldGain;
-        const int first = i;
-        for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
-        {
-            const int j = i - at.runStart;
-            for (int k = 0; k < 3; ++k)
-                if (slots[k] >= 0)
-                {
-                    b.reads.rows[k][j] = at.rows[k];
-                    b.reads.phase[k][j] = phases[k];
-                    phases[k] = Waveform::advanced (phases[k], increments[k]);
-                }
-            storeFilterInputs (i, held);
-            s.amps[i] = b.envelopeRun.out[i - at.envelopeRunStart][ampLane];
-            for (int k = 0; k < 3; ++k)
-                songPositions[k] += lfos[k]->beatsPerSample;
-        }
-        for (int k = 0; k < 3; ++k)
-        {
-            oscillators[k]->phase = phases[k];
-            lfos[k]->songPosition = songPositions[k];
-        }
-        // The route sums as the last of these samples left them, as if it had taken the full step.
-        if (i > first)
-            v.startRouteSums (&b.modulationRun, i - 1 - at.lfoRunStart);
-        return i;
-    }
+    int heldQuietSamples (int i, int spanEnd) noexcept;
 
     // What the span worked out ahead for sample i.
     inline __attribute__ ((always_inline)) void fillAhead (SampleAhead& ahead, int i) const noexcept
@@ -722,3 +651,4 @@ public:
 };
 
 #include "engine/SynthVoiceSourceRun.h"
+#include "engine/SynthVoiceQuietSamples.h"
