@@ -171,22 +171,25 @@ namespace
                 for (int k = 0; k < groups && steady >= shortestSteady; ++k)
                     steady = steadySamples (g[k], steady);
             }
-            const int count = steady >= shortestSteady ? steady : 1;
-            if (count > 1)
+            // After a held run's first sample, the rest of the run repeats it.
+            const int count = held && j > 0 ? numSamples - j : (steady >= shortestSteady ? steady : 1);
+            if (held && j > 0)
+                for (int n = j; n < numSamples; ++n)
+                    __builtin_memcpy (run.out[n], run.out[0], sizeof run.out[0]);
+            else if (count > 1)
                 for (int k = 0; k < groups; ++k)
                     stepSteady (g[k], run.out + j, k * KELVOR3_LANES, count);
-            else if (held && j > 0)
-                __builtin_memcpy (run.out[j], run.out[0], sizeof run.out[0]);
             else
                 for (int k = 0; k < groups; ++k)
                     store (run.out[j] + k * KELVOR3_LANES, step (g[k]));
 
-            for (const int end = j + count; j < end; ++j)
-            {
-                run.firstRestarted[j] = g[0].restarted[0] != 0;
-                if (clearFirstRestarted)
-                    g[0].restarted[0] = 0;
-            }
+            // The flag holds over these samples (only a fade's step changes it), but for the
+            // clearing after the first.
+            run.firstRestarted[j] = g[0].restarted[0] != 0;
+            if (clearFirstRestarted)
+                g[0].restarted[0] = 0;
+            __builtin_memset (run.firstRestarted + j + 1, g[0].restarted[0] != 0, (size_t) (count - 1));
+            j += count;
         }
 
         for (int k = 0; k < groups; ++k)
