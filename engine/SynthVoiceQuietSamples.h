@@ -20,7 +20,7 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
         return heldQuietSamples (i, spanEnd);
     // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
     const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
-    for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
+    for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
     {
         const float* const envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
         v.startRouteSums (&b.modulationRun, i - at.lfoRunStart);
@@ -44,16 +44,22 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfo (const 
     v.runHfo (hfoRouted, hfoEnvValue, v.hfoDepthSmooth.getTargetValue(), hfoSpanAt (i));
 }
 
-// Sample i takes the quiet step unless a restart there retriggers the phases; it counts
-// toward the next update sample.
+// How many samples from i take the quiet step: up to the span's end and the next update
+// sample, and before a restart that retriggers the phases. They count toward the update sample.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
-inline __attribute__ ((always_inline)) bool
-SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::takesQuietStep (int i) noexcept
+inline __attribute__ ((always_inline)) int
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietStepsFrom (int i, int spanEnd) noexcept
 {
-    if (s.retrigger && b.envelopeRun.firstRestarted[i - at.envelopeRunStart])
-        return false;
-    --at.untilUpdate;
-    return true;
+    int count = std::max (0, std::min (spanEnd - i, at.untilUpdate));
+    if (s.retrigger)
+        for (int n = 0; n < count; ++n)
+            if (b.envelopeRun.firstRestarted[i + n - at.envelopeRunStart])
+            {
+                count = n;
+                break;
+            }
+    at.untilUpdate -= count;
+    return count;
 }
 
 // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
@@ -64,38 +70,40 @@ inline __attribute__ ((always_inline)) int
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSamples (int i, int spanEnd) noexcept
 {
     // The phases and song positions in locals: the run's stores could otherwise alias them,
-    // and each sample would wait for the last one's store.
+    // and each sample would wait for the last one's store. A source that is off advances a
+    // phase nobody keeps, and writes reads nobody takes: cheaper than a test per sample.
     Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
     LFO* const lfos[3] { &v.lfo1, &v.lfo2, &v.lfo3 };
-    const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
     const double increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
-    double phases[3], songPositions[3];
+    double phases[3], songPositions[3], beatsPerSample[3];
     for (int k = 0; k < 3; ++k)
     {
         phases[k] = oscillators[k]->phase;
         songPositions[k] = lfos[k]->songPosition;
+        beatsPerSample[k] = lfos[k]->beatsPerSample;
     }
     SampleLevels held {};
     held.gain = s.heldGain;
     const int first = i;
-    for (; i < spanEnd && at.untilUpdate != 0 && takesQuietStep (i); ++i)
+    for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
     {
         const int j = i - at.runStart;
         for (int k = 0; k < 3; ++k)
-            if (slots[k] >= 0)
-            {
-                b.reads.rows[k][j] = at.rows[k];
-                b.reads.phase[k][j] = phases[k];
-                phases[k] = Waveform::advanced (phases[k], increments[k]);
-            }
+        {
+            b.reads.rows[k][j] = at.rows[k];
+            b.reads.phase[k][j] = phases[k];
+            phases[k] = Waveform::advanced (phases[k], increments[k]);
+        }
         storeFilterInputs (i, held);
         s.amps[i] = b.envelopeRun.out[i - at.envelopeRunStart][ampLane];
         for (int k = 0; k < 3; ++k)
-            songPositions[k] += lfos[k]->beatsPerSample;
+            songPositions[k] += beatsPerSample[k];
     }
+    const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
     for (int k = 0; k < 3; ++k)
     {
-        oscillators[k]->phase = phases[k];
+        if (slots[k] >= 0)
+            oscillators[k]->phase = phases[k];
         lfos[k]->songPosition = songPositions[k];
     }
     // The route sums as the last of these samples left them, as if it had taken the full step.

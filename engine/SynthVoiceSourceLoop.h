@@ -327,9 +327,9 @@ public:
     // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
     void stepHfo (const float* envelopes, int i) noexcept;
 
-    // Sample i takes the quiet step unless a restart there retriggers the phases; it counts
-    // toward the next update sample.
-    bool takesQuietStep (int i) noexcept;
+    // How many samples from i take the quiet step: up to the span's end and the next update
+    // sample, and before a restart that retriggers the phases. They count toward the update sample.
+    int quietStepsFrom (int i, int spanEnd) noexcept;
 
     // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
     // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
