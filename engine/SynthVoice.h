@@ -209,6 +209,18 @@ private:
         float controllerModulation[numDestinations] {}; // mod wheel and aftertouch terms
         float lfoLevelOffset[3] {};        // mod wheel and aftertouch on the LFO levels
         float hfoDepthOffset = 0.0f;
+
+        // The controls the pitch path reads at update samples, copied here once per call rather
+        // than read from the parameters (each a relaxed atomic) every time.
+        bool quantiseBend = false;
+        bool keyWaitsForStep = false;      // the note sequencer holds a new key until its next step
+        bool lfoTracks[3] {};
+        float lfoTrackLevel[3] {};
+        float meltFlowMix = 0.0f, meltPitchLevel = 0.0f;
+        bool filterMelt = false, hfoMelt = false;
+        float meltFilterLevel = 0.0f, meltHfoLevel = 0.0f;
+        float hfoSemitones = 0.0f, hfoOctaves = 0.0f, hfoTune = 0.0f;
+        float oscOctaves = 0.0f, osc2Semitones = 0.0f, osc2Fine = 0.0f, subShift = 0.0f;
     };
 
     // Every parameter that may not jump, set at once to its mirror value.
@@ -218,6 +230,7 @@ private:
     void loadEnvelopeControls();
     // The block-start copy of the controls into the sources, smoothers, envelopes and filters.
     void readBlockControls();
+    void readPitchControls() noexcept;
     void configureFilters();
     // Logs the frequencies of the four low-pass stages and the high-pass for the filter pass,
     // from before sample `sample` of the stretch.
@@ -312,8 +325,8 @@ private:
     static void trackLfoRate (bool tracks, float trackLevel, float keyOctaves, float& lastExponent, float& rateScale) noexcept;
     void runLfo (int n, LFO& lfo, Smoother& levelSmooth, float rateScale, const float* shapeAhead) noexcept;
     void runLfos (const SampleAhead& ahead) noexcept;
-    float meltDriftOf (const PluginParameters& p, float meltDepth) noexcept;
-    void updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept;
+    float meltDriftOf (float meltDepth) noexcept;
+    void updateHfoFrequency (float keyPitch, float meltDrift) noexcept;
     void runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.

@@ -66,6 +66,7 @@ void SynthVoice::readBlockControls()
     block.modEnvVelocityFactor[1] = ModEnv::velocityFactor (p.modEnv2Velocity, velocity);
     block.modEnvVelocityFactor[2] = ModEnv::velocityFactor (p.modEnv3Velocity, velocity);
     block.hfoVelocityFactor = ModEnv::velocityFactor (p.hfoVelocity, velocity);
+    readPitchControls();
 
     volumeSmooth.setTargetValue (p.mainVolume);
     panSmooth.setTargetValue (p.pan);
@@ -111,4 +112,31 @@ void SynthVoice::configureFilters()
         appliedHpResonance = hpResonance;
         hpFilter.setResonance (hpResonance);
     }
+}
+
+void SynthVoice::readPitchControls() noexcept
+{
+    const auto& p = *params;
+    block.quantiseBend = p.pbQuantize;
+    block.keyWaitsForStep = p.noteSeqPower && p.playMode.get() != 2;
+    block.lfoTracks[0] = p.lfo1Track;
+    block.lfoTracks[1] = p.lfo2Track;
+    block.lfoTracks[2] = p.lfo3Track;
+    block.lfoTrackLevel[0] = p.lfo1TrackLevel;
+    block.lfoTrackLevel[1] = p.lfo2TrackLevel;
+    block.lfoTrackLevel[2] = p.lfo3TrackLevel;
+    block.meltFlowMix = p.meltFlowMix;
+    block.meltPitchLevel = p.meltPitchLevel;
+    block.filterMelt = p.filterMelt;
+    block.meltFilterLevel = p.meltFilterLevel;
+    block.hfoMelt = p.hfoMelt;
+    block.meltHfoLevel = p.meltHfoLevel;
+    block.hfoSemitones = semitoneShift (p.hfoSemi);
+    block.hfoOctaves = octaveShift (p.hfoOct);
+    block.hfoTune = p.hfoTune;
+    block.oscOctaves = octaveShift (p.oscOctave);
+    block.osc2Semitones = semitoneShift (p.osc2Semi);
+    block.osc2Fine = p.osc2Fine;
+    const int subOctave = p.subOctave;
+    block.subShift = subOctave == 0 ? -12.0f : (subOctave == 1 ? -24.0f : 0.0f);
 }

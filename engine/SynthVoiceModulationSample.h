@@ -192,11 +192,11 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextPitchControl (Smoot
 inline __attribute__ ((always_inline)) float SynthVoice::nextKeyPitch (const PluginParameters& p, bool ramping) noexcept
 {
     float bend = nextPitchControl (bendSmooth, ramping);
-    if (p.pbQuantize)
+    if (block.quantiseBend)
         bend = quantiseBend (bend, p.intervalMap, p.noteSeqScale, p.pitchScaleRange);
 
     // In mono and legato play with the note sequencer on, a new key waits for the next step.
-    if (! p.noteSeqPower || p.playMode.get() == 2)
+    if (! block.keyWaitsForStep)
     {
         appliedNote = currentNote;
         noteSeqOffset = 0.0f;
@@ -274,24 +274,24 @@ inline __attribute__ ((always_inline)) void SynthVoice::runLfos (const SampleAhe
 }
 
 // The melt's drift, and its term on the cutoff.
-inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (const PluginParameters& p, float meltDepth) noexcept
+inline __attribute__ ((always_inline)) float SynthVoice::meltDriftOf (float meltDepth) noexcept
 {
     const float meltTotal = meltDepth + modulationTotal (meltDepthDestination);
-    const float flow = p.meltFlowMix;
+    const float flow = block.meltFlowMix;
     const float meltMix = (1.0f - flow) * meltSlow + flow * meltFast;
     const float meltDrift = meltTotal * meltMix;
-    filterMeltTerm = p.filterMelt ? p.meltFilterLevel * meltDrift : -0.0f;
+    filterMeltTerm = block.filterMelt ? block.meltFilterLevel * meltDrift : -0.0f;
     return meltDrift;
 }
 
 // At an update sample: the HFO's increment for the key pitch, its routes and the melt. What was
 // worked out ahead at the old frequency goes, and the phase goes back to this sample's.
-inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (const PluginParameters& p, float keyPitch, float meltDrift) noexcept
+inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (float keyPitch, float meltDrift) noexcept
 {
-    const float hfoPitch = (semitoneShift (p.hfoSemi) + keyPitch + octaveShift (p.hfoOct)) / 12.0f
+    const float hfoPitch = (block.hfoSemitones + keyPitch + block.hfoOctaves) / 12.0f
                            + modulationTotal (hfoFreqDestination)
-                           + (p.hfoMelt ? p.meltHfoLevel * meltDrift : -0.0f);
-    const float tune = p.hfoTune; // cents, whatever the unit text says
+                           + (block.hfoMelt ? block.meltHfoLevel * meltDrift : -0.0f);
+    const float tune = block.hfoTune; // cents, whatever the unit text says
     if (hfoPitch + tune != lastHfoPitch)
     {
         lastHfoPitch = hfoPitch + tune;
@@ -352,9 +352,9 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
     if (updateSample)
     {
         const float keyOctaves = (keyPitch - 60.0f) / 12.0f;
-        trackLfoRate (p.lfo1Track, p.lfo1TrackLevel, keyOctaves, lastLfoTrackExponent[0], lfo1RateScale);
-        trackLfoRate (p.lfo2Track, p.lfo2TrackLevel, keyOctaves, lastLfoTrackExponent[1], lfo2RateScale);
-        trackLfoRate (p.lfo3Track, p.lfo3TrackLevel, keyOctaves, lastLfoTrackExponent[2], lfo3RateScale);
+        trackLfoRate (block.lfoTracks[0], block.lfoTrackLevel[0], keyOctaves, lastLfoTrackExponent[0], lfo1RateScale);
+        trackLfoRate (block.lfoTracks[1], block.lfoTrackLevel[1], keyOctaves, lastLfoTrackExponent[1], lfo2RateScale);
+        trackLfoRate (block.lfoTracks[2], block.lfoTrackLevel[2], keyOctaves, lastLfoTrackExponent[2], lfo3RateScale);
     }
     runLfos (ahead);
 
@@ -363,11 +363,11 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulateSample (bool upd
 
     // The melt's drift and the pitches it moves are read at update samples, and at every
     // sample only where the stretch reads the main pitch per sample.
-    const float meltDrift = pitchSample ? meltDriftOf (p, meltDepth) : 0.0f;
+    const float meltDrift = pitchSample ? meltDriftOf (meltDepth) : 0.0f;
     if (updateSample)
-        updateHfoFrequency (p, keyPitch, meltDrift);
+        updateHfoFrequency (keyPitch, meltDrift);
     runHfo (hfoRouted, hfoEnvValue, hfoDepthValue, ahead.hfoSpan);
 
     if (pitchSample)
-        mainPitch = (keyPitch / 12.0f + p.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
+        mainPitch = (keyPitch / 12.0f + block.meltPitchLevel * meltDrift + modulationTotal (mainPitchDestination)) * 12.0f;
 }

@@ -116,8 +116,6 @@ void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerat
 
 void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
 {
-    const auto& p = *params;
-
     const float osc1Sum = basePitch / 12.0f + modulationTotal (osc1PitchDestination);
     if (osc1Sum != lastOsc1Pitch)
     {
@@ -125,17 +123,15 @@ void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
         osc1Freq = pitchIncrement (osc1Sum * 12.0f);
     }
 
-    const float fine = p.osc2Fine; // cents, whatever the unit text says
-    const float osc2Sum = (semitoneShift (p.osc2Semi) + basePitch) / 12.0f + modulationTotal (osc2PitchDestination);
+    const float fine = block.osc2Fine; // cents, whatever the unit text says
+    const float osc2Sum = (block.osc2Semitones + basePitch) / 12.0f + modulationTotal (osc2PitchDestination);
     if (osc2Sum + fine != lastOsc2Pitch)
     {
         lastOsc2Pitch = osc2Sum + fine;
         osc2Freq = pitchIncrement (fine / 100.0f + osc2Sum * 12.0f);
     }
 
-    const int subOctave = p.subOctave;
-    const float subShift = subOctave == 0 ? -12.0f : (subOctave == 1 ? -24.0f : 0.0f);
-    const float subSum = (basePitch + subShift) / 12.0f + modulationTotal (subPitchDestination);
+    const float subSum = (basePitch + block.subShift) / 12.0f + modulationTotal (subPitchDestination);
     if (subSum != lastSubPitch)
     {
         lastSubPitch = subSum;

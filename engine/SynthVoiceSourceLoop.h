@@ -406,7 +406,7 @@ public:
     // At an update sample: the sources' increments for the main pitch, and their table rows.
     inline __attribute__ ((always_inline)) void updateFrequencies (float mainPitch) noexcept
     {
-        v.updateSourceFrequencies (octaveShift (p.oscOctave) + mainPitch);
+        v.updateSourceFrequencies (v.block.oscOctaves + mainPitch);
         if constexpr (readsInLanes)
             pickRows();
     }
