@@ -18,6 +18,7 @@ namespace OscillatorReadsKernel
         int count;
         // The row changes within the run (an oscillator whose pitch is modulated fast): its
         // reads jump between rows that are rarely cached, so the kernel asks for their lines first.
+        // False promises one row for every sample, the padding included.
         bool rowChanges;
     };
 

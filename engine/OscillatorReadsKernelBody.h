@@ -117,9 +117,11 @@ namespace
             const float* const pulseOffset = reads.pulseOffset != nullptr ? reads.pulseOffset + i : nullptr;
             F value;
 #if KELVOR3_LANES == 8
+            // A run whose row never changes holds one row throughout, its padding included.
             bool oneRow = true;
-            for (int l = 1; l < lanes; ++l)
-                oneRow = oneRow && rows[l] == rows[0];
+            if (reads.rowChanges)
+                for (int l = 1; l < lanes; ++l)
+                    oneRow = oneRow && rows[l] == rows[0];
             if (oneRow)
                 value = readAt (rows[0], x, pulseOffset);
             else

@@ -27,7 +27,7 @@ namespace
         std::vector<double> phase;
         std::vector<float> phaseOffset, pulseOffset;
 
-        explicit ReadCases (int count, unsigned seed)
+        ReadCases (int count, unsigned seed, bool rowsChange)
         {
             std::mt19937 random (seed);
             std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
@@ -47,7 +47,8 @@ namespace
             for (int i = 0; i < padded; ++i)
             {
                 const int pick = (int) (random() % 8);
-                rows.push_back (rowStore[(size_t) (i / 13 % 3)].data());   // runs of one row, and changes within a group
+                // Runs of one row and changes within a group, or one row throughout.
+                rows.push_back (rowStore[rowsChange ? (size_t) (i / 13 % 3) : 0].data());
                 phase.push_back (pick == 0 ? specialPhases[random() % std::size (specialPhases)] : (double) sample (random));
                 phaseOffset.push_back (pick == 1 ? specialOffsets[random() % std::size (specialOffsets)]
                                                  : (pick == 2 ? 0.0f : sample (random) * 0.3f));
@@ -76,12 +77,14 @@ TEST (OscillatorReads, LanesGiveTheScalarReadOnEveryTarget)
             {
                 SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + (pulse ? " pulse" : " plain")
                               + " count " + std::to_string (count));
-                ReadCases cases (count, (unsigned) (count * 2 + pulse));
+                // Odd counts change rows within the run, so the kernel asks for the lines first
+                // (asking changes no value read); even counts hold one row, which it reads as one.
+                const bool rowsChange = count % 2 == 1;
+                ReadCases cases (count, (unsigned) (count * 2 + pulse), rowsChange);
                 std::vector<float> out (cases.phase.size(), 0.0f);
-                // Odd counts ask for the lines first: asking changes no value read.
                 const OscillatorReadsKernel::Reads reads { cases.rows.data(), cases.phase.data(), cases.phaseOffset.data(),
                                                            pulse ? cases.pulseOffset.data() : nullptr, out.data(), count,
-                                                           count % 2 == 1 };
+                                                           rowsChange };
                 kernel (&reads, 1);
                 for (int i = 0; i < count; ++i)
                 {
