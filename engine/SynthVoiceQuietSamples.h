@@ -34,6 +34,33 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
     return i;
 }
 
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline __attribute__ ((always_inline)) bool
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::modulate (const SampleAhead& ahead, int i, bool updateSample,
+                                                                          float& keyPitch, float& mainPitch, float& amp,
+                                                                          float& filterEnvValue) noexcept
+{
+    if (pitchHeld() && updateSample && at.pitchesWorkedOut && ahead.envelopes != nullptr)
+    {
+        amp = ahead.envelopes[ampLane];
+        filterEnvValue = ahead.envelopes[filterLane];
+        v.startRouteSums (ahead.modulation, ahead.modulationAt);
+        v.runLfos (ahead);
+        stepHfo (ahead.envelopes, i);
+        keyPitch = at.heldKeyPitch;
+        mainPitch = at.heldMainPitch;
+        return false;
+    }
+    v.modulateSample (updateSample, updateSample || s.pitchEverySample, ahead, keyPitch, mainPitch, amp, filterEnvValue);
+    if (pitchHeld() && updateSample)
+    {
+        at.pitchesWorkedOut = true;
+        at.heldKeyPitch = keyPitch;
+        at.heldMainPitch = mainPitch;
+    }
+    return true;
+}
+
 // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void

@@ -240,10 +240,10 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceLoop (int co
             loop.allowHfoAhead (ahead, i);
 
             float amp, filterEnvValue, keyPitch, mainPitch = 0.0f;
-            modulateSample (updateSample, updateSample || settings.pitchEverySample, ahead, keyPitch, mainPitch, amp, filterEnvValue);
+            const bool pitchesWorkedOut = loop.modulate (ahead, i, updateSample, keyPitch, mainPitch, amp, filterEnvValue);
 
             const float noiseValue = loop.noiseSample (mainPitch);
-            if (updateSample)
+            if (updateSample && pitchesWorkedOut)
                 loop.updateFrequencies (mainPitch);
             const auto levels = loop.levels (keyPitch);
             if constexpr (readsInLanes)

@@ -60,8 +60,9 @@ public:
         // running LFO draws at random, the route sums too; a sine HFO wherever its frequency holds.
         bool lfoAhead[3], anyLfoAhead, modulationAhead, hfoSineAhead;
         // Between update samples the modulation half only repeats itself, but for the route sums
-        // and the HFO (quietSamples); quietHeld: nor do those move anything the samples read.
-        bool quiet, quietHeld;
+        // and the HFO (quietSamples); quietHeld: nor do those move anything the samples read;
+        // pitchHeld: nor the pitches, which every update sample works out the same (modulate).
+        bool quiet, quietHeld, pitchHeld;
     };
 
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
@@ -78,6 +79,9 @@ public:
         int envelopeRunStart = 0, envelopeRunLength = 0;
         int lfoRunStart = 0, lfoRunEnd = 0;
         bool spanAhead = false;   // the span reads the envelopes' run (and the LFO piece)
+        // Where the pitches hold: the key and main pitch of the stretch's first update sample.
+        bool pitchesWorkedOut = false;
+        float heldKeyPitch = 0.0f, heldMainPitch = 0.0f;
     };
 
     // What is worked out ahead of the samples, in memory the kernels write.
@@ -215,6 +219,7 @@ public:
     inline __attribute__ ((always_inline)) bool mixHeld() const noexcept { return readsInLanes && ! ramping && s.mixHeld; }
     inline __attribute__ ((always_inline)) bool offsetsHeld() const noexcept { return readsInLanes && s.offsetsHeld; }
     inline __attribute__ ((always_inline)) bool quiet() const noexcept { return readsInLanes && ! ramping && s.quiet; }
+    inline __attribute__ ((always_inline)) bool pitchHeld() const noexcept { return quiet() && s.pitchHeld; }
 
     //==========================================================================================
     // A span: the samples that share one envelope run, one LFO piece and one read run.
@@ -323,6 +328,13 @@ public:
     // sample, a span without the envelopes' run and a retrigger take the full step. Gives the
     // first sample left.
     int quietSamples (int i, int spanEnd) noexcept;
+
+    // The modulation half of sample i (SynthVoice::modulateSample). Where the pitches hold, an
+    // update sample after the first gives the first one's pitches, which the whole half would
+    // work out again, and takes only the route sums, the HFO's step and the envelopes' values.
+    // Gives whether it worked out the pitches.
+    bool modulate (const SampleAhead& ahead, int i, bool updateSample, float& keyPitch, float& mainPitch, float& amp,
+                   float& filterEnvValue) noexcept;
 
     // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
     void stepHfo (const float* envelopes, int i) noexcept;

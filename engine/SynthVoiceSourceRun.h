@@ -34,6 +34,11 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() n
     s.quiet = readsInLanes && ! ramping && s.modulationAhead && v.routes.planned && ! v.pitchSmoothersRamping
               && ! s.pitchEverySample && (! s.noiseOn || noiseAhead());
     s.quietHeld = s.quiet && soundHeld() && mixHeld() && offsetsHeld() && v.routes.hfo.destination < 0 && ! v.hfo.runs();
+    const int hfoDestination = v.routes.hfo.destination;
+    s.pitchHeld = s.quiet && unmoved ({ mainPitchDestination, osc1PitchDestination, osc2PitchDestination, subPitchDestination,
+                                        hfoFreqDestination, meltDepthDestination })
+                  && ! (hfoDestination >= mainPitchDestination && hfoDestination <= hfoFreqDestination)
+                  && hfoDestination != meltDepthDestination;
 }
 
 // Whether none of the destinations is moved by a route within the stretch.
