@@ -26,7 +26,9 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideNoiseAhea
 // update samples the modulation half repeats itself but for the route sums and the HFO, and
 // the pitches, cutoffs and melt depth it leads to are read at update samples only
 // (quietSamples). Held besides: the sound half's controls, the mix and the phase offsets hold
-// and no HFO runs, so the route sums move nothing the samples between read.
+// and no HFO runs, so the route sums move nothing the samples between read. Pitches held: no
+// route (the HFO's included) moves what the pitches follow, so every update sample of the
+// stretch works out the pitches its first did (modulate).
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() noexcept
@@ -34,11 +36,8 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() n
     s.quiet = readsInLanes && ! ramping && s.modulationAhead && v.routes.planned && ! v.pitchSmoothersRamping
               && ! s.pitchEverySample && (! s.noiseOn || noiseAhead());
     s.quietHeld = s.quiet && soundHeld() && mixHeld() && offsetsHeld() && v.routes.hfo.destination < 0 && ! v.hfo.runs();
-    const int hfoDestination = v.routes.hfo.destination;
     s.pitchHeld = s.quiet && unmoved ({ mainPitchDestination, osc1PitchDestination, osc2PitchDestination, subPitchDestination,
-                                        hfoFreqDestination, meltDepthDestination })
-                  && ! (hfoDestination >= mainPitchDestination && hfoDestination <= hfoFreqDestination)
-                  && hfoDestination != meltDepthDestination;
+                                        hfoFreqDestination, meltDepthDestination });
 }
 
 // Whether none of the destinations is moved by a route within the stretch.

@@ -283,6 +283,65 @@ TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScal
     }
 }
 
+// Where no route moves the pitches, the SIMD targets keep the first update sample's pitches for
+// the stretch. A route on each thing the pitches follow (the pitches themselves, the HFO's
+// frequency, the melt depth), an HFO that runs beside held pitches and one routed to a pitch:
+// every target must give the scalar code's bits.
+TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
+{
+    struct Case
+    {
+        const char* name;
+        int lfoTarget;   // -1: no LFO
+        int hfoTarget;   // -1: no HFO
+    };
+    const Case cases[] {
+        { "nothing routed", -1, -1 },     { "main pitch", 0, -1 },   { "oscillator 1's pitch", 1, -1 },
+        { "oscillator 2's pitch", 2, -1 }, { "sub's pitch", 3, -1 },  { "HFO frequency", 4, 0 },
+        { "melt depth", 15, -1 },          { "HFO on FM", -1, 0 },    { "HFO on the main pitch", -1, 11 },
+    };
+    auto renderWith = [this] (const Case& c)
+    {
+        SetUp();
+        if (c.lfoTarget >= 0)
+        {
+            set ("lfo1Power", 1);
+            set ("lfo1Sync", 0);
+            set ("lfo1Freq", 7.0f);
+            set ("lfo1Target", (float) c.lfoTarget);
+        }
+        if (c.hfoTarget >= 0)
+        {
+            set ("hfoPower", 1);
+            set ("hfoTarget", (float) c.hfoTarget);
+            set ("hfoMelt", 1);
+        }
+        set ("filterMelt", 1);
+        voice->meltAmount = 0.6f;
+        voice->meltSlow = 0.4f;
+        voice->meltFast = -0.3f;
+        noteOn (60);
+        return render (4000);
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> reference;
+        {
+            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
+            reference = renderWith (c);
+        }
+        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+        {
+            if (! FilterLanes::isAvailable (target))
+                continue;
+            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
+            const FilterLanes::ScopedTarget forced (target);
+            EXPECT_TRUE (renderWith (c) == reference);
+        }
+    }
+}
+
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
 {
     voice->controllerMoved (7, 100);
