@@ -97,6 +97,11 @@ function(kelvor3_add_batched_sources target batch)
         endif()
     endforeach()
     target_sources(${target} PRIVATE ${single} ${units})
+    # A file of the batch is an included file to GCC, which then warns of every fixture class in
+    # an anonymous namespace that a test derives from; one file to a unit is no different.
+    if(units AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # The plug-in's own code where only checks use the build (the sanitizer and clang trees). The
