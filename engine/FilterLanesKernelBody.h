@@ -23,11 +23,12 @@ namespace
     using namespace FilterLanesKernel;
 
     //==============================================================================
-    // tanh of m in [0, 10], to within 2^-41 of it relative: e^2m - 1 = 2^n (1 + P) - 1 with
-    // n = round (2m / ln 2) and P = e^r - 1 at r = 2m - n ln 2 (|r| <= 0.35), taken from a
-    // polynomial in h = r / 2 (Chebyshev interpolation, relative error 2^-42.3; its ln 2 in one
-    // part costs below 2^-47), then tanh m = E / (E + 2). Written as e^2m - 1 rather than e^2m,
-    // it stays accurate relative to tanh near zero, so that one formula serves every input.
+    // tanh of m in [2^-13, 10], to within 2^-39.5 of it relative. With n = round (2m / ln 2)
+    // and h = m - n ln 2 / 2 (|h| <= 0.174), tanh h = u / E from a rational function near the
+    // best of its form (relative error 2^-42.8), and with S = 2^n, tanh (n ln 2 / 2) =
+    // (S - 1) / (S + 1), whence tanh m = (S (E + u) - (E - u)) / (S (E + u) + (E - u)). At n = 0
+    // the numerator is (E + u) - (E - u), exact but for their roundings (2^-53 each, 2^-40 of
+    // tanh m from m = 2^-13 up); ln 2 / 2 in one part costs below 2^-47.
     inline D tanhOfMagnitude (D m)
     {
         const D shifter = splat (0x1.8p52);
@@ -35,23 +36,16 @@ namespace
         const D n = shifted - shifter;
         const D h = m - n * 0x1.62e42fefa39efp-2;
 
-        // P = 2 (h + h^2 q (h))
-        D q = splat (0x1.72ad61987410cp-11);
-        q = q * h + 0x1.a136e5a92400ep-9;
-        q = q * h + 0x1.a019c35adf08ep-7;
-        q = q * h + 0x1.6c166bc75e823p-5;
-        q = q * h + 0x1.111111170e2fap-3;
-        q = q * h + 0x1.55555565ce931p-2;
-        q = q * h + 0x1.5555555554f93p-1;
-        q = q * h + 0x1.fffffffffe051p-1;
-        const D halfP = h + (h * h) * q;
+        const D h2 = h * h;
+        const D even = (h2 * 0x1.37d0da7d6c342p-7 + 0x1.b6d52c7acdb45p-2) * h2 + 1.0;
+        const D odd = (h2 * 0x1.85ff5c97eef9fp-4 + 1.0) * h;
 
-        // 2^(n + 1) through the exponent bits (n is 0 to 29): shifting the low bits of `shifted`
-        // up by 52 leaves n alone there.
+        // 2^n through the exponent bits (n is 0 to 29): shifting the low bits of `shifted` up by
+        // 52 leaves n alone there.
         const L n52 = bitsOf (shifted);
-        const D twoPowerN1 = fromBits ({ (n52.lo << 52) + 0x4000000000000000LL, (n52.hi << 52) + 0x4000000000000000LL });
-        const D e = (twoPowerN1 * 0.5 - 1.0) + twoPowerN1 * halfP;   // e^2m - 1
-        return e / (e + 2.0);
+        const D twoPowerN = fromBits ({ (n52.lo << 52) + 0x3ff0000000000000LL, (n52.hi << 52) + 0x3ff0000000000000LL });
+        const D sum = twoPowerN * (even + odd), difference = even - odd;
+        return (sum - difference) / (sum + difference);
     }
 
     // Lanes whose double t (positive, above the float range's subnormals) lies within
@@ -75,28 +69,30 @@ namespace
 
     // filterSaturate, lane by lane. Its tanh is worked out in double and rounded to float
     // once (a Taylor series below 0.0625, 1 - 2 / (e^2|v| + 1) up to 10, then 1), each within
-    // 2^-48 of tanh relative; tanhOfMagnitude is within 2^-41. A lane whose t lies within 2^14
-    // units in the last place (at least 2^-39 of t) of a float midpoint is therefore handed
-    // to filterSaturate itself; every other lane rounds as the scalar code would. From 9.01 up
-    // tanh rounds to 1, so the magnitude is held at 10 (infinities included). NaN stays as it
-    // came. The tests check every float input against filterSaturate.
+    // 2^-48 of tanh relative; tanhOfMagnitude is within 2^-39.5. A lane whose t lies within
+    // 2^15 units in the last place (at least 2^-38 of t) of a float midpoint is therefore
+    // handed to filterSaturate itself; every other lane rounds as the scalar code would. Below
+    // 2^-13 tanh v rounds to v, as it does in the scalar code, and from 9.01 up it rounds to 1,
+    // so the magnitude is held at 10 (infinities included). NaN stays as it came. The tests
+    // check every float input against filterSaturate.
     inline F saturate (F v, long& guarded)
     {
         const F magnitude = absolute (v);
         const D t = tanhOfMagnitude (widen (atMostTen (magnitude)));
         const F signBit = (F) ((I) v & (int) 0x80000000);
-        F result = (F) ((I) narrow (t) | (I) signBit);
-        result = select ((I) (v == v), result, v);
+        const F result = select ((I) (magnitude >= 0x1p-13f), (F) ((I) narrow (t) | (I) signBit), v);
 
-        const L undecided = nearFloatMidpoint<(1LL << 14)> (t);
-        if (anyLane (undecided))
-            for (int l = 0; l < lanes; ++l)
-                if (l < half ? undecided.lo[l] : undecided.hi[l - half])
-                {
-                    result[l] = filterSaturate (v[l]);
-                    ++guarded;
-                }
-        return result;
+        const L undecided = nearFloatMidpoint<(1LL << 15)> (t);
+        if (! anyLane (undecided))
+            return result;
+        F decided = result;
+        for (int l = 0; l < lanes; ++l)
+            if ((l < half ? undecided.lo[l] : undecided.hi[l - half]) && magnitude[l] >= 0x1p-13f)
+            {
+                decided[l] = filterSaturate (v[l]);
+                ++guarded;
+            }
+        return decided;
     }
 
     // tan of x in (0, pi/4], as sin / cos from their Taylor series (the first terms left out
