@@ -227,7 +227,7 @@ namespace
         // The filter over a chunk in place (count vectors). The tanh of every sample goes
         // first: it depends on the input only, so its long computation runs for many samples
         // at once instead of lengthening the state's per-sample chain.
-        void process (float* signal, int count, long& guarded)
+        inline __attribute__ ((always_inline)) void process (float* signal, int count, long& guarded)
         {
             for (int i = 0; i < count; ++i)
                 store (signal + i * lanes, saturate (loadF (signal + i * lanes) * drive, guarded));
@@ -239,6 +239,18 @@ namespace
                 return;
             }
 
+            if (output == 2)
+                step<2> (signal, count);
+            else if (output == 1)
+                step<1> (signal, count);
+            else
+                step<0> (signal, count);
+        }
+
+        // The state-variable steps, the output picked once per chunk rather than every sample.
+        template <int pickedOutput>
+        void step (float* signal, int count)
+        {
             for (int i = 0; i < count; ++i)
             {
                 const F driven = loadF (signal + i * lanes);
@@ -249,7 +261,7 @@ namespace
                 state1 = g * hp + bp;
                 const F lp = s2 + g * bp;
                 state2 = g * bp + lp;
-                store (signal + i * lanes, output == 2 ? hp : (output == 1 ? bp : lp));
+                store (signal + i * lanes, pickedOutput == 2 ? hp : (pickedOutput == 1 ? bp : lp));
             }
         }
     };
