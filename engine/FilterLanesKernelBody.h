@@ -40,11 +40,11 @@ namespace
         const D even = (h2 * 0x1.37d0da7d6c342p-7 + 0x1.b6d52c7acdb45p-2) * h2 + 1.0;
         const D odd = (h2 * 0x1.85ff5c97eef9fp-4 + 1.0) * h;
 
-        // 2^n through the exponent bits (n is 0 to 29): shifting the low bits of `shifted` up by
-        // 52 leaves n alone there.
-        const L n52 = bitsOf (shifted);
-        const D twoPowerN = fromBits ({ (n52.lo << 52) + 0x3ff0000000000000LL, (n52.hi << 52) + 0x3ff0000000000000LL });
-        const D sum = twoPowerN * (even + odd), difference = even - odd;
+        // S (E + u) by adding n to the exponent bits of E + u (positive, n is 0 to 29): shifting
+        // the low bits of `shifted` up by 52 leaves n alone there.
+        const L n52 = bitsOf (shifted), plain = bitsOf (even + odd);
+        const D sum = fromBits ({ plain.lo + (n52.lo << 52), plain.hi + (n52.hi << 52) });
+        const D difference = even - odd;
         return (sum - difference) / (sum + difference);
     }
 
@@ -79,8 +79,8 @@ namespace
     {
         const F magnitude = absolute (v);
         const D t = tanhOfMagnitude (widen (atMostTen (magnitude)));
-        const F signBit = (F) ((I) v & (int) 0x80000000);
-        const F result = select ((I) (magnitude >= 0x1p-13f), (F) ((I) narrow (t) | (I) signBit), v);
+        const I signBit = (I) v ^ (I) magnitude;
+        const F result = select ((I) (magnitude >= 0x1p-13f), (F) ((I) narrow (t) | signBit), v);
 
         const L undecided = nearFloatMidpoint<(1LL << 15)> (t);
         if (! anyLane (undecided))
