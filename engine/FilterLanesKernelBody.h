@@ -224,36 +224,36 @@ namespace
             onePole.save (s.onePole);
         }
 
-        // The filter over a chunk in place (count vectors). The tanh of every sample goes
-        // first: it depends on the input only, so its long computation runs for many samples
-        // at once instead of lengthening the state's per-sample chain.
+        // The filter over a chunk in place (count vectors), the tanh of each sample worked out
+        // in the same pass: it depends on the input only, so its long computation overlaps the
+        // state's per-sample chain of the samples before it.
         inline __attribute__ ((always_inline)) void process (float* signal, int count, long& guarded)
         {
-            for (int i = 0; i < count; ++i)
-                store (signal + i * lanes, saturate (loadF (signal + i * lanes) * drive, guarded));
-
             if (isOnePole)
             {
                 for (int i = 0; i < count; ++i)
-                    store (signal + i * lanes, narrow (onePole.process (widen (loadF (signal + i * lanes)))));
+                {
+                    const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
+                    store (signal + i * lanes, narrow (onePole.process (widen (driven))));
+                }
                 return;
             }
 
             if (output == 2)
-                step<2> (signal, count);
+                step<2> (signal, count, guarded);
             else if (output == 1)
-                step<1> (signal, count);
+                step<1> (signal, count, guarded);
             else
-                step<0> (signal, count);
+                step<0> (signal, count, guarded);
         }
 
         // The state-variable steps, the output picked once per chunk rather than every sample.
         template <int pickedOutput>
-        void step (float* signal, int count)
+        void step (float* signal, int count, long& guarded)
         {
             for (int i = 0; i < count; ++i)
             {
-                const F driven = loadF (signal + i * lanes);
+                const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
                 const F s1 = state1;
                 const F s2 = state2;
                 const F hp = (driven - (k + g) * s1 - s2) * a1;
