@@ -24,11 +24,12 @@ namespace
 
     //==============================================================================
     // tanh of m in [2^-13, 10], to within 2^-39.5 of it relative. With n = round (2m / ln 2)
-    // and h = m - n ln 2 / 2 (|h| <= 0.174), tanh h = u / E from a rational function near the
-    // best of its form (relative error 2^-42.8), and with S = 2^n, tanh (n ln 2 / 2) =
-    // (S - 1) / (S + 1), whence tanh m = (S (E + u) - (E - u)) / (S (E + u) + (E - u)). At n = 0
-    // the numerator is (E + u) - (E - u), exact but for their roundings (2^-53 each, 2^-40 of
-    // tanh m from m = 2^-13 up); ln 2 / 2 in one part costs below 2^-47.
+    // and h = m - n ln 2 / 2 (|h| <= 0.174), tanh h = u / E, E even and u odd in h, a rational
+    // function near the best of its form (relative error 2^-42.8); with S = 2^n,
+    // tanh (n ln 2 / 2) = (S - 1) / (S + 1), whence tanh m = (S (E + u) - (E - u)) /
+    // (S (E + u) + (E - u)). At n = 0 the numerator is (E + u) - (E - u), exact but for their
+    // roundings (2^-53 each, 2^-40 of tanh m from m = 2^-13 up); ln 2 / 2 in one part and the
+    // rounding of h cost below 2^-46.
     inline D tanhOfMagnitude (D m)
     {
         const D shifter = splat (0x1.8p52);
@@ -69,7 +70,7 @@ namespace
 
     // filterSaturate, lane by lane. Its tanh is worked out in double and rounded to float
     // once (a Taylor series below 0.0625, 1 - 2 / (e^2|v| + 1) up to 10, then 1), each within
-    // 2^-48 of tanh relative; tanhOfMagnitude is within 2^-39.5. A lane whose t lies within
+    // 2^-47 of tanh relative; tanhOfMagnitude is within 2^-39.5. A lane whose t lies within
     // 2^15 units in the last place (at least 2^-38 of t) of a float midpoint is therefore
     // handed to filterSaturate itself; every other lane rounds as the scalar code would. Below
     // 2^-13 tanh v rounds to v, as it does in the scalar code, and from 9.01 up it rounds to 1,
