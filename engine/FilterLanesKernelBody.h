@@ -351,6 +351,7 @@ namespace
     {
         D halfRate;
         F amount, power, t;
+        F heldCutoff, heldGain;
 
         void load (const Group& group)
         {
@@ -359,16 +360,23 @@ namespace
             power = loadF (group.loudnessPower);
             const F quarter = amount * 0.25f;
             t = select ((I) (quarter < 0.0f), splat (0.0f), select ((I) (1.0f < quarter), splat (1.0f), quarter));
+            heldCutoff = splat (__builtin_nanf (""));   // equal to no cutoff
         }
 
-        F gain (F cutoff) const
+        // The gain follows the cutoff alone, which mostly holds from one update sample to the
+        // next: cutoffs equal to the last ones give its gain again (+0 and -0 give the same).
+        F gain (F cutoff)
         {
+            if (! anyLane ((I) (cutoff != heldCutoff)))
+                return heldGain;
+            heldCutoff = cutoff;
             const F z = narrow (widen (cutoff) / halfRate);
             const F least = select ((I) (z < 1.0f), z, splat (1.0f));   // std::min (1.0f, z)
             F y = select ((I) (z < 0.01f), splat (0.99f), 1.0f - least);
             y = y * amount;
             const F g = t * 1.0f / (power * y + 1.0f) + (1.0f - t);
-            return select ((I) (g < 0.4f), splat (0.4f), select ((I) (1.2f < g), splat (1.2f), g));
+            heldGain = select ((I) (g < 0.4f), splat (0.4f), select ((I) (1.2f < g), splat (1.2f), g));
+            return heldGain;
         }
     };
 

@@ -96,7 +96,9 @@ namespace
                 input[(size_t) i] = 0.9f * unit (random) + 0.1f;
                 if (hostile && i % 7 == 3)
                     input[(size_t) i] = extremes[random() % 7];
-                cutoff[(size_t) i] = frequency;
+                // The cutoff the loudness follows holds between updates, or glides every sample
+                // (as under the voice's smoother) in the sparse pattern.
+                cutoff[(size_t) i] = pattern == Updates::sparse ? frequency * (1.0f + 0.002f * (float) (i % 9)) : frequency;
                 postGain[(size_t) i] = 1.0f + 3.5f * (unit (random) + 1.0f);
             }
             // An update for a sample already passed is never reached, and neither is any later one.
