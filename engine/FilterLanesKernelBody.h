@@ -10,8 +10,8 @@
 //
 // Every value is computed with the scalar code's operations, in its order and its types (float
 // where it uses float, double where it uses double); the units are built with
-// -ffp-contract=off and without FMA, so nothing is fused. The one function without a scalar
-// twin is exp, behind the tanh: see saturate().
+// -ffp-contract=off and without FMA, so nothing is fused. The tanh and the tangent have no
+// operation-for-operation twin: see saturate() and svfCoefficients().
 //
 // Everything has internal linkage, so the two units share no symbol.
 
@@ -23,83 +23,77 @@ namespace
     using namespace FilterLanesKernel;
 
     //==============================================================================
-    // exp of y in [0.125, 20]: 2^n exp(r) with n = round(y / ln 2) and r the reduced argument
-    // (|r| <= 0.35), exp(r) from its Taylor series to degree 13 (the first term left out is below
-    // 1e-17 of the result). Within about one unit in the last place of the C library's exp,
-    // which is all saturate() below asks of it.
-    inline D expReduced (D y)
+    // tanh of m in [2^-13, 10], to within 2^-39.5 of it relative. With n = round (2m / ln 2)
+    // and h = m - n ln 2 / 2 (|h| <= 0.174), tanh h = u / E, E even and u odd in h, a rational
+    // function near the best of its form (relative error 2^-42.8); with S = 2^n,
+    // tanh (n ln 2 / 2) = (S - 1) / (S + 1), whence tanh m = (S (E + u) - (E - u)) /
+    // (S (E + u) + (E - u)). At n = 0 the numerator is (E + u) - (E - u), exact but for their
+    // roundings (2^-53 each, 2^-40 of tanh m from m = 2^-13 up); ln 2 / 2 in one part and the
+    // rounding of h cost below 2^-46.
+    inline D tanhOfMagnitude (D m)
     {
         const D shifter = splat (0x1.8p52);
-        const D shifted = y * 0x1.71547652b82fep0 + shifter;   // n in the low bits
+        const D shifted = m * 0x1.71547652b82fep1 + shifter;   // n in the low bits
         const D n = shifted - shifter;
-        // ln 2 in two parts; n times the first is exact.
-        const D r = (y - n * 0x1.62e42fee00000p-1) - n * 0x1.a39ef35793c76p-33;
+        const D h = m - n * 0x1.62e42fefa39efp-2;
 
-        // The series' terms in pairs, then pairs of pairs (Estrin's scheme): a few dependent
-        // steps instead of a chain of twelve, so that samples in a row overlap; its rounding
-        // differs from the chain's in the last bits only.
-        const D r2 = r * r;
-        const D r4 = r2 * r2;
-        const D r8 = r4 * r4;
-        const D p01 = 0.5 + r * (1.0 / 6.0);
-        const D p23 = 1.0 / 24.0 + r * (1.0 / 120.0);
-        const D p45 = 1.0 / 720.0 + r * (1.0 / 5040.0);
-        const D p67 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-        const D p89 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-        const D p1011 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
-        const D q0 = p01 + r2 * p23;
-        const D q1 = p45 + r2 * p67;
-        const D q2 = p89 + r2 * p1011;
-        const D series = (q0 + r4 * q1) + r8 * q2;
-        const D expR = 1.0 + (r + r2 * series);
+        const D h2 = h * h;
+        const D even = (h2 * 0x1.37d0da7d6c342p-7 + 0x1.b6d52c7acdb45p-2) * h2 + 1.0;
+        const D odd = (h2 * 0x1.85ff5c97eef9fp-4 + 1.0) * h;
 
-        // Times 2^n through the exponent bits (n is 0 to 29 here, exp(r) 0.7 to 1.42).
-        const L bits = bitsOf (expR), n52 = bitsOf (shifted), shift = bitsOf (shifter);
-        return fromBits ({ bits.lo + ((n52.lo - shift.lo) << 52), bits.hi + ((n52.hi - shift.hi) << 52) });
+        // S (E + u) by adding n to the exponent bits of E + u (positive, n is 0 to 29): shifting
+        // the low bits of `shifted` up by 52 leaves n alone there.
+        const L n52 = bitsOf (shifted), plain = bitsOf (even + odd);
+        const D sum = fromBits ({ plain.lo + (n52.lo << 52), plain.hi + (n52.hi << 52) });
+        const D difference = even - odd;
+        return (sum - difference) / (sum + difference);
     }
 
-    // filterSaturate, lane by lane, with its operations. Its exp branch takes t = 1 - 2 / (e + 1)
-    // in double and rounds it to float; here e comes from expReduced, which may differ from the
-    // C library's exp in the last bits, and t with it by far less than 2^-44. A lane whose t lies
-    // within 2^-44 of a float rounding boundary (t - 2^-44 and t + 2^-44 round differently) is
-    // therefore handed to filterSaturate itself; every other lane rounds as the scalar code
-    // would, whatever the last bits. The tests check every float input against filterSaturate.
+    // Lanes whose double t (positive, above the float range's subnormals) lies within
+    // `window` units in its last place of a midpoint between two floats, where its rounding to
+    // float is not certain: the 29 bits a float drops are 2^28 there. `window` is a power of 2.
+    template <long long window>
+    inline L nearFloatMidpoint (D t)
+    {
+        const L bits = bitsOf (t);
+        constexpr long long offset = 0x10000000LL + window, mask = 0x1fffffffLL & ~(2 * window - 1);
+        return { (Lh) (((bits.lo + offset) & mask) == 0), (Lh) (((bits.hi + offset) & mask) == 0) };
+    }
+
+#if KELVOR3_LANES == 8
+    inline bool anyLane (L m) { return _mm256_movemask_pd ((__m256d) (m.lo | m.hi)) != 0; }
+    inline F atMostTen (F v) { return (F) _mm256_min_ps ((__m256) v, _mm256_set1_ps (10.0f)); }
+#else
+    inline bool anyLane (L m) { return _mm_movemask_pd ((__m128d) (m.lo | m.hi)) != 0; }
+    inline F atMostTen (F v) { return (F) _mm_min_ps ((__m128) v, _mm_set1_ps (10.0f)); }
+#endif
+
+    // filterSaturate, lane by lane. Its tanh is worked out in double and rounded to float
+    // once (a Taylor series below 0.0625, 1 - 2 / (e^2|v| + 1) up to 10, then 1), each within
+    // 2^-47 of tanh relative; tanhOfMagnitude is within 2^-39.5. A lane whose t lies within
+    // 2^15 units in the last place (at least 2^-38 of t) of a float midpoint is therefore
+    // handed to filterSaturate itself; every other lane rounds as the scalar code would. Below
+    // 2^-13 tanh v rounds to v, as it does in the scalar code, and from 9.01 up it rounds to 1,
+    // so the magnitude is held at 10 (infinities included). NaN stays as it came. The tests
+    // check every float input against filterSaturate.
     inline F saturate (F v, long& guarded)
     {
-        // The branches are told apart on the float's magnitude: widening to double is exact.
-        const F floatMagnitude = absolute (v);
-        const I taylor = (I) (floatMagnitude < 0.0625f);
-        const I exponential = (I) (floatMagnitude >= 0.0625f) & (I) (floatMagnitude < 10.0f);
-        const I limit = (I) (floatMagnitude >= 10.0f);
+        const F magnitude = absolute (v);
+        const D t = tanhOfMagnitude (widen (atMostTen (magnitude)));
+        const I signBit = (I) v ^ (I) magnitude;
+        const F result = select ((I) (magnitude >= 0x1p-13f), (F) ((I) narrow (t) | signBit), v);
 
-        const D x = widen (v);
-        F result = v;   // NaN stays as it came
-        if (anyLane (taylor))
-        {
-            const D x2 = x * x;
-            const D series = x * (1.0 + x2 * (-1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (-17.0 / 315.0
-                                     + x2 * (62.0 / 2835.0 + x2 * (-1382.0 / 155925.0))))));
-            result = select (taylor, narrow (series), v);
-        }
-
-        if (anyLane (exponential))
-        {
-            const D magnitude = magnitudeOf (x);
-            const D inRange = select ((magnitude >= 0.0625) & (magnitude < 10.0), 2.0 * magnitude, splat (1.0));
-            const D t = 1.0 - 2.0 / (expReduced (inRange) + 1.0);
-            result = select (exponential, narrow (select (x < 0.0, -t, t)), result);
-
-            const I undecided = exponential & (I) (narrow (t - 0x1p-44) != narrow (t + 0x1p-44));
-            if (anyLane (undecided))
-                for (int l = 0; l < lanes; ++l)
-                    if (undecided[l])
-                    {
-                        result[l] = filterSaturate (v[l]);
-                        ++guarded;
-                    }
-        }
-
-        return select (limit, select ((I) (v < 0.0f), splat (-1.0f), splat (1.0f)), result);
+        const L undecided = nearFloatMidpoint<(1LL << 15)> (t);
+        if (! anyLane (undecided))
+            return result;
+        F decided = result;
+        for (int l = 0; l < lanes; ++l)
+            if ((l < half ? undecided.lo[l] : undecided.hi[l - half]) && magnitude[l] >= 0x1p-13f)
+            {
+                decided[l] = filterSaturate (v[l]);
+                ++guarded;
+            }
+        return decided;
     }
 
     // tan of x in (0, pi/4], as sin / cos from their Taylor series (the first terms left out
@@ -231,24 +225,36 @@ namespace
             onePole.save (s.onePole);
         }
 
-        // The filter over a chunk in place (count vectors). The tanh of every sample goes
-        // first: it depends on the input only, so its long computation runs for many samples
-        // at once instead of lengthening the state's per-sample chain.
-        void process (float* signal, int count, long& guarded)
+        // The filter over a chunk in place (count vectors), the tanh of each sample worked out
+        // in the same pass: it depends on the input only, so its long computation overlaps the
+        // state's per-sample chain of the samples before it.
+        inline __attribute__ ((always_inline)) void process (float* signal, int count, long& guarded)
         {
-            for (int i = 0; i < count; ++i)
-                store (signal + i * lanes, saturate (loadF (signal + i * lanes) * drive, guarded));
-
             if (isOnePole)
             {
                 for (int i = 0; i < count; ++i)
-                    store (signal + i * lanes, narrow (onePole.process (widen (loadF (signal + i * lanes)))));
+                {
+                    const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
+                    store (signal + i * lanes, narrow (onePole.process (widen (driven))));
+                }
                 return;
             }
 
+            if (output == 2)
+                step<2> (signal, count, guarded);
+            else if (output == 1)
+                step<1> (signal, count, guarded);
+            else
+                step<0> (signal, count, guarded);
+        }
+
+        // The state-variable steps, the output picked once per chunk rather than every sample.
+        template <int pickedOutput>
+        void step (float* signal, int count, long& guarded)
+        {
             for (int i = 0; i < count; ++i)
             {
-                const F driven = loadF (signal + i * lanes);
+                const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
                 const F s1 = state1;
                 const F s2 = state2;
                 const F hp = (driven - (k + g) * s1 - s2) * a1;
@@ -256,7 +262,7 @@ namespace
                 state1 = g * hp + bp;
                 const F lp = s2 + g * bp;
                 state2 = g * bp + lp;
-                store (signal + i * lanes, output == 2 ? hp : (output == 1 ? bp : lp));
+                store (signal + i * lanes, pickedOutput == 2 ? hp : (pickedOutput == 1 ? bp : lp));
             }
         }
     };
@@ -345,6 +351,7 @@ namespace
     {
         D halfRate;
         F amount, power, t;
+        F heldCutoff, heldGain;
 
         void load (const Group& group)
         {
@@ -353,16 +360,23 @@ namespace
             power = loadF (group.loudnessPower);
             const F quarter = amount * 0.25f;
             t = select ((I) (quarter < 0.0f), splat (0.0f), select ((I) (1.0f < quarter), splat (1.0f), quarter));
+            heldCutoff = splat (__builtin_nanf (""));   // equal to no cutoff
         }
 
-        F gain (F cutoff) const
+        // The gain follows the cutoff alone, which mostly holds from one update sample to the
+        // next: cutoffs equal to the last ones give its gain again (+0 and -0 give the same).
+        F gain (F cutoff)
         {
+            if (! anyLane ((I) (cutoff != heldCutoff)))
+                return heldGain;
+            heldCutoff = cutoff;
             const F z = narrow (widen (cutoff) / halfRate);
             const F least = select ((I) (z < 1.0f), z, splat (1.0f));   // std::min (1.0f, z)
             F y = select ((I) (z < 0.01f), splat (0.99f), 1.0f - least);
             y = y * amount;
             const F g = t * 1.0f / (power * y + 1.0f) + (1.0f - t);
-            return select ((I) (g < 0.4f), splat (0.4f), select ((I) (1.2f < g), splat (1.2f), g));
+            heldGain = select ((I) (g < 0.4f), splat (0.4f), select ((I) (1.2f < g), splat (1.2f), g));
+            return heldGain;
         }
     };
 

@@ -96,7 +96,9 @@ namespace
                 input[(size_t) i] = 0.9f * unit (random) + 0.1f;
                 if (hostile && i % 7 == 3)
                     input[(size_t) i] = extremes[random() % 7];
-                cutoff[(size_t) i] = frequency;
+                // The cutoff the loudness follows holds between updates, or glides every sample
+                // (as under the voice's smoother) in the sparse pattern.
+                cutoff[(size_t) i] = pattern == Updates::sparse ? frequency * (1.0f + 0.002f * (float) (i % 9)) : frequency;
                 postGain[(size_t) i] = 1.0f + 3.5f * (unit (random) + 1.0f);
             }
             // An update for a sample already passed is never reached, and neither is any later one.
@@ -315,7 +317,7 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
         if (FilterLanes::isAvailable (kernel.target))
             kernels.push_back (kernel);
 
-    struct Tally { std::uint64_t checked = 0, exponential = 0; std::vector<long> guarded, differing; };
+    struct Tally { std::uint64_t checked = 0; std::vector<long> guarded, differing; };
     constexpr std::uint64_t patterns = 1ull << 32;
     constexpr int blockSize = 1 << 14;
 
@@ -333,8 +335,6 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
                 const auto pattern = (std::uint32_t) bits;
                 std::memcpy (&in[(size_t) count], &pattern, sizeof pattern);
                 expected[(size_t) count] = filterSaturate (in[(size_t) count]);
-                const float magnitude = std::fabs (in[(size_t) count]);
-                tally.exponential += magnitude >= 0.0625f && magnitude < 10.0f;
             }
             tally.checked += (std::uint64_t) count;
             for (size_t k = 0; k < kernels.size(); ++k)
@@ -356,14 +356,12 @@ TEST (FilterLanes, SaturateEqualsTheScalarOneForEveryFloat)
         for (const auto& tally : tallies)
         {
             total.checked += tally.checked;
-            total.exponential += tally.exponential;
             guarded += tally.guarded[k];
             differing += tally.differing[k];
         }
         EXPECT_EQ (differing, 0) << FilterLanes::targetName (kernels[k].target);
-        std::printf ("[          ] %s: %llu inputs, %llu through exp, %ld of those decided by the scalar tanh\n",
-                     FilterLanes::targetName (kernels[k].target), (unsigned long long) total.checked,
-                     (unsigned long long) total.exponential, guarded);
+        std::printf ("[          ] %s: %llu inputs, %ld of them decided by the scalar tanh\n",
+                     FilterLanes::targetName (kernels[k].target), (unsigned long long) total.checked, guarded);
     }
 }
 
