@@ -91,8 +91,18 @@ inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRunOf (float* l
                                                                        platform::RandomGenerator& generator) noexcept
 {
     noise.selection = selection;
-    for (int j = 0; j < count; ++j)
-        levels[j] = nextNoise (0.0f, generator) * levels[j];
+    if constexpr (selection == whiteNoise)
+    {
+        // The draws alone, then the values a few lanes at a time: only the generator is a chain.
+        int draws[SourceReadRun::capacity];
+        for (int j = 0; j < count; ++j)
+            draws[j] = generator.nextInt();
+        for (int j = 0; j < count; ++j)
+            levels[j] = LFO::bipolarOf (draws[j]) * levels[j];
+    }
+    else
+        for (int j = 0; j < count; ++j)
+            levels[j] = nextNoise (0.0f, generator) * levels[j];
 }
 
 void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept
