@@ -194,7 +194,8 @@ namespace
         lanes.compensation[l] = diode.currentCompensation();
     }
 
-    bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+    template <typename T>
+    bool sameBits (T a, T b) noexcept { return FilterLadder::sameBits (a, b); }
 
     // Whether a ladder stage's compensation is that of the stage before it.
     bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
@@ -208,27 +209,41 @@ namespace
     template <> FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
     template <> FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
 
-    // An update's tangents for a chain of ladders: a stage at the frequency of the one before
-    // it takes that one's.
+    // A stage's tangent at an update: a stage at the frequency of the one before it takes that
+    // one's. Returns whether its cutoff or tangent moved (most updates of a held cutoff, or one
+    // at its limit, leave both).
     template <typename Ladder>
-    void setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies) noexcept
     {
-        for (int n = 0; n < stages; ++n)
+        auto& stage = job.lowPass->stage (n);
+        auto& ladder = ladderIn<Ladder> (stage);
+        const float limited = stage.limitedFrequency (frequencies[n]);
+        if (ladder.holdsTangent (limited))
+            return false;
+        if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
         {
-            auto& stage = job.lowPass->stage (n);
-            auto& ladder = ladderIn<Ladder> (stage);
-            if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
+            auto& previous = job.lowPass->stage (n - 1);
+            auto& previousLadder = ladderIn<Ladder> (previous);
+            if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
             {
-                auto& previous = job.lowPass->stage (n - 1);
-                auto& previousLadder = ladderIn<Ladder> (previous);
-                if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
-                {
-                    ladder.takeTangentFrom (previousLadder);
-                    continue;
-                }
+                ladder.takeTangentFrom (previousLadder);
+                return true;
             }
-            ladder.setTangent (stage.limitedFrequency (frequencies[n]));
         }
+        ladder.setTangent (limited);
+        return true;
+    }
+
+    // An update's tangents for a chain of ladders. Returns whether any stage's cutoff or tangent
+    // moved: the coefficients follow from them, the rate and the resonance, which hold for the
+    // whole pass.
+    template <typename Ladder>
+    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    {
+        bool moved = false;
+        for (int n = 0; n < stages; ++n)
+            moved = setTangent<Ladder> (job, n, frequencies) || moved;
+        return moved;
     }
 
     // The ladders' resonance compensation, which the lanes take with the tangent: the diode
@@ -322,6 +337,11 @@ namespace
         int nextUpdate = 0;
         // The ladders took tangents only; their coefficients are theirs when they leave.
         bool tangentsPending = false;
+        // The lanes hold the coefficients that follow from the ladders' tangents (they did not
+        // when the lane started: the objects' coefficients may be older than their tangents).
+        bool tangentsInLanes = false;
+        // The last update moved a ladder's tangent, or the lanes do not hold them yet.
+        bool tangentsMoved = false;
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -394,10 +414,10 @@ namespace
         const auto& job = *lane.job;
         if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
         {
-            if (shape.chain == K::Chain::diode)
-                setTangents<FilterDiodeLadder> (job, shape.stages, frequencies);
-            else
-                setTangents<FilterLadder> (job, shape.stages, frequencies);
+            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies)
+                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies);
+            lane.tangentsMoved = moved || ! lane.tangentsInLanes;
+            lane.tangentsInLanes = true;
             lane.tangentsPending = true;
         }
         else if (shape.chain == K::Chain::svf)
@@ -424,6 +444,7 @@ namespace
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
+        lane = Lane {};
         lane.job = &job;
         group.input[l] = job.input;
         group.cutoff[l] = job.cutoff;
@@ -497,16 +518,20 @@ namespace
         {
             if (! updated[l])
                 continue;
-            const auto& job = *lanes.lanes[l].job;
+            const auto& lane = lanes.lanes[l];
+            const auto& job = *lane.job;
             if (ladders)
             {
-                if (! anyTangents)
-                    std::memset (tangents, 0, sizeof (tangents));
-                anyTangents = true;
-                if (chain == K::Chain::diode)
-                    takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
-                else
-                    takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
+                if (lane.tangentsMoved)
+                {
+                    if (! anyTangents)
+                        std::memset (tangents, 0, sizeof (tangents));
+                    anyTangents = true;
+                    if (chain == K::Chain::diode)
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
+                    else
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
+                }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);
             }
