@@ -486,6 +486,7 @@ namespace
     {
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
+        bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
         for (int l = 0; l < lanes.count; ++l)
@@ -497,6 +498,7 @@ namespace
             if (position >= job.length)
             {
                 endLane (group, lane, l);
+                changed = true;
                 continue;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
@@ -534,10 +536,12 @@ namespace
                 }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);
+                changed = changed || highPassMoved[l];
             }
             else
             {
                 loadCoefficients (group, l, job);
+                changed = true;
             }
         }
         if (anyTangents)
@@ -548,6 +552,7 @@ namespace
                 else
                     lanes.ladderTangents (group.ladder[n], tangents[n]);
             }
+        group.changed = changed || anyTangents;
         return next;
     }
 
