@@ -458,6 +458,43 @@ namespace
         loadCoefficients (group, l, job);
     }
 
+    // Whether an update would leave the lane as it is: every ladder stage keeps its tangent (see
+    // setTangent) and the high-pass filter, a state-variable one, its cutoff (see SvfUpdates).
+    template <typename Ladder>
+    bool changesNothing (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    {
+        const auto& highPass = *job.highPass;
+        if (! takesSvfUpdate (highPass) || highPass.limitedFrequency (frequencies[4]) != highPass.cutoff)
+            return false;
+        for (int n = 0; n < stages; ++n)
+        {
+            auto& stage = job.lowPass->stage (n);
+            if (! ladderIn<Ladder> (stage).holdsTangent (stage.limitedFrequency (frequencies[n])))
+                return false;
+        }
+        return true;
+    }
+
+    // Passes over the updates after `position` that would leave a ladder lane as it is, so that
+    // the kernel need not stop for them (a held cutoff, or one past its limit). Only as far as
+    // each would be reached: an update not after its predecessor's stops the pass.
+    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    {
+        const bool diode = shape.chain == K::Chain::diode;
+        if (! (diode || shape.chain == K::Chain::ladder) || ! lane.tangentsInLanes)
+            return;
+        const auto& job = *lane.job;
+        for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
+        {
+            const auto& update = job.updates[n];
+            const bool inOrder = update.sample > position && (n + 1 == job.numUpdates || job.updates[n + 1].sample > update.sample);
+            if (! inOrder || ! (diode ? changesNothing<FilterDiodeLadder> (job, shape.stages, update.frequencies)
+                                      : changesNothing<FilterLadder> (job, shape.stages, update.frequencies)))
+                return;
+            position = update.sample;
+        }
+    }
+
     // Gives the states back; the lane then runs on zeros.
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
@@ -505,6 +542,7 @@ namespace
             {
                 highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
                 updated[l] = true;
+                skipIdleUpdates (lane, group.shape, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);

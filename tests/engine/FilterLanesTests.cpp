@@ -112,6 +112,16 @@ namespace
             // An update for a sample already passed is never reached, and neither is any later one.
             if (pattern == Updates::sparse && length > 60)
                 updates.insert (updates.begin() + 1, updates[1]);
+            // Held: such an update, with a new cutoff, after the first one that repeats its predecessor.
+            for (size_t n = 1; pattern == Updates::held && n + 1 < updates.size(); ++n)
+                if (std::memcmp (updates[n].frequencies, updates[n - 1].frequencies, sizeof (updates[n].frequencies)) == 0)
+                {
+                    auto passed = updates[n];
+                    passed.sample -= 2;
+                    std::fill (passed.frequencies, passed.frequencies + 4, 1234.0f);
+                    updates.insert (updates.begin() + (long) n + 1, passed);
+                    break;
+                }
 
             job.length = length;
             job.input = input.data();
