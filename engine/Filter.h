@@ -32,11 +32,12 @@ public:
     bool takeFreqFrom (Filter& other);
 
     // The frequency setFreq gives the designs (inline: the filter pass asks at every update).
-    float limitedFrequency (float frequency) const noexcept
+    float limitedFrequency (float frequency) const noexcept { return limitedFrequency (frequency, sampleRate); }
+    static float limitedFrequency (float frequency, double rate) noexcept
     {
         // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
         // from its tangent's pole. A NaN request lands on the limit.
-        const auto limit = 0.49 * (sampleRate / 2.0);
+        const auto limit = 0.49 * (rate / 2.0);
         return frequency < (float) FilterOnePoleStage::minimumCutoff
                    ? (float) FilterOnePoleStage::minimumCutoff
                    : (float) std::min (limit, (double) frequency);

@@ -458,41 +458,71 @@ namespace
         loadCoefficients (group, l, job);
     }
 
-    // Whether an update would leave the lane as it is: every ladder stage keeps its tangent (see
-    // setTangent) and the high-pass filter, a state-variable one, its cutoff (see SvfUpdates).
-    template <typename Ladder>
-    bool changesNothing (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    // What an update must give a ladder lane's filters to leave them as they are: the rate of each
+    // (the low-pass stages', then the high-pass filter's) and the cutoff limitedFrequency must
+    // give it. -1, which it never gives, where any update changes the filter: a ladder whose
+    // tangent does not follow from its cutoff (see setTangent), a high-pass filter that does not
+    // take its coefficients through SvfUpdates.
+    struct IdleKeys
     {
-        const auto& highPass = *job.highPass;
-        if (! takesSvfUpdate (highPass) || highPass.limitedFrequency (frequencies[4]) != highPass.cutoff)
-            return false;
-        for (int n = 0; n < stages; ++n)
+        double rates[5];
+        float cutoffs[5];
+
+        template <typename Ladder>
+        void take (const VoiceFilterJob& job, int stages) noexcept
         {
-            auto& stage = job.lowPass->stage (n);
-            if (! ladderIn<Ladder> (stage).holdsTangent (stage.limitedFrequency (frequencies[n])))
-                return false;
+            for (int n = 0; n < stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                const auto& ladder = ladderIn<Ladder> (stage);
+                rates[n] = stage.sampleRate;
+                cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
+            }
+            rates[4] = job.highPass->sampleRate;
+            cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
         }
-        return true;
-    }
+
+        // Whether the frequencies leave every filter as it is: each ladder stage's tangent (as
+        // holdsTangent) and the high-pass filter's cutoff (as SvfUpdates::add).
+        template <typename Ladder>
+        bool hold (int stages, const float* frequencies) const noexcept
+        {
+            if (! (Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4]))
+                return false;
+            for (int n = 0; n < stages; ++n)
+                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
+                    return false;
+            return true;
+        }
+    };
 
     // Passes over the updates after `position` that would leave a ladder lane as it is, so that
     // the kernel need not stop for them (a held cutoff, or one past its limit). Only as far as
     // each would be reached: an update not after its predecessor's stops the pass.
-    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    template <typename Ladder>
+    void skipIdleUpdates (Lane& lane, int stages, int position) noexcept
     {
-        const bool diode = shape.chain == K::Chain::diode;
-        if (! (diode || shape.chain == K::Chain::ladder) || ! lane.tangentsInLanes)
-            return;
         const auto& job = *lane.job;
+        IdleKeys keys;
+        keys.take<Ladder> (job, stages);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];
             const bool inOrder = update.sample > position && (n + 1 == job.numUpdates || job.updates[n + 1].sample > update.sample);
-            if (! inOrder || ! (diode ? changesNothing<FilterDiodeLadder> (job, shape.stages, update.frequencies)
-                                      : changesNothing<FilterLadder> (job, shape.stages, update.frequencies)))
+            if (! inOrder || ! keys.hold<Ladder> (stages, update.frequencies))
                 return;
             position = update.sample;
         }
+    }
+
+    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    {
+        if (! lane.tangentsInLanes)   // the first update gives the lanes their tangents
+            return;
+        if (shape.chain == K::Chain::diode)
+            skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
+        if (shape.chain == K::Chain::ladder)
+            skipIdleUpdates<FilterLadder> (lane, shape.stages, position);
     }
 
     // Gives the states back; the lane then runs on zeros.
