@@ -487,12 +487,10 @@ namespace
         template <typename Ladder>
         bool hold (int stages, const float* frequencies) const noexcept
         {
-            if (! (Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4]))
-                return false;
             for (int n = 0; n < stages; ++n)
                 if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
                     return false;
-            return true;
+            return Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4];
         }
     };
 
@@ -517,8 +515,6 @@ namespace
 
     void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
     {
-        if (! lane.tangentsInLanes)   // the first update gives the lanes their tangents
-            return;
         if (shape.chain == K::Chain::diode)
             skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
         if (shape.chain == K::Chain::ladder)
@@ -572,7 +568,9 @@ namespace
             {
                 highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
                 updated[l] = true;
-                skipIdleUpdates (lane, group.shape, position);
+                // A cutoff that moved here most likely moves at the next update too.
+                if (! (lane.tangentsMoved || highPassMoved[l]))
+                    skipIdleUpdates (lane, group.shape, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
