@@ -2,7 +2,8 @@
 // chain (one state-variable stage) and heavy ones (four state-variable stages; two ladder
 // stages of either kind), each voice under a steady cutoff or taking new frequencies every
 // fourth sample, as a voice under a moving cutoff does (their tangents are scalar work in every
-// target). Run under the denormal guard, as the audio block is.
+// target), or as one whose cutoff moves past its limit, where the updates leave the filters as
+// they are. Run under the denormal guard, as the audio block is.
 #include <cmath>
 #include <memory>
 #include <random>
@@ -27,6 +28,9 @@ namespace
         { "acid 2 stages",          FilterEnums::acid, 1, 0, 1, 70.0f,  0.0f, 80.0f, true,  true },
     };
 
+    enum class Traffic { steady, moving, pastTheLimit };
+    const char* const trafficNames[] { "steady", "moving", "past the limit" };
+
     struct Voices
     {
         std::vector<std::unique_ptr<filterrig::FilterVoice>> voices;
@@ -34,7 +38,7 @@ namespace
         std::vector<float> input, cutoff, postGain, output;
         std::vector<VoiceFilterJob::FrequencyUpdate> updates;
 
-        Voices (const filterrig::ChainSetUp& chain, bool moving)
+        Voices (const filterrig::ChainSetUp& chain, Traffic traffic)
             : input ((size_t) (voiceCount * stretch)), cutoff (input.size()), postGain (input.size()), output (input.size()),
               updates ((size_t) (voiceCount * stretch / 4))
         {
@@ -54,7 +58,7 @@ namespace
                 }
                 for (int n = 0; n < stretch / 4; ++n)
                 {
-                    const float c = cutoff[first + (size_t) (4 * n)];
+                    const float c = cutoff[first + (size_t) (4 * n)] * (traffic == Traffic::pastTheLimit ? 16.0f : 1.0f);
                     updates[(size_t) (v * stretch / 4 + n)] = { 4 * n, { c, c + 500.0f, c + 900.0f, c + 1400.0f, 80.0f } };
                 }
 
@@ -65,29 +69,29 @@ namespace
                 job.postGain = chain.postGain ? postGain.data() + first : nullptr;
                 job.output = output.data() + first;
                 job.updates = updates.data() + v * stretch / 4;
-                job.numUpdates = moving ? stretch / 4 : 1;
+                job.numUpdates = traffic == Traffic::steady ? 1 : stretch / 4;
                 jobs.push_back (&job);
             }
         }
     };
 }
 
-// Arguments: the chain, steady (0) or moving (1) cutoff, the target. Skipped where the processor
-// lacks the target.
+// Arguments: the chain, the traffic (Traffic), the target. Skipped where the processor lacks the
+// target.
 static void BM_FilterPass (benchmark::State& state)
 {
     const auto& chain = chains[state.range (0)];
-    const bool moving = state.range (1) != 0;
+    const auto traffic = (Traffic) state.range (1);
     const auto target = (FilterLanes::Target) state.range (2);
     if (! FilterLanes::isAvailable (target))
     {
         state.SkipWithError ("target not available");
         return;
     }
-    state.SetLabel (std::string (chain.name) + (moving ? ", moving, " : ", steady, ") + FilterLanes::targetName (target));
+    state.SetLabel (std::string (chain.name) + ", " + trafficNames[(int) traffic] + ", " + FilterLanes::targetName (target));
 
     juce::ScopedNoDenormals noDenormals;
-    Voices voices (chain, moving);
+    Voices voices (chain, traffic);
     {
         const FilterLanes::ScopedTarget forced (target);
         for (auto _ : state)
@@ -99,4 +103,4 @@ static void BM_FilterPass (benchmark::State& state)
     state.counters["per voice-sample"] = benchmark::Counter ((double) state.iterations() * voiceCount * stretch,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_FilterPass)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1, 2 } });
+BENCHMARK (BM_FilterPass)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 0, 1, 2 } });

@@ -53,16 +53,6 @@ void Filter::prepareFilter (double newSampleRate, int)
     diode.prepare (newSampleRate);
 }
 
-float Filter::limitedFrequency (float frequency) const noexcept
-{
-    // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
-    // from its tangent's pole. A NaN request lands on the limit.
-    const auto limit = 0.49 * (sampleRate / 2.0);
-    return frequency < (float) FilterOnePoleStage::minimumCutoff
-               ? (float) FilterOnePoleStage::minimumCutoff
-               : (float) std::min (limit, (double) frequency);
-}
-
 void Filter::setFreq (float frequency)
 {
     const auto limited = limitedFrequency (frequency);

@@ -31,8 +31,17 @@ public:
     // (and nothing set) where that does not hold.
     bool takeFreqFrom (Filter& other);
 
-    // The frequency setFreq gives the designs.
-    float limitedFrequency (float frequency) const noexcept;
+    // The frequency setFreq gives the designs (inline: the filter pass asks at every update).
+    float limitedFrequency (float frequency) const noexcept { return limitedFrequency (frequency, sampleRate); }
+    static float limitedFrequency (float frequency, double rate) noexcept
+    {
+        // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
+        // from its tangent's pole. A NaN request lands on the limit.
+        const auto limit = 0.49 * (rate / 2.0);
+        return frequency < (float) FilterOnePoleStage::minimumCutoff
+                   ? (float) FilterOnePoleStage::minimumCutoff
+                   : (float) std::min (limit, (double) frequency);
+    }
 
     // Q of the state-variable filter and k of both ladders; updates all three designs.
     void setResonance (float resonanceValue);

@@ -12,6 +12,10 @@ void FilterDiodeLadder::prepare (double newSampleRate)
 void FilterDiodeLadder::setTangent (float frequency) noexcept
 {
     cutoff = std::min (maximumCutoff, frequency);
+    if (FilterLadder::sameBits (cutoff, tangentCutoff) && FilterLadder::sameBits (sampleRate, tangentRate))
+        return;
+    tangentCutoff = cutoff;
+    tangentRate = sampleRate;
     g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
 }
 
@@ -52,6 +56,8 @@ void FilterDiodeLadder::takeTangentFrom (FilterDiodeLadder& other)
 {
     cutoff = other.cutoff;
     g = other.g;
+    tangentCutoff = other.tangentCutoff;
+    tangentRate = other.tangentRate;
     // The compensation depends on the cutoff and the rate alone, and is kept with both.
     compensation = other.currentCompensation();
     compensationCutoff = other.compensationCutoff;

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "engine/FilterLadder.h"
 #include "engine/FilterOnePoleStage.h"
 
 // Diode-ladder low-pass: four coupled one-pole stages (each feeds back a share of its own
@@ -25,6 +26,12 @@ public:
     // cutoff and its tangent `g`, applyTangent sets every coefficient from them.
     void setTangent (float frequency) noexcept;
     void applyTangent() noexcept;
+    // Whether setTangent (frequency) would leave the cutoff and g as they are.
+    bool holdsTangent (float frequency) const noexcept
+    {
+        return FilterLadder::sameBits (std::min (maximumCutoff, frequency), cutoff)
+               && FilterLadder::sameBits (cutoff, tangentCutoff) && FilterLadder::sameBits (sampleRate, tangentRate);
+    }
     // setTangent with the frequency `other` was last given, copied; both then hold the
     // compensation.
     void takeTangentFrom (FilterDiodeLadder& other);
@@ -62,4 +69,7 @@ private:
     double compensation = 1.0;
     float compensationCutoff = std::numeric_limits<float>::quiet_NaN();
     double compensationRate = std::numeric_limits<double>::quiet_NaN();
+    // The cutoff and rate g was last worked out for (see FilterLadder).
+    float tangentCutoff = std::numeric_limits<float>::quiet_NaN();
+    double tangentRate = std::numeric_limits<double>::quiet_NaN();
 };

@@ -13,6 +13,10 @@ void FilterLadder::prepare (double newSampleRate)
 void FilterLadder::setTangent (float frequency) noexcept
 {
     cutoff = std::min (maximumCutoff, frequency);
+    if (sameBits (cutoff, tangentCutoff) && sameBits (sampleRate, tangentRate))
+        return;
+    tangentCutoff = cutoff;
+    tangentRate = sampleRate;
     g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstring>
+#include <limits>
 
 #include "engine/FilterOnePoleStage.h"
 
@@ -26,12 +28,26 @@ public:
     // cutoff and its tangent `g`, applyTangent sets every coefficient from them.
     void setTangent (float frequency) noexcept;
     void applyTangent();
+    // Whether setTangent (frequency) would leave the cutoff and g as they are.
+    bool holdsTangent (float frequency) const noexcept
+    {
+        return sameBits (std::min (maximumCutoff, frequency), cutoff) && sameBits (cutoff, tangentCutoff)
+               && sameBits (sampleRate, tangentRate);
+    }
+
     // setTangent with the frequency `other` was last given, copied.
     void takeTangentFrom (const FilterLadder& other) noexcept
     {
         cutoff = other.cutoff;
         g = other.g;
+        tangentCutoff = other.tangentCutoff;
+        tangentRate = other.tangentRate;
     }
+
+    // Equal bits: the key of a value worked out again only for new inputs (+0 and -0 differ, a
+    // NaN equals itself).
+    template <typename T>
+    static bool sameBits (T a, T b) noexcept { return std::memcmp (&a, &b, sizeof (T)) == 0; }
 
     // The coefficients that follow from the tangent g, and the feedback that follows from the
     // resonance compensation (see resonanceCompensation), the resonance and G^4.
@@ -87,4 +103,9 @@ public:
 
 private:
     void updateFeedback();
+
+    // The cutoff and rate g was last worked out for: the same again give the same g, and most
+    // updates of a held or limited cutoff bring the same again.
+    float tangentCutoff = std::numeric_limits<float>::quiet_NaN();
+    double tangentRate = std::numeric_limits<double>::quiet_NaN();
 };

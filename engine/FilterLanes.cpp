@@ -194,7 +194,8 @@ namespace
         lanes.compensation[l] = diode.currentCompensation();
     }
 
-    bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+    template <typename T>
+    bool sameBits (T a, T b) noexcept { return FilterLadder::sameBits (a, b); }
 
     // Whether a ladder stage's compensation is that of the stage before it.
     bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
@@ -208,27 +209,41 @@ namespace
     template <> FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
     template <> FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
 
-    // An update's tangents for a chain of ladders: a stage at the frequency of the one before
-    // it takes that one's.
+    // A stage's tangent at an update: a stage at the frequency of the one before it takes that
+    // one's. Returns whether its cutoff or tangent moved (most updates of a held cutoff, or one
+    // at its limit, leave both).
     template <typename Ladder>
-    void setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies) noexcept
     {
-        for (int n = 0; n < stages; ++n)
+        auto& stage = job.lowPass->stage (n);
+        auto& ladder = ladderIn<Ladder> (stage);
+        const float limited = stage.limitedFrequency (frequencies[n]);
+        if (ladder.holdsTangent (limited))
+            return false;
+        if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
         {
-            auto& stage = job.lowPass->stage (n);
-            auto& ladder = ladderIn<Ladder> (stage);
-            if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
+            auto& previous = job.lowPass->stage (n - 1);
+            auto& previousLadder = ladderIn<Ladder> (previous);
+            if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
             {
-                auto& previous = job.lowPass->stage (n - 1);
-                auto& previousLadder = ladderIn<Ladder> (previous);
-                if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
-                {
-                    ladder.takeTangentFrom (previousLadder);
-                    continue;
-                }
+                ladder.takeTangentFrom (previousLadder);
+                return true;
             }
-            ladder.setTangent (stage.limitedFrequency (frequencies[n]));
         }
+        ladder.setTangent (limited);
+        return true;
+    }
+
+    // An update's tangents for a chain of ladders. Returns whether any stage's cutoff or tangent
+    // moved: the coefficients follow from them, the rate and the resonance, which hold for the
+    // whole pass.
+    template <typename Ladder>
+    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    {
+        bool moved = false;
+        for (int n = 0; n < stages; ++n)
+            moved = setTangent<Ladder> (job, n, frequencies) || moved;
+        return moved;
     }
 
     // The ladders' resonance compensation, which the lanes take with the tangent: the diode
@@ -322,6 +337,11 @@ namespace
         int nextUpdate = 0;
         // The ladders took tangents only; their coefficients are theirs when they leave.
         bool tangentsPending = false;
+        // The lanes hold the coefficients that follow from the ladders' tangents (they did not
+        // when the lane started: the objects' coefficients may be older than their tangents).
+        bool tangentsInLanes = false;
+        // The last update moved a ladder's tangent, or the lanes do not hold them yet.
+        bool tangentsMoved = false;
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -394,10 +414,10 @@ namespace
         const auto& job = *lane.job;
         if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
         {
-            if (shape.chain == K::Chain::diode)
-                setTangents<FilterDiodeLadder> (job, shape.stages, frequencies);
-            else
-                setTangents<FilterLadder> (job, shape.stages, frequencies);
+            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies)
+                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies);
+            lane.tangentsMoved = moved || ! lane.tangentsInLanes;
+            lane.tangentsInLanes = true;
             lane.tangentsPending = true;
         }
         else if (shape.chain == K::Chain::svf)
@@ -424,6 +444,7 @@ namespace
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
+        lane = Lane {};
         lane.job = &job;
         group.input[l] = job.input;
         group.cutoff[l] = job.cutoff;
@@ -435,6 +456,69 @@ namespace
         group.loudnessPower[l] = job.lowPass->loudnessPower();
         forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
         loadCoefficients (group, l, job);
+    }
+
+    // What an update must give a ladder lane's filters to leave them as they are: the rate of each
+    // (the low-pass stages', then the high-pass filter's) and the cutoff limitedFrequency must
+    // give it. -1, which it never gives, where any update changes the filter: a ladder whose
+    // tangent does not follow from its cutoff (see setTangent), a high-pass filter that does not
+    // take its coefficients through SvfUpdates.
+    struct IdleKeys
+    {
+        double rates[5];
+        float cutoffs[5];
+
+        template <typename Ladder>
+        void take (const VoiceFilterJob& job, int stages) noexcept
+        {
+            for (int n = 0; n < stages; ++n)
+            {
+                auto& stage = job.lowPass->stage (n);
+                const auto& ladder = ladderIn<Ladder> (stage);
+                rates[n] = stage.sampleRate;
+                cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
+            }
+            rates[4] = job.highPass->sampleRate;
+            cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
+        }
+
+        // Whether the frequencies leave every filter as it is: each ladder stage's tangent (as
+        // holdsTangent) and the high-pass filter's cutoff (as SvfUpdates::add).
+        template <typename Ladder>
+        bool hold (int stages, const float* frequencies) const noexcept
+        {
+            for (int n = 0; n < stages; ++n)
+                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
+                    return false;
+            return Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4];
+        }
+    };
+
+    // Passes over the updates after `position` that would leave a ladder lane as it is, so that
+    // the kernel need not stop for them (a held cutoff, or one past its limit). Only as far as
+    // each would be reached: an update not after its predecessor's stops the pass.
+    template <typename Ladder>
+    void skipIdleUpdates (Lane& lane, int stages, int position) noexcept
+    {
+        const auto& job = *lane.job;
+        IdleKeys keys;
+        keys.take<Ladder> (job, stages);
+        for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
+        {
+            const auto& update = job.updates[n];
+            const bool inOrder = update.sample > position && (n + 1 == job.numUpdates || job.updates[n + 1].sample > update.sample);
+            if (! inOrder || ! keys.hold<Ladder> (stages, update.frequencies))
+                return;
+            position = update.sample;
+        }
+    }
+
+    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    {
+        if (shape.chain == K::Chain::diode)
+            skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
+        if (shape.chain == K::Chain::ladder)
+            skipIdleUpdates<FilterLadder> (lane, shape.stages, position);
     }
 
     // Gives the states back; the lane then runs on zeros.
@@ -465,6 +549,7 @@ namespace
     {
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
+        bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
         for (int l = 0; l < lanes.count; ++l)
@@ -476,12 +561,16 @@ namespace
             if (position >= job.length)
             {
                 endLane (group, lane, l);
+                changed = true;
                 continue;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
                 highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
                 updated[l] = true;
+                // A cutoff that moved here most likely moves at the next update too.
+                if (! (lane.tangentsMoved || highPassMoved[l]))
+                    skipIdleUpdates (lane, group.shape, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
@@ -497,22 +586,28 @@ namespace
         {
             if (! updated[l])
                 continue;
-            const auto& job = *lanes.lanes[l].job;
+            const auto& lane = lanes.lanes[l];
+            const auto& job = *lane.job;
             if (ladders)
             {
-                if (! anyTangents)
-                    std::memset (tangents, 0, sizeof (tangents));
-                anyTangents = true;
-                if (chain == K::Chain::diode)
-                    takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
-                else
-                    takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
+                if (lane.tangentsMoved)
+                {
+                    if (! anyTangents)
+                        std::memset (tangents, 0, sizeof (tangents));
+                    anyTangents = true;
+                    if (chain == K::Chain::diode)
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
+                    else
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
+                }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);
+                changed = changed || highPassMoved[l];
             }
             else
             {
                 loadCoefficients (group, l, job);
+                changed = true;
             }
         }
         if (anyTangents)
@@ -523,6 +618,7 @@ namespace
                 else
                     lanes.ladderTangents (group.ladder[n], tangents[n]);
             }
+        group.changed = changed || anyTangents;
         return next;
     }
 

@@ -93,9 +93,11 @@ namespace FilterLanesKernel
         // Called by the kernel at sample 0 and then at each sample it returns, with the states
         // saved in the lanes above; it gives lanes new frequencies due there (their coefficients
         // reloaded above) and takes back the states of lanes that end there, and returns the
-        // next sample at which it must be called. The kernel reloads everything afterwards.
+        // next sample at which it must be called. It sets `changed` where it wrote anything above:
+        // the kernel then reloads everything, else it goes on with what it holds.
         int (*advance) (Group& group, int position) noexcept;
         void* context;
+        bool changed;
     };
 
     // Runs samples [0, end) of every lane.

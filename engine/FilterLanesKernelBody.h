@@ -580,7 +580,8 @@ namespace
                 {
                     filters.save (group);
                     boundary = group.advance (group, position);
-                    filters.load (group);
+                    if (group.changed)
+                        filters.load (group);
                 }
                 const int stop = boundary < start + count ? boundary : start + count;
                 const int offset = (position - start) * lanes;

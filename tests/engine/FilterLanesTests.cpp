@@ -55,7 +55,9 @@ namespace
     //==============================================================================
     using filterrig::ChainSetUp;
 
-    enum class Updates { everyFourth, sparse, none };
+    // `held`: every fourth sample, but the cutoff often stays, or moves only beyond every limit,
+    // and the stages go at one frequency or spread apart in turns.
+    enum class Updates { everyFourth, sparse, none, held };
 
     // A rig voice with one stretch of traffic.
     struct Voice : filterrig::FilterVoice
@@ -82,16 +84,24 @@ namespace
             float frequency = 300.0f + 4000.0f * (unit (random) + 1.0f);
             for (int i = 0; i < length; ++i)
             {
-                const bool update = pattern == Updates::everyFourth ? i % 4 == 0
+                const bool held = pattern == Updates::held;
+                const bool update = pattern == Updates::everyFourth || held ? i % 4 == 0
                                   : pattern == Updates::sparse      ? (i == 5 || i == 41 || i == 90)
                                                                     : false;
                 if (update)
                 {
-                    frequency = std::max (20.0f, frequency * std::exp2 (unit (random)));
-                    if (hostile && random() % 5 == 0)
-                        frequency = extremeFrequencies[random() % 4];
-                    const float hp = 30.0f + 200.0f * (unit (random) + 1.0f);
-                    updates.push_back ({ i, { frequency, frequency + 900.0f, frequency + 1700.0f, frequency + 2500.0f, hp } });
+                    if (! (held && random() % 3 != 0))
+                    {
+                        frequency = std::max (20.0f, frequency * std::exp2 (unit (random)));
+                        if (held && random() % 2 == 0)
+                            frequency = 2.0e4f + 4.0e4f * (unit (random) + 1.0f);
+                        if (hostile && random() % 5 == 0)
+                            frequency = extremeFrequencies[random() % 4];
+                    }
+                    const float hp = held && ! updates.empty() ? updates.back().frequencies[4] : 30.0f + 200.0f * (unit (random) + 1.0f);
+                    const float spread = held && updates.size() / 6 % 2 == 0 ? 0.0f : 1.0f;
+                    updates.push_back ({ i, { frequency, frequency + 900.0f * spread, frequency + 1700.0f * spread,
+                                              frequency + 2500.0f * spread, hp } });
                 }
                 input[(size_t) i] = 0.9f * unit (random) + 0.1f;
                 if (hostile && i % 7 == 3)
@@ -104,6 +114,16 @@ namespace
             // An update for a sample already passed is never reached, and neither is any later one.
             if (pattern == Updates::sparse && length > 60)
                 updates.insert (updates.begin() + 1, updates[1]);
+            // Held: such an update, with a new cutoff, after the first one that repeats its predecessor.
+            for (size_t n = 1; pattern == Updates::held && n + 1 < updates.size(); ++n)
+                if (std::memcmp (updates[n].frequencies, updates[n - 1].frequencies, sizeof (updates[n].frequencies)) == 0)
+                {
+                    auto passed = updates[n];
+                    passed.sample -= 2;
+                    std::fill (passed.frequencies, passed.frequencies + 4, 1234.0f);
+                    updates.insert (updates.begin() + (long) n + 1, passed);
+                    break;
+                }
 
             job.length = length;
             job.input = input.data();
@@ -218,7 +238,7 @@ namespace
             reference.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             lanes.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             for (auto* voice : { reference.back().get(), lanes.back().get() })
-                voice->makeTraffic (setUp, sameLength ? 203 : lengths[v % std::size (lengths)], (Updates) (v % 3), hostile, voiceSeed);
+                voice->makeTraffic (setUp, sameLength ? 203 : lengths[v % std::size (lengths)], (Updates) (v % 4), hostile, voiceSeed);
             jobs.push_back (&lanes.back()->job);
         }
 
@@ -251,7 +271,7 @@ namespace
 
 // Each set-up (every setting in every style) alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
 // left over), with lanes that end at different samples or all at the same one, and take new
-// frequencies every fourth sample, sparsely or never; plain and hostile traffic (huge, tiny,
+// frequencies every fourth sample (moving, or mostly held), sparsely or never; plain and hostile traffic (huge, tiny,
 // infinite and NaN inputs and frequencies).
 TEST (FilterLanes, EveryTargetMatchesTheScalarPass)
 {

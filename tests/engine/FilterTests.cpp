@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -375,6 +376,42 @@ TEST (Filter, PrepareClearsEveryStateAndSetsCoefficients)
     EXPECT_NEAR (filter.k, fresh.k, 1e-6);
     EXPECT_EQ (filter.state1.size(), 1u);
     EXPECT_EQ (filter.state2.size(), 1u);
+}
+
+// A ladder keeps its tangent while the cutoff and rate stay the same. Its own cutoff set again
+// after a new rate, or after a cutoff copied from another filter, must still give the
+// coefficients of a filter set to it from the start.
+TEST (Filter, LadderCutoffSetAgainTakesFreshCoefficients)
+{
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (const Mode* mode : { &ladder, &diode })
+        for (const bool copiedBetween : { false, true })
+        {
+            SCOPED_TRACE (std::string (mode->name) + (copiedBetween ? ", a cutoff copied in between" : ", a new rate in between"));
+            auto filter = makeFilter (*mode, 5000.0f, 2.0f, 1.0f, copiedBetween ? 96000.0 : rate44);
+            if (copiedBetween)
+            {
+                auto other = makeFilter (*mode, 3000.0f, 2.0f, 1.0f, 96000.0);
+                ASSERT_TRUE (filter.takeFreqFrom (other));
+            }
+            else
+            {
+                filter.prepareFilter (96000.0, 512);
+            }
+            filter.setFreq (5000.0f);
+
+            auto expected = makeFilter (*mode, 5000.0f, 2.0f, 1.0f, 96000.0);
+            const auto values = mode == &ladder
+                ? std::vector<std::pair<double, double>> {
+                    { filter.ladder.g, expected.ladder.g }, { filter.ladder.alpha0, expected.ladder.alpha0 },
+                    { filter.ladder.stages[3].alpha, expected.ladder.stages[3].alpha }, { filter.ladder.beta[0], expected.ladder.beta[0] } }
+                : std::vector<std::pair<double, double>> {
+                    { filter.diode.g, expected.diode.g }, { filter.diode.gamma, expected.diode.gamma },
+                    { filter.diode.stages[0].alpha, expected.diode.stages[0].alpha }, { filter.diode.sg[0], expected.diode.sg[0] },
+                    { filter.diode.currentCompensation(), expected.diode.currentCompensation() } };
+            for (const auto& [actual, wanted] : values)
+                EXPECT_TRUE (sameBits (actual, wanted)) << actual << " against " << wanted;
+        }
 }
 
 //==============================================================================
