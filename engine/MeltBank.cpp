@@ -38,7 +38,33 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
-int MeltBank::runLanes (int numSamples) noexcept
+void MeltBank::runReading (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion, int numSamples,
+                           Rows& rows) noexcept
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        done += runLanes (numSamples - done, &rows, done);
+        if (done < numSamples)
+        {
+            stepOneByOne (generators, motion);
+            for (int slot = 0; slot < numSlots; ++slot)
+            {
+                rows.phase[slot][done] = stepPhase[(size_t) slot];
+                rows.wander[slot][done] = stepWander[(size_t) slot];
+            }
+            ++done;
+        }
+    }
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        stepPhase[(size_t) slot] = rows.phase[slot][numSamples - 1];
+        stepWander[(size_t) slot] = rows.wander[slot][numSamples - 1];
+    }
+}
+
+int MeltBank::runLanes (int numSamples, Rows* rows, int at) noexcept
 {
     const int count = std::min (numSamples, samplesBeforeDraw);
 
@@ -53,8 +79,10 @@ int MeltBank::runLanes (int numSamples) noexcept
             return 0;
         // The scalar target's SSE2 lanes are built into this unit, for the baseline: its
         // sample-by-sample steps take no further call.
-        return countStepped (kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count, false)
-                                               : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), count));
+        if (rows == nullptr)
+            return countStepped (kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count, false, false)
+                                                   : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), count));
+        return countStepped (runKernel (count, false, rows, at));
     }
 
     int done = 0;
@@ -63,7 +91,7 @@ int MeltBank::runLanes (int numSamples) noexcept
         const int left = count - done;
         const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
         const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
-        const int stepped = runKernel (wanted, within == wanted);
+        const int stepped = runKernel (wanted, within == wanted, rows, at + done);
         done += stepped;
         if (stepped < wanted)
             break;
@@ -72,12 +100,13 @@ int MeltBank::runLanes (int numSamples) noexcept
     return countStepped (done);
 }
 
-int MeltBank::runKernel (int numSamples, bool withinUnit) noexcept
+int MeltBank::runKernel (int numSamples, bool withinUnit, Rows* rows, int at) noexcept
 {
+    double* const phases = rows != nullptr ? &rows->phase[0][at] : stepPhase.data();
+    float* const wanders = rows != nullptr ? &rows->wander[0][at] : stepWander.data();
     if (kernel != nullptr)
-        return kernel (lanes, stepPhase.data(), stepWander.data(), numSamples, withinUnit);
-    return withinUnit ? stepLanes<true> (lanes, stepPhase.data(), stepWander.data(), numSamples)
-                      : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), numSamples);
+        return kernel (lanes, phases, wanders, numSamples, withinUnit, rows != nullptr);
+    return runSteps (lanes, phases, wanders, numSamples, withinUnit, rows != nullptr);
 }
 
 int MeltBank::samplesWithinUnit (int numSamples) const noexcept

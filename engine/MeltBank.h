@@ -17,7 +17,8 @@ class MeltBank
 {
 public:
     static constexpr int numGenerators = 5;
-    static constexpr int numSlots = 8;
+    static constexpr int numSlots = MeltBankKernel::numSlots;
+    static constexpr int maxReadRun = MeltBankKernel::rowLength;
 
     // Takes the generators' state and this piece's motion.
     void load (const std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
@@ -45,14 +46,27 @@ public:
         }
     }
 
+    // The steps of every sample of a run: the phase slot k's step of sample j read, and its wander.
+    struct Rows
+    {
+        alignas (32) double phase[numSlots][maxReadRun];
+        alignas (32) float wander[numSlots][maxReadRun];
+    };
+
+    // numSamples (at most maxReadRun) samples of steps, each sample's into the rows; the slots hold
+    // the last sample's steps, as after run.
+    void runReading (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion, int numSamples,
+                     Rows& rows) noexcept;
+
     // The last sample's steps by slot: the phase each read and its wander.
     alignas (32) std::array<double, numSlots> stepPhase {};
     alignas (32) std::array<float, numSlots> stepWander {};
 
 private:
     // Up to numSamples samples in the lanes, stopping where a step would draw a new target (and
-    // where the kernel stops), with that sample not moved. Returns the samples stepped.
-    int runLanes (int numSamples) noexcept;
+    // where the kernel stops), with that sample not moved. Returns the samples stepped. With rows,
+    // every sample's steps go there from sample `at` on, else the last sample's to the slots.
+    int runLanes (int numSamples, Rows* rows = nullptr, int at = 0) noexcept;
 
     // How many of the next numSamples samples provably keep every phase a normal number of
     // magnitude below 1 (0 where that cannot be shown): their steps need no truncation.
@@ -65,14 +79,14 @@ private:
         return done;
     }
     // Up to numSamples samples by the kernel of the target; returns the samples stepped.
-    int runKernel (int numSamples, bool withinUnit) noexcept;
+    int runKernel (int numSamples, bool withinUnit, Rows* rows, int at) noexcept;
 
     // The generators step themselves in the synthesiser's order, so the draws keep theirs.
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
     // The kernel of this piece's target: AVX2, SSE4.1, or null for the scalar target's SSE2 lanes.
-    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int, bool) noexcept = nullptr;
+    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int, bool, bool) noexcept = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;
 };

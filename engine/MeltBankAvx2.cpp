@@ -2,8 +2,8 @@
 #if defined(__x86_64__)
  #include "engine/MeltBankKernelBody.h"
 
-int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
+int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit, bool everySample) noexcept
 {
-    return withinUnit ? stepLanes<true> (lanes, phases, wanders, count) : stepLanes<false> (lanes, phases, wanders, count);
+    return runSteps (lanes, phases, wanders, count, withinUnit, everySample);
 }
 #endif

@@ -19,13 +19,21 @@ namespace MeltBankKernel
         double chaos;
     };
 
+    // The slots a sample's steps land in, and the length of a row of reads: the longest run whose
+    // every sample is read.
+    constexpr int numSlots = 8;
+    constexpr int rowLength = 64;
+
     // Up to numSamples (at least 1) samples of steps, none of which draws; the phase each step of
     // the last sample read and its wander land in stepPhase and stepWander by slot (8 each).
     // Returns the samples stepped: all of them here. Built for SSE4.1 and AVX2 from the body
     // that MeltBank.cpp builds for the baseline (SSE2), whose lanes stop before a sample whose
     // phases leave the range their truncation takes exactly. withinUnit: the caller has proved
     // that no phase of these samples leaves the normal numbers of magnitude below 1, so none is
-    // truncated.
-    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
-    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
+    // truncated. everySample: the reads of every sample stepped land in rows instead, sample j's
+    // of slot k at k * rowLength + j (numSamples at most rowLength).
+    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit,
+                  bool everySample) noexcept;
+    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit,
+                 bool everySample) noexcept;
 }
