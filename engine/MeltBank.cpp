@@ -38,13 +38,64 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
+template <bool everySample>
+inline __attribute__ ((always_inline)) int MeltBank::runKernel (Kernel k, int numSamples, bool withinUnit, double* phases,
+                                                               float* wanders) noexcept
+{
+    if (k != nullptr)
+        return k (lanes, phases, wanders, numSamples, withinUnit);
+    return withinUnit ? stepLanes<true, everySample> (lanes, phases, wanders, numSamples)
+                      : stepLanes<false, everySample> (lanes, phases, wanders, numSamples);
+}
+
+template <bool everySample>
+inline __attribute__ ((always_inline)) int MeltBank::runLanesInto (int numSamples, Kernel k, double* phases, float* wanders) noexcept
+{
+    const int count = std::min (numSamples, samplesBeforeDraw);
+
+    // Stretches whose phases provably stay inside the unit skip the truncation; the others go
+    // in pieces, so that a phase past its wrap soon gets the short chain again. The proof costs
+    // about what the short chain spares over 40 samples: shorter runs (a sample at a time, where
+    // the synthesiser reads every step; small blocks) are not worth it.
+    constexpr int leastWithin = 48, truncatedPiece = 64;
+    if (count < leastWithin)
+    {
+        if (count <= 0)
+            return 0;
+        // The scalar target's SSE2 lanes are built into this unit, for the baseline: its
+        // sample-by-sample steps take no further call.
+        return countStepped (runKernel<everySample> (k, count, false, phases, wanders));
+    }
+
+    int done = 0;
+    while (done < count)
+    {
+        const int left = count - done;
+        const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
+        const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
+        const int at = everySample ? done : 0;
+        const int stepped = runKernel<everySample> (k, wanted, within == wanted, phases + at, wanders + at);
+        done += stepped;
+        if (stepped < wanted)
+            break;
+    }
+
+    return countStepped (done);
+}
+
+int MeltBank::runLanes (int numSamples) noexcept
+{
+    return runLanesInto<false> (numSamples, kernel, stepPhase.data(), stepWander.data());
+}
+
 void MeltBank::runReading (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion, int numSamples,
                            Rows& rows) noexcept
 {
+    const auto keeping = FilterLanes::kernelFor (&MeltBankKernel::runKeepingAvx2, &MeltBankKernel::runKeepingSse41);
     int done = 0;
     while (done < numSamples)
     {
-        done += runLanes (numSamples - done, &rows, done);
+        done += runLanesInto<true> (numSamples - done, keeping, &rows.phase[0][done], &rows.wander[0][done]);
         if (done < numSamples)
         {
             stepOneByOne (generators, motion);
@@ -62,51 +113,6 @@ void MeltBank::runReading (std::array<LFO, numGenerators>& generators, const LFO
         stepPhase[(size_t) slot] = rows.phase[slot][numSamples - 1];
         stepWander[(size_t) slot] = rows.wander[slot][numSamples - 1];
     }
-}
-
-int MeltBank::runLanes (int numSamples, Rows* rows, int at) noexcept
-{
-    const int count = std::min (numSamples, samplesBeforeDraw);
-
-    // Stretches whose phases provably stay inside the unit skip the truncation; the others go
-    // in pieces, so that a phase past its wrap soon gets the short chain again. The proof costs
-    // about what the short chain spares over 40 samples: shorter runs (a sample at a time, where
-    // the synthesiser reads every step; small blocks) are not worth it.
-    constexpr int leastWithin = 48, truncatedPiece = 64;
-    if (count < leastWithin)
-    {
-        if (count <= 0)
-            return 0;
-        // The scalar target's SSE2 lanes are built into this unit, for the baseline: its
-        // sample-by-sample steps take no further call.
-        if (rows == nullptr)
-            return countStepped (kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count, false, false)
-                                                   : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), count));
-        return countStepped (runKernel (count, false, rows, at));
-    }
-
-    int done = 0;
-    while (done < count)
-    {
-        const int left = count - done;
-        const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
-        const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
-        const int stepped = runKernel (wanted, within == wanted, rows, at + done);
-        done += stepped;
-        if (stepped < wanted)
-            break;
-    }
-
-    return countStepped (done);
-}
-
-int MeltBank::runKernel (int numSamples, bool withinUnit, Rows* rows, int at) noexcept
-{
-    double* const phases = rows != nullptr ? &rows->phase[0][at] : stepPhase.data();
-    float* const wanders = rows != nullptr ? &rows->wander[0][at] : stepWander.data();
-    if (kernel != nullptr)
-        return kernel (lanes, phases, wanders, numSamples, withinUnit, rows != nullptr);
-    return runSteps (lanes, phases, wanders, numSamples, withinUnit, rows != nullptr);
 }
 
 int MeltBank::samplesWithinUnit (int numSamples) const noexcept

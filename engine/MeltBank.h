@@ -63,10 +63,16 @@ public:
     alignas (32) std::array<float, numSlots> stepWander {};
 
 private:
+    // A kernel of MeltBankKernel: last sample's steps to the slots, or every sample's to rows.
+    using Kernel = int (*) (MeltBankKernel::Lanes&, double*, float*, int, bool) noexcept;
+
     // Up to numSamples samples in the lanes, stopping where a step would draw a new target (and
-    // where the kernel stops), with that sample not moved. Returns the samples stepped. With rows,
-    // every sample's steps go there from sample `at` on, else the last sample's to the slots.
-    int runLanes (int numSamples, Rows* rows = nullptr, int at = 0) noexcept;
+    // where the kernel stops), with that sample not moved. Returns the samples stepped.
+    int runLanes (int numSamples) noexcept;
+    // runLanes by the kernel k (null for the SSE2 lanes), the last sample's steps into the slots
+    // at phases and wanders, or with everySample each sample's into the rows starting there.
+    template <bool everySample>
+    int runLanesInto (int numSamples, Kernel k, double* phases, float* wanders) noexcept;
 
     // How many of the next numSamples samples provably keep every phase a normal number of
     // magnitude below 1 (0 where that cannot be shown): their steps need no truncation.
@@ -78,15 +84,16 @@ private:
         samplesStepped += done;
         return done;
     }
-    // Up to numSamples samples by the kernel of the target; returns the samples stepped.
-    int runKernel (int numSamples, bool withinUnit, Rows* rows, int at) noexcept;
+    // Up to numSamples samples by the kernel k; returns the samples stepped.
+    template <bool everySample>
+    int runKernel (Kernel k, int numSamples, bool withinUnit, double* phases, float* wanders) noexcept;
 
     // The generators step themselves in the synthesiser's order, so the draws keep theirs.
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
     // The kernel of this piece's target: AVX2, SSE4.1, or null for the scalar target's SSE2 lanes.
-    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int, bool, bool) noexcept = nullptr;
+    Kernel kernel = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;
 };

@@ -2,8 +2,13 @@
 #if defined(__x86_64__)
  #include "engine/MeltBankKernelBody.h"
 
-int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit, bool everySample) noexcept
+int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
 {
-    return runSteps (lanes, phases, wanders, count, withinUnit, everySample);
+    return withinUnit ? stepLanes<true> (lanes, phases, wanders, count) : stepLanes<false> (lanes, phases, wanders, count);
+}
+
+int MeltBankKernel::runKeepingAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
+{
+    return withinUnit ? stepLanes<true, true> (lanes, phases, wanders, count) : stepLanes<false, true> (lanes, phases, wanders, count);
 }
 #endif

@@ -30,10 +30,12 @@ namespace MeltBankKernel
     // that MeltBank.cpp builds for the baseline (SSE2), whose lanes stop before a sample whose
     // phases leave the range their truncation takes exactly. withinUnit: the caller has proved
     // that no phase of these samples leaves the normal numbers of magnitude below 1, so none is
-    // truncated. everySample: the reads of every sample stepped land in rows instead, sample j's
-    // of slot k at k * rowLength + j (numSamples at most rowLength).
-    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit,
-                  bool everySample) noexcept;
-    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit,
-                 bool everySample) noexcept;
+    // truncated.
+    int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
+    int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
+
+    // The same, with the reads of every sample stepped in rows: sample j's of slot k at
+    // k * rowLength + j (numSamples at most rowLength).
+    int runKeepingSse41 (Lanes& lanes, double* rowPhase, float* rowWander, int numSamples, bool withinUnit) noexcept;
+    int runKeepingAvx2 (Lanes& lanes, double* rowPhase, float* rowWander, int numSamples, bool withinUnit) noexcept;
 }

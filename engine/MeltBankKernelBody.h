@@ -124,29 +124,40 @@ namespace
     };
 #endif
 
-    // The reads of a sample's steps into the slots (see MeltBank.h), slot k at k * stride, from
-    // the phases each step read and the wanders: the once-a-sample lanes hold generators 1, 2
-    // and 5.
-    template <int stride>
+    // The reads of a sample's steps into the slots (see MeltBank.h), from the phases each step
+    // read and the wanders: the once-a-sample lanes hold generators 1, 2 and 5.
     inline void keepSlots (double* stepPhase, float* stepWander, D4 phaseOnce, __m128d phaseFirst, __m128d phaseSecond,
                            __m128 wanderOnce, __m128 wanderTwice) noexcept
     {
         alignas (32) double once[4];
-        alignas (16) double pairs[4];
         storeD4 (once, phaseOnce);
-        _mm_store_pd (pairs, phaseFirst);
-        _mm_store_pd (pairs + 2, phaseSecond);
-        const double phases[MeltBankKernel::numSlots] { once[0], once[1], pairs[0], pairs[1], pairs[2], pairs[3], once[2], once[3] };
+        stepPhase[0] = once[0];
+        stepPhase[1] = once[1];
+        _mm_storeu_pd (stepPhase + 2, phaseFirst);
+        _mm_storeu_pd (stepPhase + 4, phaseSecond);
+        stepPhase[6] = once[2];
+        stepPhase[7] = once[3];
 
-        alignas (16) float wandersOnce[4], wandersTwice[4];
-        _mm_store_ps (wandersOnce, wanderOnce);
-        _mm_store_ps (wandersTwice, wanderTwice);
-        const float wanders[MeltBankKernel::numSlots] { wandersOnce[0], wandersOnce[1], wandersTwice[0], wandersTwice[1],
-                                                        wandersTwice[2], wandersTwice[3], wandersOnce[2], wandersOnce[3] };
+        alignas (16) float wanders[4];
+        _mm_store_ps (wanders, wanderOnce);
+        stepWander[0] = wanders[0];
+        stepWander[1] = wanders[1];
+        _mm_storeu_ps (stepWander + 2, wanderTwice);
+        stepWander[6] = wanders[2];
+        stepWander[7] = wanders[3];
+    }
+
+    // keepSlots into rows: slot k at k * MeltBankKernel::rowLength.
+    inline void keepRows (double* rowPhase, float* rowWander, D4 phaseOnce, __m128d phaseFirst, __m128d phaseSecond,
+                          __m128 wanderOnce, __m128 wanderTwice) noexcept
+    {
+        alignas (32) double phases[MeltBankKernel::numSlots];
+        alignas (32) float wanders[MeltBankKernel::numSlots];
+        keepSlots (phases, wanders, phaseOnce, phaseFirst, phaseSecond, wanderOnce, wanderTwice);
         for (int slot = 0; slot < MeltBankKernel::numSlots; ++slot)
         {
-            stepPhase[slot * stride] = phases[slot];
-            stepWander[slot * stride] = wanders[slot];
+            rowPhase[slot * MeltBankKernel::rowLength] = phases[slot];
+            rowWander[slot * MeltBankKernel::rowLength] = wanders[slot];
         }
     }
 
@@ -154,7 +165,7 @@ namespace
     // the scalar target's sample-by-sample steps take no further call. withinUnit: the caller has
     // proved that every sum stays a normal number of magnitude below 1, so each is its own
     // fraction and the phases' chain is one addition a step. everySample: the reads of each
-    // sample go to the rows (see MeltBankKernel::runAvx2), not only the last sample's.
+    // sample go to the rows (see MeltBankKernel::runKeepingAvx2), not only the last sample's.
     template <bool withinUnit, bool everySample = false>
     inline __attribute__ ((always_inline)) int stepLanes (MeltBankKernel::Lanes& lanes, double* stepPhase, float* stepWander,
                                                           int numSamples) noexcept
@@ -178,7 +189,7 @@ namespace
         D4 phaseOnce = loadD4 (lanes.phase);
         __m128d phaseTwice = _mm_load_pd (lanes.phase + 4);
         FourSteps width;
-        int keptAt = 0;   // where the next reads go in the rows
+        int done = 0;   // the samples stepped, and where the next one's reads go in the rows
 
         // One sample; false, with nothing moved, where a phase left what the truncation takes
         // exactly. With the reads wanted, what its steps read goes to the slots. The chains from
@@ -213,9 +224,10 @@ namespace
                     return false;
             }
 
-            if (keepReads)
-                keepSlots<everySample ? MeltBankKernel::rowLength : 1> (stepPhase + keptAt, stepWander + keptAt, phaseOnce,
-                                                                       phaseTwice, phaseBetween, wanderOnce, wanderTwice);
+            if (everySample)
+                keepRows (stepPhase + done, stepWander + done, phaseOnce, phaseTwice, phaseBetween, wanderOnce, wanderTwice);
+            else if (keepReads)
+                keepSlots (stepPhase, stepWander, phaseOnce, phaseTwice, phaseBetween, wanderOnce, wanderTwice);
 
             valueOnce = nextOnce;
             valueTwice = nextSecond;
@@ -226,10 +238,9 @@ namespace
 
         // Without everySample only the last sample's reads can be seen: a stop before it leaves the
         // next sample to the generators, which fill every slot.
-        int done = 0;
         if (everySample)
             while (done < numSamples && step (true))
-                keptAt = ++done;
+                ++done;
         else
         {
             while (done < numSamples - 1 && step (false))
@@ -243,16 +254,5 @@ namespace
         storeD4 (lanes.phase, phaseOnce);
         _mm_store_pd (lanes.phase + 4, phaseTwice);
         return done;
-    }
-
-    // stepLanes built for each choice, one of them picked per run.
-    inline __attribute__ ((always_inline)) int runSteps (MeltBankKernel::Lanes& lanes, double* stepPhase, float* stepWander,
-                                                         int numSamples, bool withinUnit, bool everySample) noexcept
-    {
-        if (everySample)
-            return withinUnit ? stepLanes<true, true> (lanes, stepPhase, stepWander, numSamples)
-                              : stepLanes<false, true> (lanes, stepPhase, stepWander, numSamples);
-        return withinUnit ? stepLanes<true> (lanes, stepPhase, stepWander, numSamples)
-                          : stepLanes<false> (lanes, stepPhase, stepWander, numSamples);
     }
 }
