@@ -20,9 +20,10 @@ namespace MeltBankKernel
     };
 
     // The slots a sample's steps land in, and the length of a row of reads: the longest run whose
-    // every sample is read.
+    // every sample is read (a longer one spares little more per sample, and the rows stay well
+    // inside the first-level cache).
     constexpr int numSlots = 8;
-    constexpr int rowLength = 64;
+    constexpr int rowLength = 128;
 
     // Up to numSamples (at least 1) samples of steps, none of which draws; the phase each step of
     // the last sample read and its wander land in stepPhase and stepWander by slot (8 each).
