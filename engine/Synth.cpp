@@ -258,11 +258,16 @@ unsigned Synth::outputsTheGainsRead (const PieceControls& c) noexcept
 void Synth::stepSamples (const float* noteTargets, const float* modTargets, int count, const PieceControls& c,
                          const LFO::MeltMotion& motion, int gainIndex) noexcept
 {
+    // The glides in locals: the compiler cannot tell that the stores to modSeqValues leave the
+    // members alone.
+    float noteGlide = noteSeqValue, modGlide = modSeqValue;
     for (int j = 0; j < count; ++j)
     {
-        noteSeqValue = glideToward (noteSeqValue, noteTargets[j], noteSeqGlideFactor);
-        modSeqValues[j] = modSeqValue = glideToward (modSeqValue, modTargets[j], modSeqGlideFactor);
+        noteGlide = glideToward (noteGlide, noteTargets[j], noteSeqGlideFactor);
+        modSeqValues[j] = modGlide = glideToward (modGlide, modTargets[j], modSeqGlideFactor);
     }
+    noteSeqValue = noteGlide;
+    modSeqValue = modGlide;
 
     // Every generator steps every sample. The outputs the gains read are worked out for every
     // sample, the others only when something reads them; the gains see those as they stand.
