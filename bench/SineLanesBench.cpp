@@ -1,5 +1,6 @@
 // The shapes' sine of 64 phase fractions (an LFO's or the HFO's run), and a melt output of 64
-// steps: through each SIMD target's kernel, against 64 calls of the scalar function (target 0).
+// steps: through each SIMD target's kernel, against 64 calls of the scalar function. The
+// argument is the target (0 scalar, 1 SSE4.1, 2 AVX2).
 #include <random>
 #include <string>
 #include <vector>
@@ -9,18 +10,35 @@
 #include "engine/FilterLanes.h"
 #include "engine/SineLanesKernel.h"
 
-// Argument: the target. Skipped where the processor lacks it.
-static void BM_SineOfFractions (benchmark::State& state)
+namespace
 {
     constexpr int count = 64;
-    const auto target = (FilterLanes::Target) state.range (0);
-    if (! FilterLanes::isAvailable (target))
-    {
-        state.SkipWithError ("target not available");
-        return;
-    }
-    state.SetLabel (FilterLanes::targetName (target));
 
+    // Times run (target) on the row's target (the argument), which works out `count` values;
+    // skipped where the processor lacks the target.
+    template <typename Run>
+    void timeValues (benchmark::State& state, Run run)
+    {
+        const auto target = (FilterLanes::Target) state.range (0);
+        if (! FilterLanes::isAvailable (target))
+        {
+            state.SkipWithError ("target not available");
+            return;
+        }
+        state.SetLabel (FilterLanes::targetName (target));
+
+        for (auto _ : state)
+        {
+            run (target);
+            benchmark::ClobberMemory();
+        }
+        state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+
+static void BM_SineOfFractions (benchmark::State& state)
+{
     std::mt19937 random (11);
     std::uniform_real_distribution<double> unit (-1.0, 1.0);
     std::vector<double> fractions (count);
@@ -28,7 +46,7 @@ static void BM_SineOfFractions (benchmark::State& state)
         f = unit (random);
     std::vector<float> out (count);
 
-    for (auto _ : state)
+    timeValues (state, [&] (FilterLanes::Target target)
     {
         benchmark::DoNotOptimize (fractions.data());
         if (target == FilterLanes::Target::avx2)
@@ -39,25 +57,12 @@ static void BM_SineOfFractions (benchmark::State& state)
             for (int i = 0; i < count; ++i)
                 out[(size_t) i] = sineOfFraction (fractions[(size_t) i]);
         benchmark::DoNotOptimize (out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK (BM_SineOfFractions)->Arg (0)->Arg (1)->Arg (2);
 
-// Argument: the target. Skipped where the processor lacks it.
 static void BM_MeltWaves (benchmark::State& state)
 {
-    constexpr int count = 64;
-    const auto target = (FilterLanes::Target) state.range (0);
-    if (! FilterLanes::isAvailable (target))
-    {
-        state.SkipWithError ("target not available");
-        return;
-    }
-    state.SetLabel (FilterLanes::targetName (target));
-
     // Phases over a cycle, wanders within the jitter's widest swing.
     std::mt19937 random (12);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
@@ -72,7 +77,7 @@ static void BM_MeltWaves (benchmark::State& state)
     constexpr float defect = 0.6f, scale = 1.0f;
     constexpr double offset = 0.175;
 
-    for (auto _ : state)
+    timeValues (state, [&] (FilterLanes::Target target)
     {
         benchmark::DoNotOptimize (phases.data());
         if (target == FilterLanes::Target::avx2)
@@ -83,9 +88,6 @@ static void BM_MeltWaves (benchmark::State& state)
             for (int i = 0; i < count; ++i)
                 out[(size_t) i] = meltWaveOf (phases[(size_t) i], wanders[(size_t) i], defect, offset, scale);
         benchmark::DoNotOptimize (out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK (BM_MeltWaves)->Arg (0)->Arg (1)->Arg (2);

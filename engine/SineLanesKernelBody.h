@@ -70,26 +70,20 @@ namespace
         return narrow (s);
     }
 
-    // The doubles p[0, n) in a vector, its other lanes filled (n below the lane count reads
-    // nothing past p + n).
-    inline D loadRest (const double* p, int n, double fill)
-    {
-        if (n == lanes)
-            return loadD (p);
-        double rest[lanes];
-        for (int l = 0; l < lanes; ++l)
-            rest[l] = l < n ? p[l] : fill;
-        return loadD (rest);
-    }
+    inline D loadLanes (const double* p) { return loadD (p); }
+    inline F loadLanes (const float* p) { return loadF (p); }
 
-    inline F loadRest (const float* p, int n, float fill)
+    // The values p[0, n) in a vector, its other lanes filled (n below the lane count reads
+    // nothing past p + n).
+    template <typename T>
+    inline auto loadRest (const T* p, int n, T fill)
     {
         if (n == lanes)
-            return loadF (p);
-        float rest[lanes];
+            return loadLanes (p);
+        T rest[lanes];
         for (int l = 0; l < lanes; ++l)
             rest[l] = l < n ? p[l] : fill;
-        return loadF (rest);
+        return loadLanes (rest);
     }
 
     // out[i] for every i < count, a vector at a time: decide (i, n, decided) gives the values of
