@@ -204,7 +204,7 @@ private:
     void readMeltOutputIfStale (int output) noexcept;
     std::array<float, numMeltOutputs> meltOutputs {};
     MeltBank meltBank;  // steps the generators; holds each output's last step
-    MeltBank::Rows meltRows;  // the steps of each sample stepSamples reads
+    MeltBank::Rows meltRows {};  // the steps of each sample stepSamples reads (touched before the audio thread)
     // stepSamples' outputs and modulation-sequencer values by sample.
     alignas (32) float meltWaves[numMeltOutputs][maxSamplesAtOnce] {};
     alignas (32) float modSeqValues[maxSamplesAtOnce] {};
