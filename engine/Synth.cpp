@@ -72,28 +72,6 @@ namespace
         return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
     }
 
-    struct GainTerms
-    {
-        float left, right;
-    };
-
-    // The melt and modulation-sequencer gains of a sample from its outputs and sequencer value.
-    template <typename Controls>
-    inline __attribute__ ((always_inline)) GainTerms gainsOf (const Controls& c, float modSeq, float dropoutOutput,
-                                                                 float driftLeftOutput, float driftRightOutput,
-                                                                 float flowLeftOutput, float flowRightOutput) noexcept
-    {
-        const float dropout = unitGain (c.depth * dropoutOutput * c.ampLevel * c.dropout);
-        const float driftLeft = unitGain (c.stereoDepth * driftLeftOutput);
-        const float driftRight = unitGain (c.stereoDepth * driftRightOutput);
-        const float flowLeft = unitGain (c.stereoDepth * flowLeftOutput);
-        const float flowRight = unitGain (c.stereoDepth * flowRightOutput);
-        const float modSeqGain = 1.0f - modSeq * c.modSeqAmp;
-
-        return { (1.0f - (driftLeft * (1.0f - c.flow) + flowLeft * c.flow + dropout)) * modSeqGain,
-                 (1.0f - (driftRight * (1.0f - c.flow) + flowRight * c.flow + dropout)) * modSeqGain };
-    }
-
     // Whether +0 times the gain is +0: a finite gain without a minus sign.
     bool keepsSilence (float gain) noexcept
     {
@@ -240,11 +218,26 @@ Synth::PieceControls Synth::readPieceControls() const noexcept
     return c;
 }
 
+inline __attribute__ ((always_inline)) Synth::GainPair Synth::gainsOf (const PieceControls& c, float modSeq,
+                                                                      float dropoutOutput, float driftLeftOutput,
+                                                                      float driftRightOutput, float flowLeftOutput,
+                                                                      float flowRightOutput) noexcept
+{
+    const float dropout = unitGain (c.depth * dropoutOutput * c.ampLevel * c.dropout);
+    const float driftLeft = unitGain (c.stereoDepth * driftLeftOutput);
+    const float driftRight = unitGain (c.stereoDepth * driftRightOutput);
+    const float flowLeft = unitGain (c.stereoDepth * flowLeftOutput);
+    const float flowRight = unitGain (c.stereoDepth * flowRightOutput);
+    const float modSeqGain = 1.0f - modSeq * c.modSeqAmp;
+
+    return { (1.0f - (driftLeft * (1.0f - c.flow) + flowLeft * c.flow + dropout)) * modSeqGain,
+             (1.0f - (driftRight * (1.0f - c.flow) + flowRight * c.flow + dropout)) * modSeqGain };
+}
+
 Synth::GainPair Synth::gainsNow (const PieceControls& c) const noexcept
 {
-    const auto gains = gainsOf (c, modSeqValue, meltOutputs[meltDropout], meltOutputs[meltDriftLeft],
-                                meltOutputs[meltDriftRight], meltOutputs[meltFlowLeft], meltOutputs[meltFlowRight]);
-    return { gains.left, gains.right };
+    return gainsOf (c, modSeqValue, meltOutputs[meltDropout], meltOutputs[meltDriftLeft], meltOutputs[meltDriftRight],
+                    meltOutputs[meltFlowLeft], meltOutputs[meltFlowRight]);
 }
 
 unsigned Synth::outputsTheGainsRead (const PieceControls& c) noexcept
@@ -276,6 +269,7 @@ void Synth::stepSamples (const float* noteTargets, const float* modTargets, int 
         meltBank.run (meltGenerators, motion, count);
     else
         meltBank.runReading (meltGenerators, motion, count, meltRows);
+    // The gains take every output but the two the voices take, which come first.
     for (int output = meltDriftLeft; output < numMeltOutputs; ++output)
     {
         auto* waves = meltWaves[output];

@@ -169,7 +169,10 @@ private:
     {
         float left, right;
     };
-    // The melt and modulation-sequencer gains from the current outputs and sequencer value.
+    // The melt and modulation-sequencer gains of a sample from its outputs and sequencer value.
+    static GainPair gainsOf (const PieceControls& c, float modSeq, float dropoutOutput, float driftLeftOutput,
+                             float driftRightOutput, float flowLeftOutput, float flowRightOutput) noexcept;
+    // The same from the current outputs and sequencer value.
     GainPair gainsNow (const PieceControls& c) const noexcept;
 
     // A slice no longer than the gain buffers: advances the sequencers and melt per sample,
