@@ -248,9 +248,36 @@ unsigned Synth::outputsTheGainsRead (const PieceControls& c) noexcept
     return (c.depth != 0.0f ? 1u << meltDropout : 0u) | (c.stereoDepth != 0.0f ? stereoOutputs : 0u);
 }
 
+void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
+                        int gainIndex) noexcept
+{
+    noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
+    modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
+
+    meltBank.step (meltGenerators, motion);
+    const unsigned read = outputsTheGainsRead (c);
+    for (int output = meltDriftLeft; output < numMeltOutputs; ++output)
+        if ((read & 1u << output) != 0)
+            readMeltOutput (output);
+    meltOutputsStale = allMeltOutputs & ~read;
+
+    const auto gains = gainsNow (c);
+    gainLeft[(size_t) gainIndex] = gains.left;
+    gainRight[(size_t) gainIndex] = gains.right;
+}
+
 void Synth::stepSamples (const float* noteTargets, const float* modTargets, int count, const PieceControls& c,
                          const LFO::MeltMotion& motion, int gainIndex) noexcept
 {
+    // A sample or two cost less without the rows and the lanes (tiny blocks, a step right after
+    // a run).
+    if (count <= 2)
+    {
+        for (int j = 0; j < count; ++j)
+            stepSample (noteTargets[j], modTargets[j], c, motion, gainIndex + j);
+        return;
+    }
+
     // The glides in locals: the compiler cannot tell that the stores to modSeqValues leave the
     // members alone.
     float noteGlide = noteSeqValue, modGlide = modSeqValue;

@@ -186,6 +186,9 @@ private:
     // together), and the gains from gainIndex on.
     void stepSamples (const float* noteTargets, const float* modTargets, int count, const PieceControls& c,
                       const LFO::MeltMotion& motion, int gainIndex) noexcept;
+    // One sample of stepSamples, its outputs read one by one.
+    void stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
+                     int gainIndex) noexcept;
     // The outputs the gains read on every sample under these controls, a bit each.
     static unsigned outputsTheGainsRead (const PieceControls& c) noexcept;
     // With both sequencers off: whether a sample reads no melt output and moves neither glide,
