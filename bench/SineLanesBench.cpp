@@ -1,5 +1,6 @@
-// The shapes' sine of 64 phase fractions (an LFO's or the HFO's run): through each SIMD target's
-// kernel, against 64 calls of the scalar expression (target 0).
+// The shapes' sine of 64 phase fractions (an LFO's or the HFO's run), and a melt output of 64
+// steps: through each SIMD target's kernel, against 64 calls of the scalar function. The
+// argument is the target (0 scalar, 1 SSE4.1, 2 AVX2).
 #include <random>
 #include <string>
 #include <vector>
@@ -9,18 +10,35 @@
 #include "engine/FilterLanes.h"
 #include "engine/SineLanesKernel.h"
 
-// Argument: the target. Skipped where the processor lacks it.
-static void BM_SineOfFractions (benchmark::State& state)
+namespace
 {
     constexpr int count = 64;
-    const auto target = (FilterLanes::Target) state.range (0);
-    if (! FilterLanes::isAvailable (target))
-    {
-        state.SkipWithError ("target not available");
-        return;
-    }
-    state.SetLabel (FilterLanes::targetName (target));
 
+    // Times run (target) on the row's target (the argument), which works out `count` values;
+    // skipped where the processor lacks the target.
+    template <typename Run>
+    void timeValues (benchmark::State& state, Run run)
+    {
+        const auto target = (FilterLanes::Target) state.range (0);
+        if (! FilterLanes::isAvailable (target))
+        {
+            state.SkipWithError ("target not available");
+            return;
+        }
+        state.SetLabel (FilterLanes::targetName (target));
+
+        for (auto _ : state)
+        {
+            run (target);
+            benchmark::ClobberMemory();
+        }
+        state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+
+static void BM_SineOfFractions (benchmark::State& state)
+{
     std::mt19937 random (11);
     std::uniform_real_distribution<double> unit (-1.0, 1.0);
     std::vector<double> fractions (count);
@@ -28,7 +46,7 @@ static void BM_SineOfFractions (benchmark::State& state)
         f = unit (random);
     std::vector<float> out (count);
 
-    for (auto _ : state)
+    timeValues (state, [&] (FilterLanes::Target target)
     {
         benchmark::DoNotOptimize (fractions.data());
         if (target == FilterLanes::Target::avx2)
@@ -39,9 +57,37 @@ static void BM_SineOfFractions (benchmark::State& state)
             for (int i = 0; i < count; ++i)
                 out[(size_t) i] = sineOfFraction (fractions[(size_t) i]);
         benchmark::DoNotOptimize (out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["per value"] = benchmark::Counter ((double) state.iterations() * count,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 BENCHMARK (BM_SineOfFractions)->Arg (0)->Arg (1)->Arg (2);
+
+static void BM_MeltWaves (benchmark::State& state)
+{
+    // Phases over a cycle, wanders within the jitter's widest swing.
+    std::mt19937 random (12);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    std::vector<double> phases (count);
+    std::vector<float> wanders (count);
+    for (int i = 0; i < count; ++i)
+    {
+        phases[(size_t) i] = unit (random);
+        wanders[(size_t) i] = (float) (-1.0 + 0.004 * (unit (random) - 0.5));
+    }
+    std::vector<float> out (count);
+    constexpr float defect = 0.6f, scale = 1.0f;
+    constexpr double offset = 0.175;
+
+    timeValues (state, [&] (FilterLanes::Target target)
+    {
+        benchmark::DoNotOptimize (phases.data());
+        if (target == FilterLanes::Target::avx2)
+            SineLanesKernel::meltWavesAvx2 (phases.data(), wanders.data(), defect, offset, scale, out.data(), count);
+        else if (target == FilterLanes::Target::sse41)
+            SineLanesKernel::meltWavesSse41 (phases.data(), wanders.data(), defect, offset, scale, out.data(), count);
+        else
+            for (int i = 0; i < count; ++i)
+                out[(size_t) i] = meltWaveOf (phases[(size_t) i], wanders[(size_t) i], defect, offset, scale);
+        benchmark::DoNotOptimize (out.data());
+    });
+}
+BENCHMARK (BM_MeltWaves)->Arg (0)->Arg (1)->Arg (2);

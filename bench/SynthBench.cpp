@@ -87,8 +87,9 @@ static void BM_SynthRenderSixteenVoices (benchmark::State& state)
 }
 BENCHMARK (BM_SynthRenderSixteenVoices)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
-// The synthesiser's own per-block work with no voice sounding: two sequencer steps and seven
-// melt evaluations per sample, the gains, and the voice hand-over at every step.
+// The synthesiser's own per-block work with no voice sounding: two sequencer ticks, the melt
+// steps and the five outputs the gains read per sample, the gains, and the voice hand-over at
+// every step.
 static void BM_SynthRenderNoVoiceSounding (benchmark::State& state)
 {
     SynthRig rig ((int) state.range (0));

@@ -38,7 +38,18 @@ void MeltBank::stepOneByOne (std::array<LFO, numGenerators>& generators, const L
     load (generators, motion);
 }
 
-int MeltBank::runLanes (int numSamples) noexcept
+template <bool everySample>
+inline __attribute__ ((always_inline)) int MeltBank::runKernel (Kernel k, int numSamples, bool withinUnit, double* phases,
+                                                               float* wanders) noexcept
+{
+    if (k != nullptr)
+        return k (lanes, phases, wanders, numSamples, withinUnit);
+    return withinUnit ? stepLanes<true, everySample> (lanes, phases, wanders, numSamples)
+                      : stepLanes<false, everySample> (lanes, phases, wanders, numSamples);
+}
+
+template <bool everySample>
+inline __attribute__ ((always_inline)) int MeltBank::runLanesInto (int numSamples, Kernel k, double* phases, float* wanders) noexcept
 {
     const int count = std::min (numSamples, samplesBeforeDraw);
 
@@ -53,8 +64,7 @@ int MeltBank::runLanes (int numSamples) noexcept
             return 0;
         // The scalar target's SSE2 lanes are built into this unit, for the baseline: its
         // sample-by-sample steps take no further call.
-        return countStepped (kernel != nullptr ? kernel (lanes, stepPhase.data(), stepWander.data(), count, false)
-                                               : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), count));
+        return countStepped (runKernel<everySample> (k, count, false, phases, wanders));
     }
 
     int done = 0;
@@ -63,7 +73,8 @@ int MeltBank::runLanes (int numSamples) noexcept
         const int left = count - done;
         const int within = left >= leastWithin ? samplesWithinUnit (left) : 0;
         const int wanted = within >= leastWithin ? within : std::min (left, truncatedPiece);
-        const int stepped = runKernel (wanted, within == wanted);
+        const int at = everySample ? done : 0;
+        const int stepped = runKernel<everySample> (k, wanted, within == wanted, phases + at, wanders + at);
         done += stepped;
         if (stepped < wanted)
             break;
@@ -72,12 +83,36 @@ int MeltBank::runLanes (int numSamples) noexcept
     return countStepped (done);
 }
 
-int MeltBank::runKernel (int numSamples, bool withinUnit) noexcept
+int MeltBank::runLanes (int numSamples) noexcept
 {
-    if (kernel != nullptr)
-        return kernel (lanes, stepPhase.data(), stepWander.data(), numSamples, withinUnit);
-    return withinUnit ? stepLanes<true> (lanes, stepPhase.data(), stepWander.data(), numSamples)
-                      : stepLanes<false> (lanes, stepPhase.data(), stepWander.data(), numSamples);
+    return runLanesInto<false> (numSamples, kernel, stepPhase.data(), stepWander.data());
+}
+
+void MeltBank::runReading (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion, int numSamples,
+                           Rows& rows) noexcept
+{
+    const auto keeping = FilterLanes::kernelFor (&MeltBankKernel::runKeepingAvx2, &MeltBankKernel::runKeepingSse41);
+    int done = 0;
+    while (done < numSamples)
+    {
+        done += runLanesInto<true> (numSamples - done, keeping, &rows.phase[0][done], &rows.wander[0][done]);
+        if (done < numSamples)
+        {
+            stepOneByOne (generators, motion);
+            for (int slot = 0; slot < numSlots; ++slot)
+            {
+                rows.phase[slot][done] = stepPhase[(size_t) slot];
+                rows.wander[slot][done] = stepWander[(size_t) slot];
+            }
+            ++done;
+        }
+    }
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        stepPhase[(size_t) slot] = rows.phase[slot][numSamples - 1];
+        stepWander[(size_t) slot] = rows.wander[slot][numSamples - 1];
+    }
 }
 
 int MeltBank::samplesWithinUnit (int numSamples) const noexcept

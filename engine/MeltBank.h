@@ -17,7 +17,8 @@ class MeltBank
 {
 public:
     static constexpr int numGenerators = 5;
-    static constexpr int numSlots = 8;
+    static constexpr int numSlots = MeltBankKernel::numSlots;
+    static constexpr int maxReadRun = MeltBankKernel::rowLength;
 
     // Takes the generators' state and this piece's motion.
     void load (const std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
@@ -45,14 +46,33 @@ public:
         }
     }
 
+    // The steps of every sample of a run: the phase slot k's step of sample j read, and its wander.
+    struct Rows
+    {
+        alignas (32) double phase[numSlots][maxReadRun];
+        alignas (32) float wander[numSlots][maxReadRun];
+    };
+
+    // numSamples (at most maxReadRun) samples of steps, each sample's into the rows; the slots hold
+    // the last sample's steps, as after run.
+    void runReading (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion, int numSamples,
+                     Rows& rows) noexcept;
+
     // The last sample's steps by slot: the phase each read and its wander.
     alignas (32) std::array<double, numSlots> stepPhase {};
     alignas (32) std::array<float, numSlots> stepWander {};
 
 private:
+    // A kernel of MeltBankKernel: last sample's steps to the slots, or every sample's to rows.
+    using Kernel = int (*) (MeltBankKernel::Lanes&, double*, float*, int, bool) noexcept;
+
     // Up to numSamples samples in the lanes, stopping where a step would draw a new target (and
     // where the kernel stops), with that sample not moved. Returns the samples stepped.
     int runLanes (int numSamples) noexcept;
+    // runLanes by the kernel k (null for the SSE2 lanes), the last sample's steps into the slots
+    // at phases and wanders, or with everySample each sample's into the rows starting there.
+    template <bool everySample>
+    int runLanesInto (int numSamples, Kernel k, double* phases, float* wanders) noexcept;
 
     // How many of the next numSamples samples provably keep every phase a normal number of
     // magnitude below 1 (0 where that cannot be shown): their steps need no truncation.
@@ -64,15 +84,16 @@ private:
         samplesStepped += done;
         return done;
     }
-    // Up to numSamples samples by the kernel of the target; returns the samples stepped.
-    int runKernel (int numSamples, bool withinUnit) noexcept;
+    // Up to numSamples samples by the kernel k; returns the samples stepped.
+    template <bool everySample>
+    int runKernel (Kernel k, int numSamples, bool withinUnit, double* phases, float* wanders) noexcept;
 
     // The generators step themselves in the synthesiser's order, so the draws keep theirs.
     void stepOneByOne (std::array<LFO, numGenerators>& generators, const LFO::MeltMotion& motion) noexcept;
 
     MeltBankKernel::Lanes lanes {};
     // The kernel of this piece's target: AVX2, SSE4.1, or null for the scalar target's SSE2 lanes.
-    int (*kernel) (MeltBankKernel::Lanes&, double*, float*, int, bool) noexcept = nullptr;
+    Kernel kernel = nullptr;
     int samplesBeforeDraw = 0;
     int samplesStepped = 0;
 };

@@ -6,4 +6,9 @@ int MeltBankKernel::runAvx2 (Lanes& lanes, double* phases, float* wanders, int c
 {
     return withinUnit ? stepLanes<true> (lanes, phases, wanders, count) : stepLanes<false> (lanes, phases, wanders, count);
 }
+
+int MeltBankKernel::runKeepingAvx2 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
+{
+    return withinUnit ? stepLanes<true, true> (lanes, phases, wanders, count) : stepLanes<false, true> (lanes, phases, wanders, count);
+}
 #endif

@@ -19,6 +19,12 @@ namespace MeltBankKernel
         double chaos;
     };
 
+    // The slots a sample's steps land in, and the length of a row of reads: the longest run whose
+    // every sample is read (a longer one spares little more per sample, and the rows stay well
+    // inside the first-level cache).
+    constexpr int numSlots = 8;
+    constexpr int rowLength = 128;
+
     // Up to numSamples (at least 1) samples of steps, none of which draws; the phase each step of
     // the last sample read and its wander land in stepPhase and stepWander by slot (8 each).
     // Returns the samples stepped: all of them here. Built for SSE4.1 and AVX2 from the body
@@ -28,4 +34,9 @@ namespace MeltBankKernel
     // truncated.
     int runSse41 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
     int runAvx2 (Lanes& lanes, double* stepPhase, float* stepWander, int numSamples, bool withinUnit) noexcept;
+
+    // The same, with the reads of every sample stepped in rows: sample j's of slot k at
+    // k * rowLength + j (numSamples at most rowLength).
+    int runKeepingSse41 (Lanes& lanes, double* rowPhase, float* rowWander, int numSamples, bool withinUnit) noexcept;
+    int runKeepingAvx2 (Lanes& lanes, double* rowPhase, float* rowWander, int numSamples, bool withinUnit) noexcept;
 }

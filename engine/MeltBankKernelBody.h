@@ -147,11 +147,26 @@ namespace
         stepWander[7] = wanders[3];
     }
 
+    // keepSlots into rows: slot k at k * MeltBankKernel::rowLength.
+    inline void keepRows (double* rowPhase, float* rowWander, D4 phaseOnce, __m128d phaseFirst, __m128d phaseSecond,
+                          __m128 wanderOnce, __m128 wanderTwice) noexcept
+    {
+        alignas (32) double phases[MeltBankKernel::numSlots];
+        alignas (32) float wanders[MeltBankKernel::numSlots];
+        keepSlots (phases, wanders, phaseOnce, phaseFirst, phaseSecond, wanderOnce, wanderTwice);
+        for (int slot = 0; slot < MeltBankKernel::numSlots; ++slot)
+        {
+            rowPhase[slot * MeltBankKernel::rowLength] = phases[slot];
+            rowWander[slot * MeltBankKernel::rowLength] = wanders[slot];
+        }
+    }
+
     // Inlined into each entry point: the baseline build runs inside MeltBank::runLanes, so that
     // the scalar target's sample-by-sample steps take no further call. withinUnit: the caller has
     // proved that every sum stays a normal number of magnitude below 1, so each is its own
-    // fraction and the phases' chain is one addition a step.
-    template <bool withinUnit>
+    // fraction and the phases' chain is one addition a step. everySample: the reads of each
+    // sample go to the rows (see MeltBankKernel::runKeepingAvx2), not only the last sample's.
+    template <bool withinUnit, bool everySample = false>
     inline __attribute__ ((always_inline)) int stepLanes (MeltBankKernel::Lanes& lanes, double* stepPhase, float* stepWander,
                                                           int numSamples) noexcept
     {
@@ -174,6 +189,7 @@ namespace
         D4 phaseOnce = loadD4 (lanes.phase);
         __m128d phaseTwice = _mm_load_pd (lanes.phase + 4);
         FourSteps width;
+        int done = 0;   // the samples stepped, and where the next one's reads go in the rows
 
         // One sample; false, with nothing moved, where a phase left what the truncation takes
         // exactly. With the reads wanted, what its steps read goes to the slots. The chains from
@@ -208,7 +224,9 @@ namespace
                     return false;
             }
 
-            if (keepReads)
+            if (everySample)
+                keepRows (stepPhase + done, stepWander + done, phaseOnce, phaseTwice, phaseBetween, wanderOnce, wanderTwice);
+            else if (keepReads)
                 keepSlots (stepPhase, stepWander, phaseOnce, phaseTwice, phaseBetween, wanderOnce, wanderTwice);
 
             valueOnce = nextOnce;
@@ -218,13 +236,18 @@ namespace
             return true;
         };
 
-        // Only the last sample's reads can be seen: a stop before it leaves the next sample to the
-        // generators, which fill every slot.
-        int done = 0;
-        while (done < numSamples - 1 && step (false))
-            ++done;
-        if (done == numSamples - 1 && step (true))
-            ++done;
+        // Without everySample only the last sample's reads can be seen: a stop before it leaves the
+        // next sample to the generators, which fill every slot.
+        if (everySample)
+            while (done < numSamples && step (true))
+                ++done;
+        else
+        {
+            while (done < numSamples - 1 && step (false))
+                ++done;
+            if (done == numSamples - 1 && step (true))
+                ++done;
+        }
 
         _mm_store_ps (lanes.value, valueOnce);
         _mm_store_ps (lanes.value + 4, valueTwice);

@@ -6,4 +6,9 @@ int MeltBankKernel::runSse41 (Lanes& lanes, double* phases, float* wanders, int 
 {
     return withinUnit ? stepLanes<true> (lanes, phases, wanders, count) : stepLanes<false> (lanes, phases, wanders, count);
 }
+
+int MeltBankKernel::runKeepingSse41 (Lanes& lanes, double* phases, float* wanders, int count, bool withinUnit) noexcept
+{
+    return withinUnit ? stepLanes<true, true> (lanes, phases, wanders, count) : stepLanes<false, true> (lanes, phases, wanders, count);
+}
 #endif

@@ -4,4 +4,10 @@
  #include "engine/SineLanesKernelBody.h"
 
 int SineLanesKernel::sinesAvx2 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+
+int SineLanesKernel::meltWavesAvx2 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
+                                float* out, int count) noexcept
+{
+    return meltWaves (phases, wanders, defect, extraOffset, scale, out, count);
+}
 #endif

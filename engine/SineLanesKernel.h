@@ -1,8 +1,9 @@
 #pragma once
 
 // Entry points of the sine kernels: the LFOs' and the HFO's sine of many phase fractions at
-// once. Like FilterLanesKernel.h, only declarations, so that no inline code is shared between
-// the kernel units and the rest of the program.
+// once, and the melt generators' outputs of many steps. Like FilterLanesKernel.h, only
+// declarations, so that no inline code is shared between the kernel units and the rest of the
+// program.
 namespace SineLanesKernel
 {
     // out[i] = sineOfFraction (fractions[i]) bit for bit, for every i < count and any double
@@ -10,9 +11,21 @@ namespace SineLanesKernel
     // values went to sineOfFraction itself. Built for SSE4.1 and AVX2.
     int sinesSse41 (const double* fractions, float* out, int count) noexcept;
     int sinesAvx2 (const double* fractions, float* out, int count) noexcept;
+
+    // out[i] = meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale) bit for bit, for
+    // every i < count and any inputs, with the same promises. Returns how many values went to
+    // meltWaveOf itself.
+    int meltWavesSse41 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
+                        float* out, int count) noexcept;
+    int meltWavesAvx2 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
+                       float* out, int count) noexcept;
 }
 
 // The shapes' sine of a phase fraction, (float) std::sin (fraction * (double) 6.283185f). Built
 // for the baseline processor (SineLanes.cpp); the kernels hand it the values their own sine
 // cannot decide.
 float sineOfFraction (double fraction) noexcept;
+
+// The melt generator's output of a step, LFO::meltWave with no phase offset; baseline, like
+// sineOfFraction.
+float meltWaveOf (double phase, float wander, float defect, double extraOffset, float scale) noexcept;

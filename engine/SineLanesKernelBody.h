@@ -15,6 +15,13 @@
 // monotonic, so do s and glibc's result. Every other lane, and every x outside that range
 // (zeros, subnormals, NaN, infinities, huge values), takes sineOfFraction itself.
 //
+// The melt wave multiplies the sine by an amplitude a before the rounding to float. Rounding and
+// multiplying by a are both monotonic (falling for a negative a), so the library's product lies
+// between the bounds' products, and where those round to the same float, so do it and s a. The
+// bounds' products share their sign for any a (the bounds do), zero and infinite included; a
+// NaN a decides no lane. The rest of the wave (the amplitude, the position's fraction, the
+// float steps after the sine) is the scalar code's operations lane by lane.
+//
 // Everything has internal linkage, so the two units share no symbol.
 
 #include "engine/SineLanesKernel.h"
@@ -63,30 +70,38 @@ namespace
         return narrow (s);
     }
 
-    int sines (const double* fractions, float* out, int count) noexcept
+    inline D loadLanes (const double* p) { return loadD (p); }
+    inline F loadLanes (const float* p) { return loadF (p); }
+
+    // The values p[0, n) in a vector, its other lanes filled (n below the lane count reads
+    // nothing past p + n).
+    template <typename T>
+    inline auto loadRest (const T* p, int n, T fill)
+    {
+        if (n == lanes)
+            return loadLanes (p);
+        T rest[lanes];
+        for (int l = 0; l < lanes; ++l)
+            rest[l] = l < n ? p[l] : fill;
+        return loadLanes (rest);
+    }
+
+    // out[i] for every i < count, a vector at a time: decide (i, n, decided) gives the values of
+    // [i, i + n) and which are certain, scalar (i) each other value. Returns how many took scalar.
+    template <typename Decide, typename Scalar>
+    inline int overRun (float* out, int count, Decide decide, Scalar scalar)
     {
         int guarded = 0;
         for (int i = 0; i < count; i += lanes)
         {
             const int n = count - i < lanes ? count - i : lanes;
-            D values;
-            if (n == lanes)
-                values = loadD (fractions + i);
-            else
-            {
-                double rest[lanes];
-                for (int l = 0; l < lanes; ++l)
-                    rest[l] = l < n ? fractions[i + l] : 0.25;
-                values = loadD (rest);
-            }
-
             I decided;
-            F result = decide (values, decided);
+            F result = decide (i, n, decided);
             if (anyLane (~decided))
                 for (int l = 0; l < n; ++l)
                     if (! decided[l])
                     {
-                        result[l] = sineOfFraction (fractions[i + l]);
+                        result[l] = scalar (i + l);
                         ++guarded;
                     }
 
@@ -97,5 +112,42 @@ namespace
                     out[i + l] = result[l];
         }
         return guarded;
+    }
+
+    int sines (const double* fractions, float* out, int count) noexcept
+    {
+        return overRun (
+            out, count, [&] (int i, int n, I& decided) { return decide (loadRest (fractions + i, n, 0.25), decided); },
+            [&] (int i) { return sineOfFraction (fractions[i]); });
+    }
+
+    // LFO::meltWave of a vector of steps, and which lanes are certain (see the top).
+    inline F decideMeltWave (D phases, F wanders, double defect, double extraOffset, float scale, I& decided)
+    {
+        const D amplitude = widen (narrow (defect * widen (wanders) + 1.0));
+        // The scalar code adds its phase offset of 0 after the 100, which leaves every sum as it
+        // is: a sum is -0 only where both terms are.
+        const D sum = (100.0 + phases) + extraOffset;
+        const D x = (sum - truncate (sum)) * (double) 6.283185f;
+        const F roughMagnitude = absolute (narrow (x));
+        const D s = sineNear (x);
+        const D margin = magnitudeOf (s) * 0x1p-44;
+        decided = (I) (roughMagnitude > 0x1p-64f) & (I) (roughMagnitude < 16.0f)
+                & (I) (narrow ((s - margin) * amplitude) == narrow ((s + margin) * amplitude));
+        const F wave = narrow (s * amplitude);
+        return (wave * -0.5f + 0.5f) * scale;
+    }
+
+    int meltWaves (const double* phases, const float* wanders, float defect, double extraOffset, float scale, float* out,
+                   int count) noexcept
+    {
+        return overRun (
+            out, count,
+            [&] (int i, int n, I& decided)
+            {
+                return decideMeltWave (loadRest (phases + i, n, 0.125), loadRest (wanders + i, n, 0.0f), (double) defect,
+                                       extraOffset, scale, decided);
+            },
+            [&] (int i) { return meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale); });
     }
 }

@@ -4,4 +4,10 @@
  #include "engine/SineLanesKernelBody.h"
 
 int SineLanesKernel::sinesSse41 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+
+int SineLanesKernel::meltWavesSse41 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
+                                float* out, int count) noexcept
+{
+    return meltWaves (phases, wanders, defect, extraOffset, scale, out, count);
+}
 #endif

@@ -7,6 +7,7 @@
 
 #include "engine/FilterLanes.h"
 #include "engine/SeedXor.h"
+#include "engine/SineLanes.h"
 #include "engine/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 
@@ -217,17 +218,34 @@ Synth::PieceControls Synth::readPieceControls() const noexcept
     return c;
 }
 
-Synth::GainPair Synth::gainsNow (const PieceControls& c) const noexcept
+inline __attribute__ ((always_inline)) Synth::GainPair Synth::gainsOf (const PieceControls& c, float modSeq,
+                                                                      float dropoutOutput, float driftLeftOutput,
+                                                                      float driftRightOutput, float flowLeftOutput,
+                                                                      float flowRightOutput) noexcept
 {
-    const float dropout = unitGain (c.depth * meltOutputs[meltDropout] * c.ampLevel * c.dropout);
-    const float driftLeft = unitGain (c.stereoDepth * meltOutputs[meltDriftLeft]);
-    const float driftRight = unitGain (c.stereoDepth * meltOutputs[meltDriftRight]);
-    const float flowLeft = unitGain (c.stereoDepth * meltOutputs[meltFlowLeft]);
-    const float flowRight = unitGain (c.stereoDepth * meltOutputs[meltFlowRight]);
-    const float modSeqGain = 1.0f - modSeqValue * c.modSeqAmp;
+    const float dropout = unitGain (c.depth * dropoutOutput * c.ampLevel * c.dropout);
+    const float driftLeft = unitGain (c.stereoDepth * driftLeftOutput);
+    const float driftRight = unitGain (c.stereoDepth * driftRightOutput);
+    const float flowLeft = unitGain (c.stereoDepth * flowLeftOutput);
+    const float flowRight = unitGain (c.stereoDepth * flowRightOutput);
+    const float modSeqGain = 1.0f - modSeq * c.modSeqAmp;
 
     return { (1.0f - (driftLeft * (1.0f - c.flow) + flowLeft * c.flow + dropout)) * modSeqGain,
              (1.0f - (driftRight * (1.0f - c.flow) + flowRight * c.flow + dropout)) * modSeqGain };
+}
+
+Synth::GainPair Synth::gainsNow (const PieceControls& c) const noexcept
+{
+    return gainsOf (c, modSeqValue, meltOutputs[meltDropout], meltOutputs[meltDriftLeft], meltOutputs[meltDriftRight],
+                    meltOutputs[meltFlowLeft], meltOutputs[meltFlowRight]);
+}
+
+unsigned Synth::outputsTheGainsRead (const PieceControls& c) noexcept
+{
+    // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything, NaN
+    // included, to 0), so the sine is spared.
+    constexpr unsigned stereoOutputs = 1u << meltDriftLeft | 1u << meltDriftRight | 1u << meltFlowLeft | 1u << meltFlowRight;
+    return (c.depth != 0.0f ? 1u << meltDropout : 0u) | (c.stereoDepth != 0.0f ? stereoOutputs : 0u);
 }
 
 void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
@@ -236,21 +254,71 @@ void Synth::stepSample (float noteTarget, float modTarget, const PieceControls& 
     noteSeqValue = glideToward (noteSeqValue, noteTarget, noteSeqGlideFactor);
     modSeqValue = glideToward (modSeqValue, modTarget, modSeqGlideFactor);
 
-    // Every generator steps every sample; the sine of a step is worked out only when read.
     meltBank.step (meltGenerators, motion);
-    meltOutputsStale = allMeltOutputs;
-
-    // With a depth of 0 a gain term is 0 whatever the output (unitGain maps 0 x anything,
-    // NaN included, to 0), so the sine is spared.
-    if (c.depth != 0.0f)
-        readMeltOutput (meltDropout);
-    if (c.stereoDepth != 0.0f)
-        for (auto output : { meltDriftLeft, meltDriftRight, meltFlowLeft, meltFlowRight })
+    const unsigned read = outputsTheGainsRead (c);
+    for (int output = meltDriftLeft; output < numMeltOutputs; ++output)
+        if ((read & 1u << output) != 0)
             readMeltOutput (output);
+    meltOutputsStale = allMeltOutputs & ~read;
 
     const auto gains = gainsNow (c);
     gainLeft[(size_t) gainIndex] = gains.left;
     gainRight[(size_t) gainIndex] = gains.right;
+}
+
+void Synth::stepSamples (const float* noteTargets, const float* modTargets, int count, const PieceControls& c,
+                         const LFO::MeltMotion& motion, int gainIndex) noexcept
+{
+    // A sample or two cost less without the rows and the lanes (tiny blocks, a step right after
+    // a run).
+    if (count <= 2)
+    {
+        for (int j = 0; j < count; ++j)
+            stepSample (noteTargets[j], modTargets[j], c, motion, gainIndex + j);
+        return;
+    }
+
+    // The glides in locals: the compiler cannot tell that the stores to modSeqValues leave the
+    // members alone.
+    float noteGlide = noteSeqValue, modGlide = modSeqValue;
+    for (int j = 0; j < count; ++j)
+    {
+        noteGlide = glideToward (noteGlide, noteTargets[j], noteSeqGlideFactor);
+        modSeqValues[j] = modGlide = glideToward (modGlide, modTargets[j], modSeqGlideFactor);
+    }
+    noteSeqValue = noteGlide;
+    modSeqValue = modGlide;
+
+    // Every generator steps every sample. The outputs the gains read are worked out for every
+    // sample, the others only when something reads them; the gains see those as they stand.
+    const unsigned read = outputsTheGainsRead (c);
+    if (read == 0)
+        meltBank.run (meltGenerators, motion, count);
+    else
+        meltBank.runReading (meltGenerators, motion, count, meltRows);
+    // The gains take every output but the two the voices take, which come first.
+    for (int output = meltDriftLeft; output < numMeltOutputs; ++output)
+    {
+        auto* waves = meltWaves[output];
+        if ((read & 1u << output) != 0)
+        {
+            const auto& tap = meltTaps[output];
+            SineLanes::meltWaves (meltRows.phase[tap.slot], meltRows.wander[tap.slot], meltDefect,
+                                  tap.stereoShifted ? meltStereoOffset : 0.0, tap.scale, waves, count);
+            meltOutputs[(size_t) output] = waves[count - 1];
+        }
+        else
+            std::fill (waves, waves + count, meltOutputs[(size_t) output]);
+    }
+    meltOutputsStale = allMeltOutputs & ~read;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto gains = gainsOf (c, modSeqValues[j], meltWaves[meltDropout][j], meltWaves[meltDriftLeft][j],
+                                    meltWaves[meltDriftRight][j], meltWaves[meltFlowLeft][j], meltWaves[meltFlowRight][j]);
+        gainLeft[(size_t) (gainIndex + j)] = gains.left;
+        gainRight[(size_t) (gainIndex + j)] = gains.right;
+    }
 }
 
 bool Synth::samplesAreAlike (const PieceControls& c) const noexcept
@@ -289,6 +357,16 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
 
     if (noteSeq.power || modSeq.power)
     {
+        // The ticks' targets of the samples not yet stepped, which start at pendingStart.
+        float noteTargets[maxSamplesAtOnce], modTargets[maxSamplesAtOnce];
+        int pending = 0, pendingStart = pieceStart;
+        auto stepPending = [&]
+        {
+            stepSamples (noteTargets, modTargets, pending, c, motion, pendingStart - pieceStart);
+            pendingStart += pending;
+            pending = 0;
+        };
+
         for (int i = pieceStart; i < end; ++i)
         {
             bool newNoteStep = false;
@@ -303,6 +381,8 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
             // own last sample, before this sample glides toward the new step.
             if ((newNoteStep || newModStep) && i > stretchStart)
             {
+                if (pending > 0)
+                    stepPending();
                 // The generators are the state outside the bank (a note-on may set their phases).
                 meltBank.store (meltGenerators);
                 wrote = renderSequencerStepSlice (buffer, stretchStart, i) || wrote;
@@ -313,8 +393,13 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
             if (newNoteStep)
                 noteStepStart = -1;
 
-            stepSample (noteTarget, modTarget, c, motion, i - pieceStart);
+            noteTargets[pending] = noteTarget;
+            modTargets[pending++] = modTarget;
+            if (pending == maxSamplesAtOnce)
+                stepPending();
         }
+        if (pending > 0)
+            stepPending();
     }
     else
     {
@@ -322,9 +407,15 @@ void Synth::renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceSt
         // from the rest, which sees targets of 0.
         Seq::tickSwitchedOff (noteSeq, modSeq, pieceLength);
 
+        // Until the samples are alike, a run at a time: the samples of a run past that point
+        // step as they would alone.
+        static constexpr float noTargets[maxSamplesAtOnce] {};
         int i = pieceStart;
-        for (; i < end && ! samplesAreAlike (c); ++i)
-            stepSample (0.0f, 0.0f, c, motion, i - pieceStart);
+        for (int count; i < end && ! samplesAreAlike (c); i += count)
+        {
+            count = std::min (end - i, maxSamplesAtOnce);
+            stepSamples (noTargets, noTargets, count, c, motion, i - pieceStart);
+        }
 
         // From here on a sample reads no melt output and moves no glide: the generators step
         // on their own, and every gain is the same.

@@ -169,17 +169,28 @@ private:
     {
         float left, right;
     };
-    // The melt and modulation-sequencer gains from the current outputs and sequencer value.
+    // The melt and modulation-sequencer gains of a sample from its outputs and sequencer value.
+    static GainPair gainsOf (const PieceControls& c, float modSeq, float dropoutOutput, float driftLeftOutput,
+                             float driftRightOutput, float flowLeftOutput, float flowRightOutput) noexcept;
+    // The same from the current outputs and sequencer value.
     GainPair gainsNow (const PieceControls& c) const noexcept;
 
     // A slice no longer than the gain buffers: advances the sequencers and melt per sample,
     // renders the voices step by step, then applies the melt and sequencer gains.
     void renderGainBufferSlice (juce::AudioBuffer<float>& buffer, int pieceStart, int pieceLength, float chaos,
                                 float defect, float jitter);
-    // One sample after its sequencer ticks: the glides toward the ticks' values, the melt steps
-    // with the outputs the gains need, and the gains at gainIndex.
+    // The most samples stepSamples takes at once.
+    static constexpr int maxSamplesAtOnce = MeltBank::maxReadRun;
+    // Samples after their sequencer ticks, each as if stepped on its own: the glides toward the
+    // ticks' values, the melt steps with the outputs the gains need (the sines of all of them
+    // together), and the gains from gainIndex on.
+    void stepSamples (const float* noteTargets, const float* modTargets, int count, const PieceControls& c,
+                      const LFO::MeltMotion& motion, int gainIndex) noexcept;
+    // One sample of stepSamples, its outputs read one by one.
     void stepSample (float noteTarget, float modTarget, const PieceControls& c, const LFO::MeltMotion& motion,
                      int gainIndex) noexcept;
+    // The outputs the gains read on every sample under these controls, a bit each.
+    static unsigned outputsTheGainsRead (const PieceControls& c) noexcept;
     // With both sequencers off: whether a sample reads no melt output and moves neither glide,
     // so that every sample from here to the piece's end is alike.
     bool samplesAreAlike (const PieceControls& c) const noexcept;
@@ -199,6 +210,10 @@ private:
     void readMeltOutputIfStale (int output) noexcept;
     std::array<float, numMeltOutputs> meltOutputs {};
     MeltBank meltBank;  // steps the generators; holds each output's last step
+    MeltBank::Rows meltRows {};  // the steps of each sample stepSamples reads (touched before the audio thread)
+    // stepSamples' outputs and modulation-sequencer values by sample.
+    alignas (32) float meltWaves[numMeltOutputs][maxSamplesAtOnce] {};
+    alignas (32) float modSeqValues[maxSamplesAtOnce] {};
     float meltDefect = 0.0f;          // this call's defect, for the reads
     double meltStereoOffset = 0.0;    // the last sample's read offset of the shifted outputs
     static constexpr unsigned allMeltOutputs = (1u << numMeltOutputs) - 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ namespace
 // The bank, falling back to the generators on draws (and in SSE2 lanes on out-of-range phases),
 // must give every step bit for bit and draw in the same order as stepping one by one, in every
 // filter-pass target (AVX2 has a kernel of its own) and in runs of any length, where only each
-// run's last sample can be read. Long runs step without truncating while every phase provably
-// stays inside the unit: the cases wrap forwards and backwards.
+// run's last sample can be read, or in runs that keep every sample's steps. Long runs step
+// without truncating while every phase provably stays inside the unit: the cases wrap forwards
+// and backwards.
 TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
 {
     const Case cases[] {
@@ -78,33 +80,54 @@ TEST (MeltBank, StepsEqualTheGeneratorsSteppedOneByOne)
             for (int generator : tapGenerators)
                 expected.push_back (reference[(size_t) generator].stepMelt (motion));
 
+        struct Runs
+        {
+            int length;
+            bool everySample;   // runReading, every sample checked
+        };
+        const Runs runs[] { { 1, false }, { 7, false }, { 300, false }, { 1, true }, { 7, true },
+                            { MeltBank::maxReadRun, true } };
+        auto rows = std::make_unique<MeltBank::Rows>();
+
         for (int t = 0; t < (int) FilterLanes::Target::numTargets; ++t)
-            for (const int runLength : { 1, 7, 300 })
+            for (const auto& run : runs)
             {
                 const auto target = (FilterLanes::Target) t;
                 if (! FilterLanes::isAvailable (target))
                     continue;
                 SCOPED_TRACE (std::string (c.name) + ", " + FilterLanes::targetName (target) + ", runs of "
-                              + std::to_string (runLength));
+                              + std::to_string (run.length) + (run.everySample ? ", every sample read" : ""));
                 const FilterLanes::ScopedTarget forced (target);
                 auto banked = makeGenerators (c);
                 MeltBank bank;
 
-                platform::seedRandom (7);
-                bank.load (banked, motion);
-                for (int sample = 0; sample < numSamples; sample += runLength)
+                auto expectSteps = [&] (int sample, const double* phases, const float* wanders, int stride)
                 {
-                    const int count = std::min (runLength, numSamples - sample);
-                    bank.run (banked, motion, count);
-
-                    const int last = sample + count - 1;
                     for (int tap = 0; tap < 7; ++tap)
                     {
-                        const auto& want = expected[(size_t) (last * 7 + tap)];
-                        const auto slot = (size_t) tapSlots[tap];
-                        ASSERT_TRUE (sameBits (want.phase, bank.stepPhase[slot])) << "sample " << last << " tap " << tap;
-                        ASSERT_TRUE (sameBits (want.wander, bank.stepWander[slot])) << "sample " << last << " tap " << tap;
+                        const auto& want = expected[(size_t) (sample * 7 + tap)];
+                        const auto slot = tapSlots[tap] * stride;
+                        if (! sameBits (want.phase, phases[slot]) || ! sameBits (want.wander, wanders[slot]))
+                            return ::testing::AssertionFailure() << "sample " << sample << " tap " << tap;
                     }
+                    return ::testing::AssertionSuccess();
+                };
+
+                platform::seedRandom (7);
+                bank.load (banked, motion);
+                for (int sample = 0; sample < numSamples; sample += run.length)
+                {
+                    const int count = std::min (run.length, numSamples - sample);
+                    if (run.everySample)
+                    {
+                        bank.runReading (banked, motion, count, *rows);
+                        for (int j = 0; j < count; ++j)
+                            ASSERT_TRUE (expectSteps (sample + j, &rows->phase[0][j], &rows->wander[0][j], MeltBank::maxReadRun));
+                    }
+                    else
+                        bank.run (banked, motion, count);
+
+                    ASSERT_TRUE (expectSteps (sample + count - 1, bank.stepPhase.data(), bank.stepWander.data(), 1));
                 }
                 bank.store (banked);
 

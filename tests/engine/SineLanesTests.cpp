@@ -33,16 +33,37 @@ namespace
 
     using lanetest::sameValue;
 
+    // What the melt generators' outputs compute (LFO::meltWave with no phase offset), written
+    // out here too.
+    float expectedMeltWave (double phase, float wander, float defect, double extraOffset, float scale)
+    {
+        const float amplitude = (float) ((double) defect * (double) wander + 1.0);
+        const double sum = 100.0 + phase + 0.0 + extraOffset;
+        const double position = sum - std::trunc (sum);
+        const float wave = (float) (std::sin ((double) 6.283185f * position) * (double) amplitude);
+        return (wave * -0.5f + 0.5f) * scale;
+    }
+
+    // The controls of a run of melt outputs.
+    struct MeltControls
+    {
+        float defect;
+        double extraOffset;
+        float scale;
+    };
+
     struct Kernel
     {
         Target target;
         int (*sines) (const double*, float*, int) noexcept;
+        int (*meltWaves) (const double*, const float*, float, double, float, float*, int) noexcept;
     };
 
     std::vector<Kernel> availableKernels()
     {
         std::vector<Kernel> kernels;
-        for (const Kernel& k : { Kernel { Target::sse41, SineLanesKernel::sinesSse41 }, Kernel { Target::avx2, SineLanesKernel::sinesAvx2 } })
+        for (const Kernel& k : { Kernel { Target::sse41, SineLanesKernel::sinesSse41, SineLanesKernel::meltWavesSse41 },
+                                 Kernel { Target::avx2, SineLanesKernel::sinesAvx2, SineLanesKernel::meltWavesAvx2 } })
             if (FilterLanes::isAvailable (k.target))
                 kernels.push_back (k);
         return kernels;
@@ -209,5 +230,140 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
             if (stream.holdGuardRate)
                 EXPECT_LT (perMillion, 1000.0) << "the guard takes too many lanes from the kernel";
         }
+    }
+}
+
+// The melt outputs of a run of steps, through every kernel and the dispatching entry in every
+// target, for phases at the cycle's quarters and the sine's zeros (to a few ulps), huge, negative
+// and non-finite ones, wanders that make the amplitude 1, 0, nearly 0, negative, huge and NaN,
+// stereo offsets and scales: each the scalar output, bit for bit, and nothing written past the run.
+TEST (SineLanes, MeltWavesOfEdgeStepsGiveTheScalarOutputs)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> phases { 0.0, -0.0, 0x1p-1074, 1.0e-300, 0.9999999999999999, 3.0e9, 1.0e18, 1.0e300, -1.0e10, nan, inf, -inf,
+                                 0.1, 0.3, -0.6, 0.123456789 };
+    for (const double centre : { 0.0, 0.25, 0.5, 0.75, 1.0, -0.25, -0.5, zeroOfSine (1), zeroOfSine (2), zeroOfSine (3), zeroOfSine (4) })
+    {
+        double below = centre, above = centre;
+        for (int step = 0; step < 4; ++step)
+        {
+            below = std::nextafter (below, -inf);
+            above = std::nextafter (above, inf);
+            phases.insert (phases.end(), { below, above });
+        }
+        phases.push_back (centre);
+    }
+    // With a defect of 1: an amplitude of 1, 0, the smallest above 0, a negative one, a huge one.
+    const float wanders[] { 0.0f, -1.0f, std::nextafter (-1.0f, 0.0f), -0.998f, -1.0015f, -2.5f, 1.0e30f,
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
+    const MeltControls controls[] { { 1.0f, 0.0, 1.0f }, { 0.7f, 0.21, 1.0f }, { 0.0f, 0.35, 0.2f }, { 1.0f, -0.35, 0.2f },
+                                    { 0.5f, 1.0e10, 1.0f }, { 1.0f, 0.0, 0.0f }, { 1.0e30f, 0.1, 1.0f } };
+
+    std::vector<double> allPhases;
+    std::vector<float> allWanders;
+    for (const double phase : phases)
+        for (const float wander : wanders)
+        {
+            allPhases.push_back (phase);
+            allWanders.push_back (wander);
+        }
+
+    const auto kernels = availableKernels();
+    constexpr float sentinel = -1234.5f;
+    constexpr int sentinels = 9;
+    for (const auto& m : controls)
+        for (const int count : { 0, 1, 3, 4, 5, 7, 8, 9, 31, 64 })
+            for (size_t start = 0; start < allPhases.size(); start += (size_t) std::max (count, 1))
+            {
+                SCOPED_TRACE ("defect " + std::to_string (m.defect) + ", offset " + std::to_string (m.extraOffset) + ", scale "
+                              + std::to_string (m.scale) + ", count " + std::to_string (count));
+                // Sized exactly, so the blocks end at the run.
+                std::vector<double> runPhases ((size_t) count);
+                std::vector<float> runWanders ((size_t) count);
+                for (int i = 0; i < count; ++i)
+                {
+                    runPhases[(size_t) i] = allPhases[(start + (size_t) i) % allPhases.size()];
+                    runWanders[(size_t) i] = allWanders[(start + (size_t) i) % allPhases.size()];
+                }
+
+                auto check = [&] (const std::string& name, auto run)
+                {
+                    std::vector<float> out ((size_t) (count + sentinels), sentinel);
+                    run (out.data());
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const float want = expectedMeltWave (runPhases[(size_t) i], runWanders[(size_t) i], m.defect, m.extraOffset, m.scale);
+                        if (! sameValue (out[(size_t) i], want))
+                            ADD_FAILURE() << name << ": phase " << std::hexfloat << runPhases[(size_t) i] << ", wander "
+                                          << runWanders[(size_t) i] << " gives " << out[(size_t) i] << ", scalar " << want;
+                    }
+                    for (int i = count; i < count + sentinels; ++i)
+                        if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
+                            ADD_FAILURE() << name << " wrote past the run at " << i;
+                };
+
+                for (const auto& kernel : kernels)
+                    check (FilterLanes::targetName (kernel.target), [&] (float* out) {
+                        kernel.meltWaves (runPhases.data(), runWanders.data(), m.defect, m.extraOffset, m.scale, out, count);
+                    });
+                for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
+                    if (FilterLanes::isAvailable (target))
+                    {
+                        const FilterLanes::ScopedTarget forced (target);
+                        check (std::string ("SineLanes::meltWaves, ") + FilterLanes::targetName (target), [&] (float* out) {
+                            SineLanes::meltWaves (runPhases.data(), runWanders.data(), m.defect, m.extraOffset, m.scale, out, count);
+                        });
+                    }
+            }
+}
+
+// The steps the melt generators make: 2^24 with phases uniform in (-1, 1), wanders within the
+// widest swing the jitter allows, defects and stereo offsets over their ranges; each kernel
+// bit-identical to the scalar output. The guard's share must stay small, or the lanes gain
+// nothing.
+TEST (SineLanes, RandomMeltStepsGiveTheScalarOutputsAndRarelyNeedThem)
+{
+    const auto kernels = availableKernels();
+    if (kernels.empty())
+        GTEST_SKIP() << "the processor has neither SSE4.1 nor AVX2";
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::uint64_t total = 1ULL << 21;
+#else
+    constexpr std::uint64_t total = 1ULL << 24;
+#endif
+    constexpr int block = 4096;
+    std::vector<double> phases (block);
+    std::vector<float> wanders (block), expected (block), out (block);
+    std::vector<long> guarded (kernels.size(), 0), differing (kernels.size(), 0);
+    Draws draws { 20261215 };
+    for (std::uint64_t done = 0; done < total; done += block)
+    {
+        // A run shares its controls, as the synthesiser's do.
+        const MeltControls m { (float) (0.5 + 0.5 * draws.unit()), 0.175 + 0.175 * draws.unit(), (draws.next() & 1) != 0 ? 1.0f : 0.2f };
+        for (int i = 0; i < block; ++i)
+        {
+            phases[(size_t) i] = draws.unit();
+            wanders[(size_t) i] = (float) (-1.0 + 0.004 * draws.unit());
+            expected[(size_t) i] = expectedMeltWave (phases[(size_t) i], wanders[(size_t) i], m.defect, m.extraOffset, m.scale);
+        }
+        for (size_t k = 0; k < kernels.size(); ++k)
+        {
+            guarded[k] += kernels[k].meltWaves (phases.data(), wanders.data(), m.defect, m.extraOffset, m.scale, out.data(), block);
+            for (int i = 0; i < block; ++i)
+                if (! sameValue (out[(size_t) i], expected[(size_t) i]) && ++differing[k] <= 5)
+                    ADD_FAILURE() << FilterLanes::targetName (kernels[k].target) << ": phase " << std::hexfloat
+                                  << phases[(size_t) i] << ", wander " << wanders[(size_t) i] << " gives " << out[(size_t) i]
+                                  << ", scalar " << expected[(size_t) i];
+        }
+    }
+    for (size_t k = 0; k < kernels.size(); ++k)
+    {
+        EXPECT_EQ (differing[k], 0) << FilterLanes::targetName (kernels[k].target);
+        const double perMillion = 1.0e6 * (double) guarded[k] / (double) total;
+        std::printf ("[          ] %s: %llu melt steps, %ld decided by the scalar output (%.2f per million)\n",
+                     FilterLanes::targetName (kernels[k].target), (unsigned long long) total, guarded[k], perMillion);
+        EXPECT_LT (perMillion, 1000.0) << "the guard takes too many lanes from the kernel";
     }
 }

@@ -183,10 +183,12 @@ TEST_F (SynthRender, MeltGainsStayBoundedAndWithoutStereoMoveBothChannelsAlike)
     }
 }
 
-// The melt outputs are read only where something uses them. What the voices are handed and what
-// a call leaves behind equal generators stepped and read at every sample, with the melt depth up
-// (the gains read every output) and down (only the voices read), with the sequencers on and off
-// (off, with the depth down, a call steps the generators in one run), in every filter-pass target.
+// The melt outputs are read only where something uses them, those of many samples at once. What
+// the voices are handed, every sample's gains and what a call leaves behind equal generators
+// stepped and read at every sample, with the melt depth up (the gains read every output) and down
+// (only the voices read), with the sequencers on and off (off, with the depth down, a call steps
+// the generators in one run), in every filter-pass target. The voices add 1 in all, and the
+// modulation sequencer's gain is held at 1, so each output sample is that sample's melt gain.
 TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
 {
     struct Tap { int generator; bool shifted; float scale; };
@@ -215,20 +217,26 @@ TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
             params.meltDefect.set (0.7f);
             params.meltChaosFactor.set (0.4f);
             params.meltJitter.set (0.6f);
+            params.modSeqAmp.set (0.0f);
             constexpr int total = 3000;
 
             platform::seedRandom (21);
             std::vector<std::vector<RecordingVoice::RenderCall>> calls;
             std::vector<std::array<float, Synth::numMeltOutputs>> leftBehind;
+            std::vector<std::array<float, 2>> gains;
             juce::AudioBuffer<float> out (2, blockSize);
             auto& recorder = *static_cast<RecordingVoice*> (target->getVoice (0));
             for (int done = 0; done < total; done += blockSize)
             {
                 recorder.clearRecords();
+                out.clear();
                 const juce::ScopedLock sl (target->getLock());
-                target->renderVoices (out, 0, std::min (blockSize, total - done));
+                const int length = std::min (blockSize, total - done);
+                target->renderVoices (out, 0, length);
                 calls.push_back (recorder.renders);
                 leftBehind.push_back (target->currentMeltOutputs());
+                for (int i = 0; i < length; ++i)
+                    gains.push_back ({ out.getSample (0, i), out.getSample (1, i) });
             }
 
             platform::seedRandom (21);
@@ -268,6 +276,22 @@ TEST_F (SynthRender, MeltOutputsEqualGeneratorsReadEverySample)
                 }
                 const int lastSample = std::min (blockStart + blockSize, total) - 1;
                 ASSERT_EQ (leftBehind[block], everySample[(size_t) lastSample]) << "block " << block;
+            }
+
+            // The gain terms, each limited to 0..1.
+            auto unit = [] (float x) { return x > 0.0f ? std::min (x, 1.0f) : 0.0f; };
+            const float stereoDepth = params.meltDepth * params.meltStereo;
+            const float flow = params.meltFlowMix;
+            for (int i = 0; i < total; ++i)
+            {
+                const auto& o = everySample[(size_t) i];
+                const float dropout = unit (params.meltDepth * o[Synth::meltDropout] * params.meltAmpLevel * params.meltDropout);
+                const float left = 1.0f - (unit (stereoDepth * o[Synth::meltDriftLeft]) * (1.0f - flow)
+                                           + unit (stereoDepth * o[Synth::meltFlowLeft]) * flow + dropout);
+                const float right = 1.0f - (unit (stereoDepth * o[Synth::meltDriftRight]) * (1.0f - flow)
+                                            + unit (stereoDepth * o[Synth::meltFlowRight]) * flow + dropout);
+                ASSERT_EQ (gains[(size_t) i][0], left) << "sample " << i;
+                ASSERT_EQ (gains[(size_t) i][1], right) << "sample " << i;
             }
         }
 }
