@@ -20,18 +20,56 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
         return heldQuietSamples (i, spanEnd);
     // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
     const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
+    const int first = i;
     for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
     {
         const float* const envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
-        v.startRouteSums (&b.modulationRun, i - at.lfoRunStart);
-        stepHfo (envelopes, i);
+        startSoundRouteSums (i - at.lfoRunStart);
+        if (s.hfoMovesSound)
+            stepHfo (envelopes, i);
+        else
+            stepHfoOutput (i);
         const auto l = levels (keyPitch);
         queueReads (i, l, 0.0f);
         storeGainAndPan (i, l);
         storeFilterInputs (i, l);
         endSample (i, envelopes[ampLane]);
     }
+    if (i > first)
+        leaveRouteSums (i - 1);
     return i;
+}
+
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline __attribute__ ((always_inline)) void
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutput (int i) noexcept
+{
+    v.hfoOut = v.routes.hfo.destination >= 0 || v.hfo.runs() ? v.nextHfo (hfoSpanAt (i)) : 0.0f;
+}
+
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline __attribute__ ((always_inline)) void
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::startSoundRouteSums (int at) noexcept
+{
+    for (int n = 0; n < s.soundSumCount; ++n)
+        *s.sumsTo[n] = s.sums[n][at];
+}
+
+// The sums the sound half does not read, and the HFO's depth and term where those are
+// among them, as the full step at `last` leaves them (startRouteSums, runHfo).
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline __attribute__ ((always_inline)) void
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::leaveRouteSums (int last) noexcept
+{
+    for (int n = s.soundSumCount; n < s.sumCount; ++n)
+        *s.sumsTo[n] = s.sums[n][last - at.lfoRunStart];
+    if (v.routes.hfo.destination >= 0 && ! s.hfoMovesSound)
+    {
+        const float hfoEnvValue = b.envelopeRun.out[last - at.envelopeRunStart][hfoLane] * v.block.hfoVelocityFactor;
+        v.hfo.depth = (double) v.hfoDepthSmooth.getTargetValue() + (double) v.block.hfoDepthOffset
+                      + (double) (hfoEnvValue * v.hfoEnv.depth);
+        v.modulation[v.routes.hfo.destination] += (float) ((double) v.hfoOut * v.hfo.depth * (double) v.routes.hfo.scale);
+    }
 }
 
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>

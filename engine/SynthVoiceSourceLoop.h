@@ -63,6 +63,13 @@ public:
         // and the HFO (quietSamples); quietHeld: nor do those move anything the samples read;
         // pitchHeld: nor the pitches, which every update sample works out the same (modulate).
         bool quiet, quietHeld, pitchHeld;
+        // The route sums (where the run keeps them, where they go): first those the sound half
+        // reads, which every quiet sample takes, then the rest, read at update samples only,
+        // which the last of the quiet samples leaves. Whether the HFO's term is among the first.
+        const float* sums[7];
+        float* sumsTo[7];
+        int soundSumCount, sumCount;
+        bool hfoMovesSound;
     };
 
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
@@ -338,6 +345,12 @@ public:
 
     // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
     void stepHfo (const float* envelopes, int i) noexcept;
+    // Where the HFO's term moves nothing the sound half reads: only its output.
+    void stepHfoOutput (int i) noexcept;
+    // The route sums of the sound half's destinations from the run's sample `at`.
+    void startSoundRouteSums (int at) noexcept;
+    // The route sums as the full step at the last of the quiet samples, `last`, leaves them.
+    void leaveRouteSums (int last) noexcept;
 
     // How many samples from i take the quiet step: up to the span's end and the next update
     // sample, and before a restart that retriggers the phases. They count toward the update sample.

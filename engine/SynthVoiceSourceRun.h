@@ -38,6 +38,34 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() n
     s.quietHeld = s.quiet && soundHeld() && mixHeld() && offsetsHeld() && v.routes.hfo.destination < 0 && ! v.hfo.runs();
     s.pitchHeld = s.quiet && unmoved ({ mainPitchDestination, osc1PitchDestination, osc2PitchDestination, subPitchDestination,
                                         hfoFreqDestination, meltDepthDestination });
+
+    // The destinations the quiet samples' sound half reads: the widths, levels, threshold, gain
+    // and pan (levels) and the phase offsets (queueReads).
+    auto soundReads = [] (int destination)
+    {
+        return (destination >= pulseWidthDestination && destination <= noiseLevelDestination)
+               || destination == volumeDestination || destination == panningDestination
+               || (destination >= mainFmDestination && destination <= subFmDestination);
+    };
+    s.sumCount = 0;
+    for (const bool sound : { true, false })
+    {
+        if (! sound)
+            s.soundSumCount = s.sumCount;
+        for (int k = 0; k < v.routes.movedCount; ++k)
+            if (soundReads (v.routes.moved[k]) == sound)
+            {
+                s.sums[s.sumCount] = b.modulationRun.moved[k];
+                s.sumsTo[s.sumCount++] = &v.modulation[v.routes.moved[k]];
+            }
+        for (int k = 0; k < v.routes.envelopeMovedCount; ++k)
+            if (soundReads (v.routes.envelopeMoved[k]) == sound)
+            {
+                s.sums[s.sumCount] = b.modulationRun.envelopeMoved[k];
+                s.sumsTo[s.sumCount++] = &v.envelopeModulation[v.routes.envelopeMoved[k]];
+            }
+    }
+    s.hfoMovesSound = v.routes.hfo.destination >= 0 && soundReads (v.routes.hfo.destination);
 }
 
 // Whether none of the destinations is moved by a route within the stretch.

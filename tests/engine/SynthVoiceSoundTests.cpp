@@ -300,7 +300,7 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
         { "oscillator 2's pitch", 2, -1 }, { "sub's pitch", 3, -1 },  { "HFO frequency", 4, 0 },
         { "melt depth", 15, -1 },          { "HFO on FM", -1, 0 },    { "HFO on the main pitch", -1, 11 },
     };
-    auto renderWith = [this] (const Case& c)
+    auto renderWith = [this] (const Case& c, std::vector<float>& modulation)
     {
         SetUp();
         if (c.lfoTarget >= 0)
@@ -321,15 +321,17 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
         voice->meltSlow = 0.4f;
         voice->meltFast = -0.3f;
         noteOn (60);
-        return render (4000);
+        auto out = render (4000);
+        modulation.assign (std::begin (voice->modulation), std::end (voice->modulation));
+        return out;
     };
 
     for (const auto& c : cases)
     {
-        std::vector<float> reference;
+        std::vector<float> reference, referenceModulation, modulation;
         {
             const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (c);
+            reference = renderWith (c, referenceModulation);
         }
         for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
         {
@@ -337,7 +339,8 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
                 continue;
             SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
             const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (c) == reference);
+            EXPECT_TRUE (renderWith (c, modulation) == reference);
+            EXPECT_TRUE (modulation == referenceModulation);
         }
     }
 }
