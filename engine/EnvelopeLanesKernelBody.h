@@ -117,31 +117,81 @@ namespace
         return steady;
     }
 
+    // The curve's branches over a run of one group, where the curve holds: both worked out and
+    // picked, or only the one every lane takes. A linear curve (0.5, so k = 0) gives
+    // 1 * v + 0 * (1 - (1 - v)^2), which is v + 0 while the square stays finite (levels within
+    // 1.5): that path only.
+    enum class Curves { mixed, bent, plain, linear };
+
+    template <Curves curves>
+    inline F stepSteadyAs (F level, F delta, F curve, I flip, F offset, float (*out)[EnvelopeLanesKernel::numLanes],
+                              int at, int count)
+    {
+        const F c = 2.0f * curve;
+        const F k = c - 1.0f;
+        const I bends = (I) (c >= 1.0f);
+        for (int j = 0; j < count; ++j)
+        {
+            level += delta;
+            F shaped;
+            if constexpr (curves == Curves::linear)
+            {
+                shaped = level + 0.0f;
+            }
+            else
+            {
+                const F inverse = 1.0f - level;
+                const F bent = (1.0f - k) * level + k * (1.0f - inverse * inverse);
+                const F plain = c * level + (1.0f - c) * (level * level);
+                if constexpr (curves == Curves::bent)
+                    shaped = bent;
+                else if constexpr (curves == Curves::plain)
+                    shaped = plain;
+                else
+                    shaped = select (bends, bent, plain);
+            }
+            // -0 + x is x and 1 + -x is 1 - x, to the bit: the inversion as one addition.
+            store (out[j] + at, offset + (F) ((I) shaped ^ flip));
+        }
+        return level;
+    }
+
     // `count` samples in which steadySamples says no lane leaves its state: each moving lane
-    // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level.
-    // The level is the only value carried from sample to sample, one addition long.
-    inline void stepSteady (Group& g, float (*out)[EnvelopeLanesKernel::numLanes], int offset, int count)
+    // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level,
+    // the others add -0, which leaves every value as it is. The level is the only value carried
+    // from sample to sample, one addition long.
+    inline void stepSteady (Group& g, float (*out)[EnvelopeLanesKernel::numLanes], int at, int count)
     {
         const I s = g.state;
         const I inAttack = (I) (s == attack), inDecay = (I) (s == decay), inSustain = (I) (s == sustain);
         const I inRelease = (I) (s == release), inFade = (I) (s == fade), isIdle = (I) (s == idle);
-        const I moving = inAttack | inDecay | inRelease | inFade;
-        F delta = splat (0.0f);
+        const I signBit = I {} + (int) 0x80000000;
+        const F negativeZero = (F) signBit;   // (splat gives +0 for it: 0 + -0)
+        F delta = negativeZero;
         delta = select (inAttack, g.attackRate, delta);
         delta = select (inDecay, -g.decayRate, delta);
         delta = select (inRelease, -g.releaseRate, delta);
         delta = select (inFade, -g.fadeRate, delta);
 
-        // A fade's every step clears the restart flag; a sustain's every step sets the level.
+        // A fade's every step clears the restart flag; a sustain's every step sets the level;
+        // an idle lane gives 0 and keeps its level.
         g.restarted = select (inFade, I {}, g.restarted);
-        F level = select (inSustain, g.sustainLevel, g.level);
         const F zero = splat (0.0f);
-        for (int j = 0; j < count; ++j)
-        {
-            level = select (moving, level + delta, level);
-            store (out[j] + offset, outputOf (g, select (isIdle, zero, level)));
-        }
-        g.level = level;
+        const F start = select (isIdle, zero, select (inSustain, g.sustainLevel, g.level));
+        const I flip = (g.negate | g.fromOne) & signBit;
+        const F offset = select (g.fromOne, splat (1.0f), negativeZero);
+
+        const I bends = (I) (2.0f * g.curve >= 1.0f);
+        F level;
+        if (! anyLane ((I) (g.curve != 0.5f) | ~(I) (absolute (start) <= 1.5f)))
+            level = stepSteadyAs<Curves::linear> (start, delta, g.curve, flip, offset, out, at, count);
+        else if (! anyLane (~bends))
+            level = stepSteadyAs<Curves::bent> (start, delta, g.curve, flip, offset, out, at, count);
+        else if (! anyLane (bends))
+            level = stepSteadyAs<Curves::plain> (start, delta, g.curve, flip, offset, out, at, count);
+        else
+            level = stepSteadyAs<Curves::mixed> (start, delta, g.curve, flip, offset, out, at, count);
+        g.level = select (isIdle, g.level, level);
     }
 
     inline int runLanes (EnvelopeLanesKernel::Lanes& envelopes, EnvelopeLanesKernel::Run& run, int numSamples,
@@ -174,8 +224,12 @@ namespace
             // After a held run's first sample, the rest of the run repeats it.
             const int count = held && j > 0 ? numSamples - j : (steady >= shortestSteady ? steady : 1);
             if (held && j > 0)
-                for (int n = j; n < numSamples; ++n)
-                    __builtin_memcpy (run.out[n], run.out[0], sizeof run.out[0]);
+                for (int k = 0; k < groups; ++k)
+                {
+                    const F first = loadF (run.out[0] + k * KELVOR3_LANES);
+                    for (int n = j; n < numSamples; ++n)
+                        store (run.out[n] + k * KELVOR3_LANES, first);
+                }
             else if (count > 1)
                 for (int k = 0; k < groups; ++k)
                     stepSteady (g[k], run.out + j, k * KELVOR3_LANES, count);
