@@ -94,27 +94,36 @@ namespace
     // less than 2^-22: the steps are counted against the rate plus that. Odd values give 0.
     inline int steadySamples (const Group& g, int limit)
     {
-        int steady = limit;
-        for (int l = 0; l < lanes; ++l)
-        {
-            const double level = g.level[l];
-            double distance, rate;
-            switch (g.state[l])
-            {
-                case attack:  distance = 1.0 - level;              rate = g.attackRate[l];  break;
-                case decay:   distance = level - g.sustainLevel[l]; rate = g.decayRate[l];   break;
-                case release: distance = level;                    rate = g.releaseRate[l]; break;
-                case fade:    distance = level;                    rate = g.fadeRate[l];    break;
-                default:      continue;
-            }
-            if (! (rate > 0.0 && rate < 1.0 && distance > 0.0 && std::fabs (level) <= 1.5
-                   && std::fabs ((double) g.sustainLevel[l]) <= 1.5))
-                return 0;
-            const double steps = distance / (rate + 0x1p-22) - 1.0;
-            if (steps < (double) steady)
-                steady = steps > 0.0 ? (int) steps : 0;
-        }
-        return steady;
+        const I s = g.state;
+        const I inAttack = (I) (s == attack), inDecay = (I) (s == decay);
+        const I moving = inAttack | inDecay | (I) (s == release) | (I) (s == fade);
+        if (! anyLane (moving))
+            return limit;
+        F rate = g.fadeRate;
+        rate = select (inAttack, g.attackRate, rate);
+        rate = select (inDecay, g.decayRate, rate);
+        rate = select ((I) (s == release), g.releaseRate, rate);
+        // The distance to the threshold, from - to: 1 - level, level - sustain, level - 0.
+        const F zero = splat (0.0f);
+        F from = select (inAttack, splat (1.0f), g.level);
+        F to = select (inAttack, g.level, select (inDecay, g.sustainLevel, zero));
+        const I usable = (I) (rate > 0.0f) & (I) (rate < 1.0f) & (I) (from > to)
+                       & (I) (absolute (g.level) <= 1.5f) & (I) (absolute (g.sustainLevel) <= 1.5f);
+        if (anyLane (moving & ~usable))
+            return 0;
+
+        // The other lanes are put far from any threshold.
+        from = select (moving, from, splat (1.0e30f));
+        to = select (moving, to, zero);
+        rate = select (moving, rate, splat (0.5f));
+        const D steps = (widen (from) - widen (to)) / (widen (rate) + 0x1p-22) - 1.0;
+        const Dh fewer = steps.lo < steps.hi ? steps.lo : steps.hi;
+        double fewest = fewer[0];
+        for (int l = 1; l < half; ++l)
+            fewest = fewer[l] < fewest ? fewer[l] : fewest;
+        if (fewest < (double) limit)
+            return fewest > 0.0 ? (int) fewest : 0;
+        return limit;
     }
 
     // The curve's branches over a run of one group, where the curve holds: both worked out and
