@@ -139,6 +139,7 @@ namespace
         const F c = 2.0f * curve;
         const F k = c - 1.0f;
         const I bends = (I) (c >= 1.0f);
+#pragma GCC unroll 2
         for (int j = 0; j < count; ++j)
         {
             level += delta;
@@ -236,6 +237,7 @@ namespace
                 for (int k = 0; k < groups; ++k)
                 {
                     const F first = loadF (run.out[0] + k * KELVOR3_LANES);
+#pragma GCC unroll 4
                     for (int n = j; n < numSamples; ++n)
                         store (run.out[n] + k * KELVOR3_LANES, first);
                 }
