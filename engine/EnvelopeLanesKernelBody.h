@@ -139,7 +139,7 @@ namespace
         const F c = 2.0f * curve;
         const F k = c - 1.0f;
         const I bends = (I) (c >= 1.0f);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (int j = 0; j < count; ++j)
         {
             level += delta;
