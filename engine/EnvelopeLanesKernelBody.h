@@ -241,7 +241,7 @@ namespace
                     for (int n = j; n < numSamples; ++n)
                         store (run.out[n] + k * KELVOR3_LANES, first);
                 }
-            else if (count > 1)
+            else if (count > 1 || held)   // (a held run's first sample is a steady one too)
                 for (int k = 0; k < groups; ++k)
                     stepSteady (g[k], run.out + j, k * KELVOR3_LANES, count);
             else
