@@ -129,12 +129,14 @@ namespace
     // The curve's branches over a run of one group, where the curve holds: both worked out and
     // picked, or only the one every lane takes. A linear curve (0.5, so k = 0) gives
     // 1 * v + 0 * (1 - (1 - v)^2), which is v + 0 while the square stays finite (levels within
-    // 1.5): that path only.
-    enum class Curves { mixed, bent, plain, linear };
+    // 1.5): that path only; and v itself where no lane starts at -0 (a moving lane's sum is
+    // never -0, a still one keeps its start).
+    enum class Curves { mixed, bent, plain, linear, identity };
 
-    template <Curves curves>
+    // With `inverts`, the lanes' outputs negated or taken from 1 as flip and offset say.
+    template <Curves curves, bool inverts>
     inline F stepSteadyAs (F level, F delta, F curve, I flip, F offset, float (*out)[EnvelopeLanesKernel::numLanes],
-                              int at, int count)
+                           int at, int count)
     {
         const F c = 2.0f * curve;
         const F k = c - 1.0f;
@@ -144,7 +146,11 @@ namespace
         {
             level += delta;
             F shaped;
-            if constexpr (curves == Curves::linear)
+            if constexpr (curves == Curves::identity)
+            {
+                shaped = level;
+            }
+            else if constexpr (curves == Curves::linear)
             {
                 shaped = level + 0.0f;
             }
@@ -161,7 +167,9 @@ namespace
                     shaped = select (bends, bent, plain);
             }
             // -0 + x is x and 1 + -x is 1 - x, to the bit: the inversion as one addition.
-            store (out[j] + at, offset + (F) ((I) shaped ^ flip));
+            if constexpr (inverts)
+                shaped = offset + (F) ((I) shaped ^ flip);
+            store (out[j] + at, shaped);
         }
         return level;
     }
@@ -194,13 +202,20 @@ namespace
         const I bends = (I) (2.0f * g.curve >= 1.0f);
         F level;
         if (! anyLane ((I) (g.curve != 0.5f) | ~(I) (absolute (start) <= 1.5f)))
-            level = stepSteadyAs<Curves::linear> (start, delta, g.curve, flip, offset, out, at, count);
+        {
+            if (anyLane ((I) start == signBit))
+                level = stepSteadyAs<Curves::linear, true> (start, delta, g.curve, flip, offset, out, at, count);
+            else if (anyLane (flip))
+                level = stepSteadyAs<Curves::identity, true> (start, delta, g.curve, flip, offset, out, at, count);
+            else
+                level = stepSteadyAs<Curves::identity, false> (start, delta, g.curve, flip, offset, out, at, count);
+        }
         else if (! anyLane (~bends))
-            level = stepSteadyAs<Curves::bent> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyAs<Curves::bent, true> (start, delta, g.curve, flip, offset, out, at, count);
         else if (! anyLane (bends))
-            level = stepSteadyAs<Curves::plain> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyAs<Curves::plain, true> (start, delta, g.curve, flip, offset, out, at, count);
         else
-            level = stepSteadyAs<Curves::mixed> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyAs<Curves::mixed, true> (start, delta, g.curve, flip, offset, out, at, count);
         g.level = select (isIdle, g.level, level);
     }
 
