@@ -174,6 +174,14 @@ namespace
         return level;
     }
 
+    template <Curves curves>
+    inline F stepSteadyWith (bool inverts, F level, F delta, F curve, I flip, F offset,
+                             float (*out)[EnvelopeLanesKernel::numLanes], int at, int count)
+    {
+        return inverts ? stepSteadyAs<curves, true> (level, delta, curve, flip, offset, out, at, count)
+                       : stepSteadyAs<curves, false> (level, delta, curve, flip, offset, out, at, count);
+    }
+
     // `count` samples in which steadySamples says no lane leaves its state: each moving lane
     // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level,
     // the others add -0, which leaves every value as it is. The level is the only value carried
@@ -201,21 +209,17 @@ namespace
 
         const I bends = (I) (2.0f * g.curve >= 1.0f);
         F level;
+        const bool inverts = anyLane (flip);
         if (! anyLane ((I) (g.curve != 0.5f) | ~(I) (absolute (start) <= 1.5f)))
-        {
-            if (anyLane ((I) start == signBit))
-                level = stepSteadyAs<Curves::linear, true> (start, delta, g.curve, flip, offset, out, at, count);
-            else if (anyLane (flip))
-                level = stepSteadyAs<Curves::identity, true> (start, delta, g.curve, flip, offset, out, at, count);
-            else
-                level = stepSteadyAs<Curves::identity, false> (start, delta, g.curve, flip, offset, out, at, count);
-        }
+            level = anyLane ((I) start == signBit)
+                  ? stepSteadyWith<Curves::linear> (inverts, start, delta, g.curve, flip, offset, out, at, count)
+                  : stepSteadyWith<Curves::identity> (inverts, start, delta, g.curve, flip, offset, out, at, count);
         else if (! anyLane (~bends))
-            level = stepSteadyAs<Curves::bent, true> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyWith<Curves::bent> (inverts, start, delta, g.curve, flip, offset, out, at, count);
         else if (! anyLane (bends))
-            level = stepSteadyAs<Curves::plain, true> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyWith<Curves::plain> (inverts, start, delta, g.curve, flip, offset, out, at, count);
         else
-            level = stepSteadyAs<Curves::mixed, true> (start, delta, g.curve, flip, offset, out, at, count);
+            level = stepSteadyWith<Curves::mixed> (inverts, start, delta, g.curve, flip, offset, out, at, count);
         g.level = select (isIdle, g.level, level);
     }
 

@@ -34,6 +34,7 @@ namespace
             const float specials[] { std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f, 1.5f, -0.25f, -1.0f, 1.0e-7f,
                                      1.5000001f, 3.0e19f, std::numeric_limits<float>::infinity() };
             auto pick = [&] (float usual) { return random() % 6 == 0 ? specials[random() % std::size (specials)] : usual; };
+            const bool someInverted = random() % 4 != 0;   // else none, as most patches have
             for (auto& e : envelopes)
             {
                 e.state = (int) (random() % 7);   // 6 is no state at all
@@ -44,7 +45,7 @@ namespace
                 e.releaseRate = pick (unit (random) * rateScale);
                 e.fadeRate = pick (unit (random) * 2.0f * rateScale);
                 e.curve = random() % 4 == 0 ? 0.5f : unit (random);
-                e.invert = random() % 2 == 0;
+                e.invert = someInverted && random() % 2 == 0;
                 e.restarted = random() % 3 == 0;
                 e.parameters.release = unit (random);
             }
