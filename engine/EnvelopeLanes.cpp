@@ -21,7 +21,9 @@ void EnvelopeLanes::load (EnvelopeLanesKernel::Lanes& lanes, const ModEnv* const
         lanes.sustainLevel[n] = e.sustainLevel;
         lanes.releaseRate[n] = e.releaseRate;
         lanes.fadeRate[n] = e.fadeRate;
-        lanes.curve[n] = e.curve;
+        // An unused lane takes the first lane's curve (its output of 0 is not read), so that
+        // lanes sharing one curve let the kernel work out that curve's branch only.
+        lanes.curve[n] = n < count || count == 0 ? e.curve : envelopes[0]->curve;
         lanes.negate[n] = e.invert && n != filterLane ? -1 : 0;
         lanes.fromOne[n] = e.invert && n == filterLane ? -1 : 0;
         lanes.restarted[n] = e.restarted ? -1 : 0;

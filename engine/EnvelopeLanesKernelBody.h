@@ -94,54 +94,133 @@ namespace
     // less than 2^-22: the steps are counted against the rate plus that. Odd values give 0.
     inline int steadySamples (const Group& g, int limit)
     {
-        int steady = limit;
-        for (int l = 0; l < lanes; ++l)
+        const I s = g.state;
+        const I inAttack = (I) (s == attack), inDecay = (I) (s == decay);
+        const I moving = inAttack | inDecay | (I) (s == release) | (I) (s == fade);
+        if (! anyLane (moving))
+            return limit;
+        F rate = g.fadeRate;
+        rate = select (inAttack, g.attackRate, rate);
+        rate = select (inDecay, g.decayRate, rate);
+        rate = select ((I) (s == release), g.releaseRate, rate);
+        // The distance to the threshold, from - to: 1 - level, level - sustain, level - 0.
+        const F zero = splat (0.0f);
+        F from = select (inAttack, splat (1.0f), g.level);
+        F to = select (inAttack, g.level, select (inDecay, g.sustainLevel, zero));
+        const I usable = (I) (rate > 0.0f) & (I) (rate < 1.0f) & (I) (from > to)
+                       & (I) (absolute (g.level) <= 1.5f) & (I) (absolute (g.sustainLevel) <= 1.5f);
+        if (anyLane (moving & ~usable))
+            return 0;
+
+        // The other lanes are put far from any threshold.
+        from = select (moving, from, splat (1.0e30f));
+        to = select (moving, to, zero);
+        rate = select (moving, rate, splat (0.5f));
+        const D steps = (widen (from) - widen (to)) / (widen (rate) + 0x1p-22) - 1.0;
+        const Dh fewer = steps.lo < steps.hi ? steps.lo : steps.hi;
+        double fewest = fewer[0];
+        for (int l = 1; l < half; ++l)
+            fewest = fewer[l] < fewest ? fewer[l] : fewest;
+        if (fewest < (double) limit)
+            return fewest > 0.0 ? (int) fewest : 0;
+        return limit;
+    }
+
+    // The curve's branches over a run of one group, where the curve holds: both worked out and
+    // picked, or only the one every lane takes. A linear curve (0.5, so k = 0) gives
+    // 1 * v + 0 * (1 - (1 - v)^2), which is v + 0 while the square stays finite (levels within
+    // 1.5): that path only; and v itself where no lane starts at -0 (a moving lane's sum is
+    // never -0, a still one keeps its start).
+    enum class Curves { mixed, bent, plain, linear, identity };
+
+    // With `inverts`, the lanes' outputs negated or taken from 1 as flip and offset say.
+    template <Curves curves, bool inverts>
+    inline F stepSteadyAs (F level, F delta, F curve, I flip, F offset, float (*out)[EnvelopeLanesKernel::numLanes],
+                           int at, int count)
+    {
+        const F c = 2.0f * curve;
+        const F k = c - 1.0f;
+        const I bends = (I) (c >= 1.0f);
+#pragma GCC unroll 4
+        for (int j = 0; j < count; ++j)
         {
-            const double level = g.level[l];
-            double distance, rate;
-            switch (g.state[l])
+            level += delta;
+            F shaped;
+            if constexpr (curves == Curves::identity)
             {
-                case attack:  distance = 1.0 - level;              rate = g.attackRate[l];  break;
-                case decay:   distance = level - g.sustainLevel[l]; rate = g.decayRate[l];   break;
-                case release: distance = level;                    rate = g.releaseRate[l]; break;
-                case fade:    distance = level;                    rate = g.fadeRate[l];    break;
-                default:      continue;
+                shaped = level;
             }
-            if (! (rate > 0.0 && rate < 1.0 && distance > 0.0 && std::fabs (level) <= 1.5
-                   && std::fabs ((double) g.sustainLevel[l]) <= 1.5))
-                return 0;
-            const double steps = distance / (rate + 0x1p-22) - 1.0;
-            if (steps < (double) steady)
-                steady = steps > 0.0 ? (int) steps : 0;
+            else if constexpr (curves == Curves::linear)
+            {
+                shaped = level + 0.0f;
+            }
+            else
+            {
+                const F inverse = 1.0f - level;
+                const F bent = (1.0f - k) * level + k * (1.0f - inverse * inverse);
+                const F plain = c * level + (1.0f - c) * (level * level);
+                if constexpr (curves == Curves::bent)
+                    shaped = bent;
+                else if constexpr (curves == Curves::plain)
+                    shaped = plain;
+                else
+                    shaped = select (bends, bent, plain);
+            }
+            // -0 + x is x and 1 + -x is 1 - x, to the bit: the inversion as one addition.
+            if constexpr (inverts)
+                shaped = offset + (F) ((I) shaped ^ flip);
+            store (out[j] + at, shaped);
         }
-        return steady;
+        return level;
+    }
+
+    template <Curves curves>
+    inline F stepSteadyWith (bool inverts, F level, F delta, F curve, I flip, F offset,
+                             float (*out)[EnvelopeLanesKernel::numLanes], int at, int count)
+    {
+        return inverts ? stepSteadyAs<curves, true> (level, delta, curve, flip, offset, out, at, count)
+                       : stepSteadyAs<curves, false> (level, delta, curve, flip, offset, out, at, count);
     }
 
     // `count` samples in which steadySamples says no lane leaves its state: each moving lane
-    // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level.
-    // The level is the only value carried from sample to sample, one addition long.
-    inline void stepSteady (Group& g, float (*out)[EnvelopeLanesKernel::numLanes], int offset, int count)
+    // steps by its rate (x - r is x + -r to the bit), a sustaining one holds its sustain level,
+    // the others add -0, which leaves every value as it is. The level is the only value carried
+    // from sample to sample, one addition long.
+    inline void stepSteady (Group& g, float (*out)[EnvelopeLanesKernel::numLanes], int at, int count)
     {
         const I s = g.state;
         const I inAttack = (I) (s == attack), inDecay = (I) (s == decay), inSustain = (I) (s == sustain);
         const I inRelease = (I) (s == release), inFade = (I) (s == fade), isIdle = (I) (s == idle);
-        const I moving = inAttack | inDecay | inRelease | inFade;
-        F delta = splat (0.0f);
+        const I signBit = I {} + (int) 0x80000000;
+        const F negativeZero = (F) signBit;   // (splat gives +0 for it: 0 + -0)
+        F delta = negativeZero;
         delta = select (inAttack, g.attackRate, delta);
         delta = select (inDecay, -g.decayRate, delta);
         delta = select (inRelease, -g.releaseRate, delta);
         delta = select (inFade, -g.fadeRate, delta);
 
-        // A fade's every step clears the restart flag; a sustain's every step sets the level.
+        // A fade's every step clears the restart flag; a sustain's every step sets the level;
+        // an idle lane gives 0 and keeps its level.
         g.restarted = select (inFade, I {}, g.restarted);
-        F level = select (inSustain, g.sustainLevel, g.level);
         const F zero = splat (0.0f);
-        for (int j = 0; j < count; ++j)
-        {
-            level = select (moving, level + delta, level);
-            store (out[j] + offset, outputOf (g, select (isIdle, zero, level)));
-        }
-        g.level = level;
+        const F start = select (isIdle, zero, select (inSustain, g.sustainLevel, g.level));
+        const I flip = (g.negate | g.fromOne) & signBit;
+        const F offset = select (g.fromOne, splat (1.0f), negativeZero);
+
+        const I bends = (I) (2.0f * g.curve >= 1.0f);
+        F level;
+        const bool inverts = anyLane (flip);
+        if (! anyLane ((I) (g.curve != 0.5f) | ~(I) (absolute (start) <= 1.5f)))
+            level = anyLane ((I) start == signBit)
+                  ? stepSteadyWith<Curves::linear> (inverts, start, delta, g.curve, flip, offset, out, at, count)
+                  : stepSteadyWith<Curves::identity> (inverts, start, delta, g.curve, flip, offset, out, at, count);
+        else if (! anyLane (~bends))
+            level = stepSteadyWith<Curves::bent> (inverts, start, delta, g.curve, flip, offset, out, at, count);
+        else if (! anyLane (bends))
+            level = stepSteadyWith<Curves::plain> (inverts, start, delta, g.curve, flip, offset, out, at, count);
+        else
+            level = stepSteadyWith<Curves::mixed> (inverts, start, delta, g.curve, flip, offset, out, at, count);
+        g.level = select (isIdle, g.level, level);
     }
 
     inline int runLanes (EnvelopeLanesKernel::Lanes& envelopes, EnvelopeLanesKernel::Run& run, int numSamples,
@@ -174,9 +253,14 @@ namespace
             // After a held run's first sample, the rest of the run repeats it.
             const int count = held && j > 0 ? numSamples - j : (steady >= shortestSteady ? steady : 1);
             if (held && j > 0)
-                for (int n = j; n < numSamples; ++n)
-                    __builtin_memcpy (run.out[n], run.out[0], sizeof run.out[0]);
-            else if (count > 1)
+                for (int k = 0; k < groups; ++k)
+                {
+                    const F first = loadF (run.out[0] + k * KELVOR3_LANES);
+#pragma GCC unroll 4
+                    for (int n = j; n < numSamples; ++n)
+                        store (run.out[n] + k * KELVOR3_LANES, first);
+                }
+            else if (count > 1 || held)   // (a held run's first sample is a steady one too)
                 for (int k = 0; k < groups; ++k)
                     stepSteady (g[k], run.out + j, k * KELVOR3_LANES, count);
             else

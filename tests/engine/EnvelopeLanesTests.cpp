@@ -31,8 +31,10 @@ namespace
             std::uniform_real_distribution<float> unit (0.0f, 1.0f);
             // Slow sets step for many samples without reaching a threshold, fast ones cross them.
             const float rateScale = random() % 2 == 0 ? 0.05f : 0.0005f;
-            const float specials[] { std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f, 1.5f, -0.25f, -1.0f, 1.0e-7f };
+            const float specials[] { std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 1.0f, 1.5f, -0.25f, -1.0f, 1.0e-7f,
+                                     1.5000001f, 3.0e19f, std::numeric_limits<float>::infinity() };
             auto pick = [&] (float usual) { return random() % 6 == 0 ? specials[random() % std::size (specials)] : usual; };
+            const bool someInverted = random() % 4 != 0;   // else none, as most patches have
             for (auto& e : envelopes)
             {
                 e.state = (int) (random() % 7);   // 6 is no state at all
@@ -43,9 +45,18 @@ namespace
                 e.releaseRate = pick (unit (random) * rateScale);
                 e.fadeRate = pick (unit (random) * 2.0f * rateScale);
                 e.curve = random() % 4 == 0 ? 0.5f : unit (random);
-                e.invert = random() % 2 == 0;
+                e.invert = someInverted && random() % 2 == 0;
                 e.restarted = random() % 3 == 0;
                 e.parameters.release = unit (random);
+            }
+            // Often one curve on every envelope, so the lanes take one branch of it: each branch,
+            // the linear curve, and the curves either side of the branches' edge.
+            if (random() % 2 == 0)
+            {
+                const float curves[] { 0.0f, 0.25f, std::nextafter (0.5f, 0.0f), 0.5f, std::nextafter (0.5f, 1.0f), 0.75f, 1.0f };
+                const float shared = curves[random() % std::size (curves)];
+                for (auto& e : envelopes)
+                    e.curve = shared;
             }
             // Now and then a held note: every envelope sustaining or idle.
             if (random() % 5 == 0)
