@@ -26,7 +26,9 @@ namespace
         return here + fraction * (next - here);
     }
 
-    // All lanes from one row (the row changes only when the pitch does).
+    // All lanes from one row (the row changes only when the pitch does). Gathering the lanes'
+    // pairs takes half the elements' fetches of gathering here and next apart, which costs
+    // more time than the shuffles it saves.
     inline F interpolate (const float* row, I whole, F fraction)
     {
         const __m256i low = _mm256_i32gather_epi64 ((const long long*) row, _mm256_castsi256_si128 ((__m256i) whole), 4);
@@ -50,16 +52,29 @@ namespace
         return interpolatePairs (low, high, fraction);
     }
 #else
-    inline F interpolate (const float* const* rows, I whole, F fraction)
+    inline F interpolatePairs (const __m128i (&pairs)[lanes], F fraction)
     {
-        __m128i pairs[lanes];
-        for (int l = 0; l < lanes; ++l)
-            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + whole[l]));
         const __m128 low = (__m128) _mm_unpacklo_epi64 (pairs[0], pairs[1]);
         const __m128 high = (__m128) _mm_unpacklo_epi64 (pairs[2], pairs[3]);
         const F here = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         const F next = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
         return here + fraction * (next - here);
+    }
+
+    inline F interpolate (const float* row, I whole, F fraction)
+    {
+        __m128i pairs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (row + whole[l]));
+        return interpolatePairs (pairs, fraction);
+    }
+
+    inline F interpolate (const float* const* rows, I whole, F fraction)
+    {
+        __m128i pairs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + whole[l]));
+        return interpolatePairs (pairs, fraction);
     }
 #endif
 
@@ -102,31 +117,49 @@ namespace
         }
     }
 
-    inline void readLanes (const Reads& reads) noexcept
+    // The read position x of samples i to i + lanes: through the float value of 100 + p, a
+    // multiple of 2^-17 in [0, 1).
+    inline F readPosition (const Reads& reads, int i) noexcept
     {
+        D p = wrappedPhase (reads, i);
+        // NaN becomes 0; every other wrapped phase already lies in [0, 1].
+        p = fromBits ({ bitsOf (p).lo & (Lh) (p.lo == p.lo), bitsOf (p).hi & (Lh) (p.hi == p.hi) });
+        const F shifted = narrow (100.0 + p);
+#if KELVOR3_LANES == 8
+        const F whole = (F) _mm256_round_ps ((__m256) shifted, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+        const F whole = (F) _mm_round_ps ((__m128) shifted, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#endif
+        return shifted - whole;   // (float) (int) shifted, as shifted lies in [100, 101]
+    }
+
+    // The reads of a run, taken by value so that the stores to `out` leave its fields in registers.
+    template <bool pulse>
+    inline void readLanes (const Reads reads) noexcept
+    {
+        auto pulseAt = [&reads] (int i) { return pulse ? reads.pulseOffset + i : nullptr; };
+        if (! reads.rowChanges)
+        {
+            // One row for every sample, the padding included.
+            const float* const row = reads.rows[0];
+            for (int i = 0; i < reads.count; i += lanes)
+                store (reads.out + i, readAt (row, readPosition (reads, i), pulseAt (i)));
+            return;
+        }
         for (int i = 0; i < reads.count; i += lanes)
         {
             const float* const* rows = reads.rows + i;
-
-            // The read position, through the float value of 100 + p.
-            D p = wrappedPhase (reads, i);
-            p = select ((p >= 0.0) & (p <= 1.0), p, splat (0.0));   // NaN becomes 0
-            const F shifted = narrow (100.0 + p);
-            const F x = shifted - __builtin_convertvector (__builtin_convertvector (shifted, I), F);
-
-            const float* const pulseOffset = reads.pulseOffset != nullptr ? reads.pulseOffset + i : nullptr;
+            const F x = readPosition (reads, i);
             F value;
 #if KELVOR3_LANES == 8
-            // A run whose row never changes holds one row throughout, its padding included.
             bool oneRow = true;
-            if (reads.rowChanges)
-                for (int l = 1; l < lanes; ++l)
-                    oneRow = oneRow && rows[l] == rows[0];
+            for (int l = 1; l < lanes; ++l)
+                oneRow = oneRow && rows[l] == rows[0];
             if (oneRow)
-                value = readAt (rows[0], x, pulseOffset);
+                value = readAt (rows[0], x, pulseAt (i));
             else
 #endif
-                value = readAt (rows, x, pulseOffset);
+                value = readAt (rows, x, pulseAt (i));
             store (reads.out + i, value);
         }
     }
@@ -140,6 +173,9 @@ namespace
             if (runs[k].rowChanges)
                 prefetchLines (runs[k]);
         for (int k = 0; k < count; ++k)
-            readLanes (runs[k]);
+            if (runs[k].pulseOffset != nullptr)
+                readLanes<true> (runs[k]);
+            else
+                readLanes<false> (runs[k]);
     }
 }
