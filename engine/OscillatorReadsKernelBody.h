@@ -103,20 +103,6 @@ namespace
         return select (p < 0.0, p + 1.0, p);
     }
 
-    // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
-    // nearly every read misses the cache; asked for together, the lines arrive while the
-    // reads before them run, instead of one read waiting for its line at a time.
-    inline void prefetchLines (const Reads& reads) noexcept
-    {
-        for (int i = 0; i < reads.count; i += lanes)
-        {
-            const I whole = __builtin_convertvector (narrow (wrappedPhase (reads, i) * (double) tableCycle), I);
-            // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
-            for (int l = 0; l < lanes; ++l)
-                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l] & (tableCycle - 1)]));
-        }
-    }
-
     // The read position x of samples i to i + lanes: through the float value of 100 + p, a
     // multiple of 2^-17 in [0, 1).
     inline F readPosition (const Reads& reads, int i) noexcept
@@ -131,6 +117,23 @@ namespace
         const F whole = (F) _mm_round_ps ((__m128) shifted, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 #endif
         return shifted - whole;   // (float) (int) shifted, as shifted lies in [100, 101]
+    }
+
+    // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
+    // nearly every read misses the cache; asked for together, the lines arrive while the
+    // reads before them run, instead of one read waiting for its line at a time. The read
+    // positions worked out for it wait in `out` for the reads.
+    inline void prefetchLines (const Reads reads) noexcept
+    {
+        for (int i = 0; i < reads.count; i += lanes)
+        {
+            const F x = readPosition (reads, i);
+            store (reads.out + i, x);
+            const I whole = __builtin_convertvector (x * (float) tableCycle, I);
+            // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
+            for (int l = 0; l < lanes; ++l)
+                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l]]));
+        }
     }
 
     // The reads of a run, taken by value so that the stores to `out` leave its fields in registers.
@@ -149,7 +152,7 @@ namespace
         for (int i = 0; i < reads.count; i += lanes)
         {
             const float* const* rows = reads.rows + i;
-            const F x = readPosition (reads, i);
+            const F x = loadF (reads.out + i);   // left by prefetchLines
             F value;
 #if KELVOR3_LANES == 8
             bool oneRow = true;
