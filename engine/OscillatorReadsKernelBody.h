@@ -95,12 +95,24 @@ namespace
         return value;
     }
 
-    // The phase of samples i to i + lanes with its offset, wrapped into [0, 1] (NaN stays NaN).
+#if KELVOR3_LANES == 8
+    inline Dh floorHalf (Dh v) { return (Dh) _mm256_round_pd ((__m256d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    // max returns its second operand where either is NaN.
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm256_max_pd ((__m256d) v, _mm256_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm256_round_ps ((__m256) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+#else
+    inline Dh floorHalf (Dh v) { return (Dh) _mm_round_pd ((__m128d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm_max_pd ((__m128d) v, _mm_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm_round_ps ((__m128) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+#endif
+
+    // The phase of samples i to i + lanes with its offset, wrapped into [0, 1]; NaN where the sum
+    // is not finite. readAt takes the fraction toward zero (exact) and adds 1 where it is
+    // negative (one rounding); sum - floor (sum) is the same number in the same one rounding.
     inline D wrappedPhase (const Reads& reads, int i) noexcept
     {
         const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
-        const D p = sum - truncate (sum);
-        return select (p < 0.0, p + 1.0, p);
+        return sum - D { floorHalf (sum.lo), floorHalf (sum.hi) };
     }
 
     // The read position x of samples i to i + lanes: through the float value of 100 + p, a
@@ -108,15 +120,9 @@ namespace
     inline F readPosition (const Reads& reads, int i) noexcept
     {
         D p = wrappedPhase (reads, i);
-        // NaN becomes 0; every other wrapped phase already lies in [0, 1].
-        p = fromBits ({ bitsOf (p).lo & (Lh) (p.lo == p.lo), bitsOf (p).hi & (Lh) (p.hi == p.hi) });
+        p = { zeroForNaN (p.lo), zeroForNaN (p.hi) };   // -0 becomes +0 too, which 100 + p takes alike
         const F shifted = narrow (100.0 + p);
-#if KELVOR3_LANES == 8
-        const F whole = (F) _mm256_round_ps ((__m256) shifted, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-#else
-        const F whole = (F) _mm_round_ps ((__m128) shifted, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-#endif
-        return shifted - whole;   // (float) (int) shifted, as shifted lies in [100, 101]
+        return shifted - truncate (shifted);   // (float) (int) shifted, as shifted lies in [100, 101]
     }
 
     // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
@@ -132,7 +138,7 @@ namespace
             const I whole = __builtin_convertvector (x * (float) tableCycle, I);
             // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
             for (int l = 0; l < lanes; ++l)
-                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l]]));
+                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][(unsigned) whole[l]]));
         }
     }
 
