@@ -155,22 +155,10 @@ namespace
                 store (reads.out + i, readAt (row, readPosition (reads, i), pulseAt (i)));
             return;
         }
+        // Rows that change do so at update samples, inside nearly every group: looking for
+        // groups of one row would cost more than their reads save.
         for (int i = 0; i < reads.count; i += lanes)
-        {
-            const float* const* rows = reads.rows + i;
-            const F x = loadF (reads.out + i);   // left by prefetchLines
-            F value;
-#if KELVOR3_LANES == 8
-            bool oneRow = true;
-            for (int l = 1; l < lanes; ++l)
-                oneRow = oneRow && rows[l] == rows[0];
-            if (oneRow)
-                value = readAt (rows[0], x, pulseAt (i));
-            else
-#endif
-                value = readAt (rows, x, pulseAt (i));
-            store (reads.out + i, value);
-        }
+            store (reads.out + i, readAt (reads.rows + i, loadF (reads.out + i), pulseAt (i)));   // x from prefetchLines
     }
 }
 
