@@ -65,7 +65,7 @@ namespace
     {
         __m128i pairs[lanes];
         for (int l = 0; l < lanes; ++l)
-            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (row + whole[l]));
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (row + (unsigned) whole[l]));   // never negative: no sign extension
         return interpolatePairs (pairs, fraction);
     }
 
@@ -73,8 +73,29 @@ namespace
     {
         __m128i pairs[lanes];
         for (int l = 0; l < lanes; ++l)
-            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + whole[l]));
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + (unsigned) whole[l]));
         return interpolatePairs (pairs, fraction);
+    }
+#endif
+
+#if KELVOR3_LANES == 8
+    inline Dh floorHalf (Dh v) { return (Dh) _mm256_round_pd ((__m256d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    // max returns its second operand where either is NaN.
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm256_max_pd ((__m256d) v, _mm256_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm256_round_ps ((__m256) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    // loadWidened, each half converted straight from memory (GCC loads the whole vector first).
+    inline D widenedHalves (const float* p)
+    {
+        return { (Dh) _mm256_cvtps_pd (_mm_loadu_ps (p)), (Dh) _mm256_cvtps_pd (_mm_loadu_ps (p + half)) };
+    }
+#else
+    inline Dh floorHalf (Dh v) { return (Dh) _mm_round_pd ((__m128d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm_max_pd ((__m128d) v, _mm_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm_round_ps ((__m128) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    inline D widenedHalves (const float* p)
+    {
+        return { (Dh) _mm_cvtps_pd ((__m128) _mm_loadl_epi64 ((const __m128i*) p)),
+                 (Dh) _mm_cvtps_pd ((__m128) _mm_loadl_epi64 ((const __m128i*) (p + half))) };
     }
 #endif
 
@@ -86,7 +107,7 @@ namespace
         F value = interpolate (rows, whole, b - __builtin_convertvector (whole, F));
         if (pulseOffset != nullptr)
         {
-            F a = narrow ((widen (x) + loadWidened (pulseOffset)) * (double) tableCycle);
+            F a = narrow ((widen (x) + widenedHalves (pulseOffset)) * (double) tableCycle);
             a = select ((I) (absolute (a) < 2147483648.0f), a, b);   // non-finite or absurd: silence
             const I aWhole = __builtin_convertvector (a, I);
             const I aIndex = aWhole & (tableCycle - 1);
@@ -95,23 +116,12 @@ namespace
         return value;
     }
 
-#if KELVOR3_LANES == 8
-    inline Dh floorHalf (Dh v) { return (Dh) _mm256_round_pd ((__m256d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
-    // max returns its second operand where either is NaN.
-    inline Dh zeroForNaN (Dh v) { return (Dh) _mm256_max_pd ((__m256d) v, _mm256_setzero_pd()); }
-    inline F truncate (F v) { return (F) _mm256_round_ps ((__m256) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-#else
-    inline Dh floorHalf (Dh v) { return (Dh) _mm_round_pd ((__m128d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
-    inline Dh zeroForNaN (Dh v) { return (Dh) _mm_max_pd ((__m128d) v, _mm_setzero_pd()); }
-    inline F truncate (F v) { return (F) _mm_round_ps ((__m128) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-#endif
-
     // The phase of samples i to i + lanes with its offset, wrapped into [0, 1]; NaN where the sum
     // is not finite. readAt takes the fraction toward zero (exact) and adds 1 where it is
     // negative (one rounding); sum - floor (sum) is the same number in the same one rounding.
     inline D wrappedPhase (const Reads& reads, int i) noexcept
     {
-        const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
+        const D sum = loadD (reads.phase + i) + widenedHalves (reads.phaseOffset + i);
         return sum - D { floorHalf (sum.lo), floorHalf (sum.hi) };
     }
 
