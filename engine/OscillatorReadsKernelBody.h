@@ -26,7 +26,9 @@ namespace
         return here + fraction * (next - here);
     }
 
-    // All lanes from one row (the row changes only when the pitch does).
+    // All lanes from one row (the row changes only when the pitch does). Gathering the lanes'
+    // pairs takes half the elements' fetches of gathering here and next apart, which costs
+    // more time than the shuffles it saves.
     inline F interpolate (const float* row, I whole, F fraction)
     {
         const __m256i low = _mm256_i32gather_epi64 ((const long long*) row, _mm256_castsi256_si128 ((__m256i) whole), 4);
@@ -50,16 +52,50 @@ namespace
         return interpolatePairs (low, high, fraction);
     }
 #else
-    inline F interpolate (const float* const* rows, I whole, F fraction)
+    inline F interpolatePairs (const __m128i (&pairs)[lanes], F fraction)
     {
-        __m128i pairs[lanes];
-        for (int l = 0; l < lanes; ++l)
-            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + whole[l]));
         const __m128 low = (__m128) _mm_unpacklo_epi64 (pairs[0], pairs[1]);
         const __m128 high = (__m128) _mm_unpacklo_epi64 (pairs[2], pairs[3]);
         const F here = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         const F next = (F) _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
         return here + fraction * (next - here);
+    }
+
+    inline F interpolate (const float* row, I whole, F fraction)
+    {
+        __m128i pairs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (row + (unsigned) whole[l]));   // never negative: no sign extension
+        return interpolatePairs (pairs, fraction);
+    }
+
+    inline F interpolate (const float* const* rows, I whole, F fraction)
+    {
+        __m128i pairs[lanes];
+        for (int l = 0; l < lanes; ++l)
+            pairs[l] = _mm_loadl_epi64 ((const __m128i*) (rows[l] + (unsigned) whole[l]));
+        return interpolatePairs (pairs, fraction);
+    }
+#endif
+
+#if KELVOR3_LANES == 8
+    inline Dh floorHalf (Dh v) { return (Dh) _mm256_round_pd ((__m256d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    // max returns its second operand where either is NaN.
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm256_max_pd ((__m256d) v, _mm256_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm256_round_ps ((__m256) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    // loadWidened, each half converted straight from memory (GCC loads the whole vector first).
+    inline D widenedHalves (const float* p)
+    {
+        return { (Dh) _mm256_cvtps_pd (_mm_loadu_ps (p)), (Dh) _mm256_cvtps_pd (_mm_loadu_ps (p + half)) };
+    }
+#else
+    inline Dh floorHalf (Dh v) { return (Dh) _mm_round_pd ((__m128d) v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    inline Dh zeroForNaN (Dh v) { return (Dh) _mm_max_pd ((__m128d) v, _mm_setzero_pd()); }
+    inline F truncate (F v) { return (F) _mm_round_ps ((__m128) v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    inline D widenedHalves (const float* p)
+    {
+        return { (Dh) _mm_cvtps_pd ((__m128) _mm_loadl_epi64 ((const __m128i*) p)),
+                 (Dh) _mm_cvtps_pd ((__m128) _mm_loadl_epi64 ((const __m128i*) (p + half))) };
     }
 #endif
 
@@ -71,7 +107,7 @@ namespace
         F value = interpolate (rows, whole, b - __builtin_convertvector (whole, F));
         if (pulseOffset != nullptr)
         {
-            F a = narrow ((widen (x) + loadWidened (pulseOffset)) * (double) tableCycle);
+            F a = narrow ((widen (x) + widenedHalves (pulseOffset)) * (double) tableCycle);
             a = select ((I) (absolute (a) < 2147483648.0f), a, b);   // non-finite or absurd: silence
             const I aWhole = __builtin_convertvector (a, I);
             const I aIndex = aWhole & (tableCycle - 1);
@@ -80,55 +116,59 @@ namespace
         return value;
     }
 
-    // The phase of samples i to i + lanes with its offset, wrapped into [0, 1] (NaN stays NaN).
+    // The phase of samples i to i + lanes with its offset, wrapped into [0, 1]; NaN where the sum
+    // is not finite. readAt takes the fraction toward zero (exact) and adds 1 where it is
+    // negative (one rounding); sum - floor (sum) is the same number in the same one rounding.
     inline D wrappedPhase (const Reads& reads, int i) noexcept
     {
-        const D sum = loadD (reads.phase + i) + loadWidened (reads.phaseOffset + i);
-        const D p = sum - truncate (sum);
-        return select (p < 0.0, p + 1.0, p);
+        const D sum = loadD (reads.phase + i) + widenedHalves (reads.phaseOffset + i);
+        return sum - D { floorHalf (sum.lo), floorHalf (sum.hi) };
+    }
+
+    // The read position x of samples i to i + lanes: through the float value of 100 + p, a
+    // multiple of 2^-17 in [0, 1).
+    inline F readPosition (const Reads& reads, int i) noexcept
+    {
+        D p = wrappedPhase (reads, i);
+        p = { zeroForNaN (p.lo), zeroForNaN (p.hi) };   // -0 becomes +0 too, which 100 + p takes alike
+        const F shifted = narrow (100.0 + p);
+        return shifted - truncate (shifted);   // (float) (int) shifted, as shifted lies in [100, 101]
     }
 
     // Asks for the table line of every sample's first read. The voices' rows lie far apart, so
     // nearly every read misses the cache; asked for together, the lines arrive while the
-    // reads before them run, instead of one read waiting for its line at a time.
-    inline void prefetchLines (const Reads& reads) noexcept
+    // reads before them run, instead of one read waiting for its line at a time. The read
+    // positions worked out for it wait in `out` for the reads.
+    inline void prefetchLines (const Reads reads) noexcept
     {
         for (int i = 0; i < reads.count; i += lanes)
         {
-            const I whole = __builtin_convertvector (narrow (wrappedPhase (reads, i) * (double) tableCycle), I);
+            const F x = readPosition (reads, i);
+            store (reads.out + i, x);
+            const I whole = __builtin_convertvector (x * (float) tableCycle, I);
             // An instruction of its own: the vectoriser drops __builtin_prefetch from loops.
             for (int l = 0; l < lanes; ++l)
-                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][whole[l] & (tableCycle - 1)]));
+                asm volatile ("prefetcht0 %0" : : "m" (reads.rows[i + l][(unsigned) whole[l]]));
         }
     }
 
-    inline void readLanes (const Reads& reads) noexcept
+    // The reads of a run, taken by value so that the stores to `out` leave its fields in registers.
+    template <bool pulse>
+    inline void readLanes (const Reads reads) noexcept
     {
-        for (int i = 0; i < reads.count; i += lanes)
+        auto pulseAt = [&reads] (int i) { return pulse ? reads.pulseOffset + i : nullptr; };
+        if (! reads.rowChanges)
         {
-            const float* const* rows = reads.rows + i;
-
-            // The read position, through the float value of 100 + p.
-            D p = wrappedPhase (reads, i);
-            p = select ((p >= 0.0) & (p <= 1.0), p, splat (0.0));   // NaN becomes 0
-            const F shifted = narrow (100.0 + p);
-            const F x = shifted - __builtin_convertvector (__builtin_convertvector (shifted, I), F);
-
-            const float* const pulseOffset = reads.pulseOffset != nullptr ? reads.pulseOffset + i : nullptr;
-            F value;
-#if KELVOR3_LANES == 8
-            // A run whose row never changes holds one row throughout, its padding included.
-            bool oneRow = true;
-            if (reads.rowChanges)
-                for (int l = 1; l < lanes; ++l)
-                    oneRow = oneRow && rows[l] == rows[0];
-            if (oneRow)
-                value = readAt (rows[0], x, pulseOffset);
-            else
-#endif
-                value = readAt (rows, x, pulseOffset);
-            store (reads.out + i, value);
+            // One row for every sample, the padding included.
+            const float* const row = reads.rows[0];
+            for (int i = 0; i < reads.count; i += lanes)
+                store (reads.out + i, readAt (row, readPosition (reads, i), pulseAt (i)));
+            return;
         }
+        // Rows that change do so at update samples, inside nearly every group: looking for
+        // groups of one row would cost more than their reads save.
+        for (int i = 0; i < reads.count; i += lanes)
+            store (reads.out + i, readAt (reads.rows + i, loadF (reads.out + i), pulseAt (i)));   // x from prefetchLines
     }
 }
 
@@ -140,6 +180,9 @@ namespace
             if (runs[k].rowChanges)
                 prefetchLines (runs[k]);
         for (int k = 0; k < count; ++k)
-            readLanes (runs[k]);
+            if (runs[k].pulseOffset != nullptr)
+                readLanes<true> (runs[k]);
+            else
+                readLanes<false> (runs[k]);
     }
 }

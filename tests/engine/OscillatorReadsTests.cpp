@@ -38,9 +38,12 @@ namespace
 
             const float specialOffsets[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                            -std::numeric_limits<float>::infinity(), -0.0f, 1.0f, -1.0f, 0.99999994f,
-                                           -0.99999994f, 1.0e9f, -3.0e38f, 0x1p-30f, 2.5f };
+                                           -0.99999994f, 1.0e9f, -3.0e38f, 0x1p-30f, -0x1p-30f, 2.5f };
+            // Negative phases wrap by adding 1 (tiny ones to exactly 1), whole ones to 0, huge ones
+            // keep a fraction or none.
             const double specialPhases[] { 0.0, -0.0, 0.9999999999999999, -0.9999999999999999, 0.5, 1.0e-300,
-                                           0.99999237060546875 };
+                                           0.99999237060546875, -1.0e-300, -3.0, -0.5, -2251799813685247.5,
+                                           4503599627370495.5, -1.0e300 };
             const float specialPulses[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                           -1.0e12f, 1.0e6f, -0.49f, 0.0f, 0.51f };
             const int padded = OscillatorReadsKernel::paddedCount (count);
