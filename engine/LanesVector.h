@@ -64,8 +64,10 @@ namespace
     inline L bitsOf (D a) { return { (Lh) a.lo, (Lh) a.hi }; }
     inline D fromBits (L a) { return { (Dh) a.lo, (Dh) a.hi }; }
 
-    inline F splat (float v) { return F {} + v; }
-    inline D splat (double v) { return { Dh {} + v, Dh {} + v }; }
+    // v in every lane. Subtracting +0 leaves every value as it is, -0 included (adding +0 would
+    // turn -0 into +0).
+    inline F splat (float v) { return v - F {}; }
+    inline D splat (double v) { return { v - Dh {}, v - Dh {} }; }
 
     inline F loadF (const float* p) { F v; __builtin_memcpy (&v, p, sizeof v); return v; }
     inline D loadD (const double* p)
