@@ -175,7 +175,7 @@ public:
         // With reads in lanes, the loop steps each oscillator's phase and picks its row, and
         // leaves the reads and everything after them to finishRun, once per run of samples.
         if constexpr (readsInLanes)
-            pickRows();
+            pickRows (true);
 #if defined(__x86_64__)
         if constexpr (readsInLanes)
             s.readKernel = FilterLanes::kernelFor (&OscillatorReadsKernel::readAvx2, &OscillatorReadsKernel::readSse41);
@@ -433,12 +433,14 @@ public:
     {
         v.updateSourceFrequencies (v.block.oscOctaves + mainPitch);
         if constexpr (readsInLanes)
-            pickRows();
+            pickRows (false);
     }
 
     // Each source's table row for its increment; a row that changes within the run is noted,
-    // so that the read kernel prefetches.
-    inline __attribute__ ((always_inline)) void pickRows() noexcept
+    // so that the read kernel prefetches. A stretch's first rows come through the source's row
+    // cache (the increment is often the last stretch's); later ones, asked for only when the
+    // increment changed, are worked out afresh.
+    inline __attribute__ ((always_inline)) void pickRows (bool stretchStart) noexcept
     {
         const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
         Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
@@ -447,7 +449,8 @@ public:
             if (slots[k] >= 0 && ! (increments[k] == at.pickedIncrements[k]))
             {
                 at.pickedIncrements[k] = increments[k];
-                const float* row = oscillators[k]->rowFor (slots[k], increments[k]);
+                const float* row = stretchStart ? oscillators[k]->rowFor (slots[k], increments[k])
+                                                : oscillators[k]->freshRowFor (slots[k], increments[k]);
                 at.rowChanged[k] = at.rowChanged[k] || (at.rows[k] != nullptr && row != at.rows[k]);
                 at.rows[k] = row;
             }

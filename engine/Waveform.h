@@ -40,6 +40,8 @@ public:
     // WaveTableOSC in its three steps, for a caller that reads many samples at once: the row for
     // the increment, the read at a phase (before the advance), and the advance.
     const float* rowFor (int slot, double increment);
+    // The same row worked out afresh, for a caller that asks only when the increment changed.
+    const float* freshRowFor (int slot, double increment) const;
     static float readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset);
     void advance (double increment) { phase = advanced (phase, increment); }
     static double advanced (double phase, double increment)
@@ -53,6 +55,9 @@ public:
     int tableRow (double increment) const;
 
 private:
+    // The slot's wavetable, or null for the sine and the slots that are no table.
+    static const float* tableOf (int slot);
+
     int cachedTableRow (double increment)
     {
         if (! (increment == rowIncrement && sampleRate == rowSampleRate && maxHarmonics == rowMaxHarmonics))
@@ -94,10 +99,21 @@ inline int Waveform::tableRow (double increment) const
     return count - 1;
 }
 
+inline const float* Waveform::tableOf (int slot)
+{
+    return (slot > sineSlot && slot < waveTableSlotCount) ? Waveforms_WaveTables[slot] : nullptr;
+}
+
 inline const float* Waveform::rowFor (int slot, double increment)
 {
-    const float* table = (slot > sineSlot && slot < waveTableSlotCount) ? Waveforms_WaveTables[slot] : nullptr;
+    const float* table = tableOf (slot);
     return table != nullptr ? table + cachedTableRow (increment) * waveTableRowStride : Osc_SinTab;
+}
+
+inline const float* Waveform::freshRowFor (int slot, double increment) const
+{
+    const float* table = tableOf (slot);
+    return table != nullptr ? table + tableRow (increment) * waveTableRowStride : Osc_SinTab;
 }
 
 inline float Waveform::readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset)
