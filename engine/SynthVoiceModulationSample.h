@@ -31,40 +31,31 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
     // destination is in the plan's lists.
     for (int k = 0; k < routes.movedCount; ++k)
         std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
-    for (int k = 0; k < routes.envelopeMovedCount; ++k)
-        std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
-
-    // The envelopes' terms, lane by lane as the envelopes come: depth x (value x velocity
-    // factor) x scale, with 1 in the lanes no route reads.
-    typedef float Row __attribute__ ((vector_size (EnvelopeLanesKernel::numLanes * sizeof (float))));
-    Row depths, factors, scales;
-    for (int l = 0; l < EnvelopeLanesKernel::numLanes; ++l)
-        depths[l] = factors[l] = scales[l] = 1.0f;
+    // The envelopes' terms, depth x (value x velocity factor) x scale, a route at a time over
+    // the run: a destination's terms still come in the order of the envelopes, and its first
+    // term is added to 0 as the sample's sum starts (the same bits as adding to a filled 0).
     const ModEnv* const modEnvelopes[3] { &modEnv1, &modEnv2, &modEnv3 };
-    float* sums[3] {};
-    int lanes[3] {};
-    int routed = 0;
+    bool started[3] {};
     for (int n = 0; n < 3; ++n)
     {
         const auto& route = routes.envelope[n];
         if (route.destination < 0)
             continue;
-        const int lane = firstModLane + n;
-        depths[lane] = modEnvelopes[n]->depth;
-        factors[lane] = block.modEnvVelocityFactor[n];
-        scales[lane] = route.scale;
-        sums[routed] = run.envelopeMoved[slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination)];
-        lanes[routed++] = lane;
+        const int slot = slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination);
+        float* const sum = run.envelopeMoved[slot];
+        const float* const values = envelopes[0] + firstModLane + n;
+        const float depth = modEnvelopes[n]->depth, factor = block.modEnvVelocityFactor[n], scale = route.scale;
+        if (started[slot])
+            for (int j = 0; j < count; ++j)
+                sum[j] += depth * (values[j * EnvelopeLanesKernel::numLanes] * factor) * scale;
+        else
+            for (int j = 0; j < count; ++j)
+                sum[j] = 0.0f + depth * (values[j * EnvelopeLanesKernel::numLanes] * factor) * scale;
+        started[slot] = true;
     }
-    if (routed > 0)
-        for (int j = 0; j < count; ++j)
-        {
-            Row row;
-            std::memcpy (&row, envelopes[j], sizeof (row));
-            const Row terms = depths * (row * factors) * scales;
-            for (int r = 0; r < routed; ++r)
-                sums[r][j] += terms[lanes[r]];
-        }
+    for (int k = 0; k < routes.envelopeMovedCount; ++k)
+        if (! started[k])
+            std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
 
     LFO* const lfos[3] { &lfo1, &lfo2, &lfo3 };
     Smoother* const levelSmooths[3] { &lfo1LevelSmooth, &lfo2LevelSmooth, &lfo3LevelSmooth };
