@@ -345,6 +345,71 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
     }
 }
 
+// The route sums are worked out a route at a time over a run on the SIMD targets: envelopes
+// that share a destination (one of them inverted, one at level 0, whose terms are zeros of
+// either sign) and an LFO on the same one must add up to the scalar code's bits.
+TEST_F (SynthVoiceLifecycle, SharedRouteDestinationsSumAsTheScalarCode)
+{
+    struct Case
+    {
+        const char* name;
+        float envelopeTargets[3];   // -1: switched off
+        float lfoTarget;            // -1: switched off
+    };
+    const Case cases[] {
+        { "all three envelopes on one destination", { 2.0f, 2.0f, 2.0f }, -1.0f },
+        { "first and last shared, an LFO beside", { 2.0f, 1.0f, 2.0f }, 2.0f },
+        { "second and third shared, the first off", { -1.0f, 1.0f, 1.0f }, 12.0f },
+    };
+    auto renderWith = [this] (const Case& c, std::vector<float>& modulation)
+    {
+        SetUp();
+        for (int n = 0; n < 3; ++n)
+        {
+            const std::string id = "modEnv" + std::to_string (n + 1);
+            if (c.envelopeTargets[n] < 0.0f)
+                continue;
+            set (id + "Power", 1);
+            set (id + "Target", c.envelopeTargets[n]);
+            set (id + "Attack", 0.2f * (float) (n + 1));
+            set (id + "Sustain", 40.0f);
+            set (id + "Velocity", 30.0f);
+        }
+        set ("modEnv2Inv", 1);
+        set ("modEnv3Level", 0.0f);
+        if (c.lfoTarget >= 0.0f)
+        {
+            set ("lfo1Power", 1);
+            set ("lfo1Sync", 0);
+            set ("lfo1Freq", 5.0f);
+            set ("lfo1Target", c.lfoTarget);
+        }
+        noteOn (60);
+        auto out = render (3000);
+        modulation.assign (std::begin (voice->modulation), std::end (voice->modulation));
+        modulation.insert (modulation.end(), std::begin (voice->envelopeModulation), std::end (voice->envelopeModulation));
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> reference, referenceModulation, modulation;
+        {
+            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
+            reference = renderWith (c, referenceModulation);
+        }
+        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+        {
+            if (! FilterLanes::isAvailable (target))
+                continue;
+            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
+            const FilterLanes::ScopedTarget forced (target);
+            EXPECT_TRUE (renderWith (c, modulation) == reference);
+            EXPECT_TRUE (modulation == referenceModulation);
+        }
+    }
+}
+
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
 {
     voice->controllerMoved (7, 100);
