@@ -29,8 +29,6 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
     // Each destination starts from its block value, and the terms come in the order the
     // modulation half adds them, sample by sample: the sums are the same bits. Every routed
     // destination is in the plan's lists.
-    for (int k = 0; k < routes.movedCount; ++k)
-        std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
     // The envelopes' terms, depth x (value x velocity factor) x scale, a route at a time over
     // the run: a destination's terms still come in the order of the envelopes, and its first
     // term is added to 0 as the sample's sum starts (the same bits as adding to a filled 0).
@@ -57,8 +55,11 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         if (! started[k])
             std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
 
+    // The LFOs' terms, amount x output x scale. The first to reach a destination adds its
+    // terms to the block value as it writes the sums, and a level at rest holds its amount.
     LFO* const lfos[3] { &lfo1, &lfo2, &lfo3 };
     Smoother* const levelSmooths[3] { &lfo1LevelSmooth, &lfo2LevelSmooth, &lfo3LevelSmooth };
+    bool reached[4] {};
     for (int n = 0; n < 3; ++n)
     {
         auto& lfo = *lfos[n];
@@ -66,22 +67,17 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         const float offset = block.lfoLevelOffset[n];
 
         alignas (16) float amounts[ModulationRun::capacity];
-        float lastLevel;
-        if (levelSmooth.isSmoothing())
-        {
+        const bool smoothing = levelSmooth.isSmoothing();
+        float lastLevel = levelSmooth.getTargetValue() + offset;
+        if (smoothing)
             for (int j = 0; j < count; ++j)
                 amounts[j] = lfo.amountFor (lastLevel = levelSmooth.getNextValue() + offset);
-        }
-        else
-        {
-            lastLevel = levelSmooth.getTargetValue() + offset;
-            std::fill (amounts, amounts + count, lfo.amountFor (lastLevel));
-        }
-        lfo.amount = lfo.amountFor (lastLevel);
+        const float heldAmount = lfo.amountFor (lastLevel);
+        lfo.amount = heldAmount;
 
         const auto& route = routes.lfo[n];
-        float* const sum = route.destination >= 0 ? run.moved[slotIn (routes.moved, routes.movedCount, route.destination)]
-                                                  : nullptr;
+        const int slot = route.destination >= 0 ? slotIn (routes.moved, routes.movedCount, route.destination) : -1;
+        float* const sum = slot >= 0 ? run.moved[slot] : nullptr;
         const float scale = route.scale;
         float previous = lfoOut[n];
         if (lfo.runs())
@@ -106,23 +102,45 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
                 previous = shape[count - 1];
             }
             if (sum != nullptr)
-                for (int j = 0; j < count; ++j)
-                    sum[j] += amounts[j] * outs[j] * scale;
+            {
+                auto add = [&] (auto amountAt, auto startAt) __attribute__ ((always_inline))
+                {
+                    for (int j = 0; j < count; ++j)
+                        sum[j] = startAt (j) + amountAt (j) * outs[j] * scale;
+                };
+                const float base = block.controllerModulation[route.destination];
+                auto fromBase = [base] (int) { return base; };
+                auto fromSum = [sum] (int j) { return sum[j]; };
+                auto held = [heldAmount] (int) { return heldAmount; };
+                auto smoothed = [&amounts] (int j) { return amounts[j]; };
+                if (smoothing)
+                    reached[slot] ? add (smoothed, fromSum) : add (smoothed, fromBase);
+                else
+                    reached[slot] ? add (held, fromSum) : add (held, fromBase);
+                reached[slot] = true;
+            }
         }
         else
         {
             // Off: its output slides to 0 and stops being heard once it settles at +0.
+            if (sum != nullptr && ! reached[slot])
+                std::fill (sum, sum + count, block.controllerModulation[route.destination]);
+            if (sum != nullptr)
+                reached[slot] = true;
             for (int j = 0; j < count; ++j)
             {
                 if (previous == 0.0f && ! std::signbit (previous))
                     break;
                 previous = slewed (0.0f, previous);
                 if (sum != nullptr)
-                    sum[j] += amounts[j] * previous * scale;
+                    sum[j] += (smoothing ? amounts[j] : heldAmount) * previous * scale;
             }
         }
         lfoOut[n] = previous;
     }
+    for (int k = 0; k < routes.movedCount; ++k)
+        if (! reached[k])
+            std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
 }
 
 inline __attribute__ ((always_inline)) int SynthVoice::firstJump (const float* shape, float previous, int count) noexcept
