@@ -22,6 +22,40 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextHfo (int hfoSpan) n
     return hfoAhead[hfoAheadNext++];
 }
 
+// The envelope run's rows (one per sample, the envelopes side by side) turned into a run per
+// modulation envelope, four rows at a time through shuffles rather than a load per value.
+inline __attribute__ ((always_inline)) void SynthVoice::modulationEnvelopeValues (const float (*envelopes)[EnvelopeLanesKernel::numLanes],
+                                                                                 float (*values)[ModulationRun::capacity], int count) noexcept
+{
+    static_assert (firstModLane == 2 && EnvelopeLanesKernel::numLanes >= 8, "the shuffles pick lanes 2 to 4 of each row");
+    typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
+    typedef int Mask __attribute__ ((vector_size (4 * sizeof (int))));
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        Quad low[4], high[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            std::memcpy (&low[i], envelopes[j + i], sizeof (Quad));
+            std::memcpy (&high[i], envelopes[j + i] + 4, sizeof (Quad));
+        }
+        // Lanes 2 and 3 of two rows, interleaved; lane 4 (the high half's first) likewise.
+        const Quad middle01 = __builtin_shuffle (low[0], low[1], Mask { 2, 6, 3, 7 });
+        const Quad middle23 = __builtin_shuffle (low[2], low[3], Mask { 2, 6, 3, 7 });
+        const Quad last01 = __builtin_shuffle (high[0], high[1], Mask { 0, 4, 1, 5 });
+        const Quad last23 = __builtin_shuffle (high[2], high[3], Mask { 0, 4, 1, 5 });
+        const Quad first = __builtin_shuffle (middle01, middle23, Mask { 0, 1, 4, 5 });
+        const Quad second = __builtin_shuffle (middle01, middle23, Mask { 2, 3, 6, 7 });
+        const Quad third = __builtin_shuffle (last01, last23, Mask { 0, 1, 4, 5 });
+        std::memcpy (values[0] + j, &first, sizeof (Quad));
+        std::memcpy (values[1] + j, &second, sizeof (Quad));
+        std::memcpy (values[2] + j, &third, sizeof (Quad));
+    }
+    for (; j < count; ++j)
+        for (int n = 0; n < 3; ++n)
+            values[n][j] = envelopes[j][firstModLane + n];
+}
+
 inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (ModulationRun& run,
                                                                              const float (*envelopes)[EnvelopeLanesKernel::numLanes],
                                                                              const float* const shapes[3], int count) noexcept
@@ -34,6 +68,12 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
     // term is added to 0 as the sample's sum starts (the same bits as adding to a filled 0).
     const ModEnv* const modEnvelopes[3] { &modEnv1, &modEnv2, &modEnv3 };
     bool started[3] {};
+    bool anyRouted = false;
+    for (int n = 0; n < 3; ++n)
+        anyRouted = anyRouted || routes.envelope[n].destination >= 0;
+    alignas (16) float values[3][ModulationRun::capacity];
+    if (anyRouted)
+        modulationEnvelopeValues (envelopes, values, count);
     for (int n = 0; n < 3; ++n)
     {
         const auto& route = routes.envelope[n];
@@ -41,14 +81,14 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
             continue;
         const int slot = slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination);
         float* const sum = run.envelopeMoved[slot];
-        const float* const values = envelopes[0] + firstModLane + n;
+        const float* const value = values[n];
         const float depth = modEnvelopes[n]->depth, factor = block.modEnvVelocityFactor[n], scale = route.scale;
         if (started[slot])
             for (int j = 0; j < count; ++j)
-                sum[j] += depth * (values[j * EnvelopeLanesKernel::numLanes] * factor) * scale;
+                sum[j] += depth * (value[j] * factor) * scale;
         else
             for (int j = 0; j < count; ++j)
-                sum[j] = 0.0f + depth * (values[j * EnvelopeLanesKernel::numLanes] * factor) * scale;
+                sum[j] = 0.0f + depth * (value[j] * factor) * scale;
         started[slot] = true;
     }
     for (int k = 0; k < routes.envelopeMovedCount; ++k)
