@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "engine/MeltArithmetic.h"
 #include "engine/Phase.h"
@@ -294,26 +293,14 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
         p[n] = lfos[n]->phase;
         increments[n] = lfos[n]->increment;
     }
-    // The count of LFOs is a constant in each loop, so that their phases stay in registers
-    // rather than passing through memory from one step to the next.
     auto stepAll = [&] (auto step) __attribute__ ((always_inline))
     {
-        auto stepEach = [&] (auto numStepped) __attribute__ ((always_inline))
-        {
-            for (int j = 0; j < count; ++j)
-                for (int n = 0; n < numStepped.value; ++n)
-                {
-                    positions[n][j] = p[n] + phaseOffsets[n];
-                    p[n] = step (p[n], increments[n]);
-                }
-        };
-        switch (numLfos)
-        {
-            case 1: stepEach (std::integral_constant<int, 1>()); break;
-            case 2: stepEach (std::integral_constant<int, 2>()); break;
-            case 3: stepEach (std::integral_constant<int, 3>()); break;
-            default: break;
-        }
+        for (int j = 0; j < count; ++j)
+            for (int n = 0; n < numLfos; ++n)
+            {
+                positions[n][j] = p[n] + phaseOffsets[n];
+                p[n] = step (p[n], increments[n]);
+            }
     };
     bool within = true;
     for (int n = 0; n < numLfos; ++n)
