@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SynthVoiceTestSupport.h"
@@ -231,6 +232,30 @@ TEST_F (SynthVoiceLifecycle, ABlockLongerThanTheStretchBuffersSoundsTheSame)
     }
 }
 
+// Renders with the scalar code, then with every SIMD target there is: each must give the same
+// sound and leave the same route sums. render (modulation) gives the sound and fills modulation.
+namespace
+{
+template <typename Render>
+void expectEveryTargetAsTheScalarCode (const std::string& name, Render render)
+{
+    std::vector<float> reference, referenceModulation, modulation;
+    {
+        const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
+        reference = render (referenceModulation);
+    }
+    for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+    {
+        if (! FilterLanes::isAvailable (target))
+            continue;
+        SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + name);
+        const FilterLanes::ScopedTarget forced (target);
+        EXPECT_TRUE (render (modulation) == reference);
+        EXPECT_TRUE (modulation == referenceModulation);
+    }
+}
+}
+
 // Where the modulation holds still between update samples, the SIMD targets skip the sample's
 // modulation half there. A restart that ends its fade between update samples retriggers the
 // phases, and routes move the cutoff and a pitch: every target must still give the scalar
@@ -264,23 +289,8 @@ TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScal
     };
 
     for (int shift = 1; shift <= 3; ++shift)
-    {
-        std::vector<float> referenceModulation, modulation;
-        std::vector<float> reference;
-        {
-            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (shift, referenceModulation);
-        }
-        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
-        {
-            if (! FilterLanes::isAvailable (target))
-                continue;
-            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", shifted by " + std::to_string (shift));
-            const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (shift, modulation) == reference);
-            EXPECT_TRUE (modulation == referenceModulation);
-        }
-    }
+        expectEveryTargetAsTheScalarCode ("shifted by " + std::to_string (shift),
+                                          [&] (std::vector<float>& modulation) { return renderWith (shift, modulation); });
 }
 
 // Where no route moves the pitches, the SIMD targets keep the first update sample's pitches for
@@ -327,22 +337,7 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
     };
 
     for (const auto& c : cases)
-    {
-        std::vector<float> reference, referenceModulation, modulation;
-        {
-            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (c, referenceModulation);
-        }
-        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
-        {
-            if (! FilterLanes::isAvailable (target))
-                continue;
-            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
-            const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (c, modulation) == reference);
-            EXPECT_TRUE (modulation == referenceModulation);
-        }
-    }
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
 }
 
 // The route sums are worked out a route at a time over a run on the SIMD targets: envelopes
@@ -392,22 +387,7 @@ TEST_F (SynthVoiceLifecycle, SharedRouteDestinationsSumAsTheScalarCode)
     };
 
     for (const auto& c : cases)
-    {
-        std::vector<float> reference, referenceModulation, modulation;
-        {
-            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (c, referenceModulation);
-        }
-        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
-        {
-            if (! FilterLanes::isAvailable (target))
-                continue;
-            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
-            const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (c, modulation) == reference);
-            EXPECT_TRUE (modulation == referenceModulation);
-        }
-    }
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
 }
 
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
