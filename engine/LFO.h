@@ -219,7 +219,8 @@ private:
 
     // The shapes whose samples need no library call, in a loop of their own per shape that builds
     // in lanes; false (nothing written) for the other shapes, and where a position lies too far out.
-    static bool runPlainShape (int shapeCode, const double* positions, float* out, int count) noexcept;
+    // `inRange` tells that every position is known to lie below 2^22 (else they are checked).
+    static bool runPlainShape (int shapeCode, const double* positions, float* out, int count, bool inRange) noexcept;
 
     // getLfo of a running LFO: the shape at the phase plus the offset, then the phase advances.
     float advanceShape (double phaseOffset) noexcept;
@@ -319,7 +320,8 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
                 positions[n][j] = truncatedFraction (100.0 + positions[n][j]);
             SineLanes::sines (positions[n], outs[n], count);
         }
-        else if (! runPlainShape (lfo.shape, positions[n], outs[n], count))
+        // A phase within [0, 1) plus an offset below 2^21 keeps every position below 2^22.
+        else if (! runPlainShape (lfo.shape, positions[n], outs[n], count, within && std::fabs (phaseOffsets[n]) < 2097152.0))
         {
             for (int j = 0; j < count; ++j)
                 outs[n][j] = shapeValue (lfo.shape, positions[n][j]);
@@ -328,13 +330,14 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
 }
 
 inline __attribute__ ((always_inline)) bool LFO::runPlainShape (int shapeCode, const double* positions, float* out,
-                                                              int count) noexcept
+                                                              int count, bool inRange) noexcept
 {
     // Below 2^22 a position and the position a quarter cycle ahead both fold to their plain
     // fractions, without unitRemainder's branch to the library.
     int plain = 1;
-    for (int j = 0; j < count; ++j)
-        plain &= std::fabs (positions[j]) < 4194304.0;
+    if (! inRange)
+        for (int j = 0; j < count; ++j)
+            plain &= std::fabs (positions[j]) < 4194304.0;
     if (! plain)
         return false;
 

@@ -292,6 +292,9 @@ private:
     // amount as its last sample set it. The routes must be planned.
     void workOutModulationRun (ModulationRun& run, const float (*envelopes)[EnvelopeLanesKernel::numLanes], const float* const shapes[3],
                                int count) noexcept;
+    // The modulation envelopes' outputs of `count` rows of envelopes' outputs, a run per envelope.
+    static void modulationEnvelopeValues (const float (*envelopes)[EnvelopeLanesKernel::numLanes],
+                                          float (*values)[ModulationRun::capacity], int count) noexcept;
     // What the loop worked out a run ahead for one sample; null where the modulation half works
     // it out itself.
     struct SampleAhead

@@ -22,6 +22,40 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextHfo (int hfoSpan) n
     return hfoAhead[hfoAheadNext++];
 }
 
+// The envelope run's rows (one per sample, the envelopes side by side) turned into a run per
+// modulation envelope, four rows at a time through shuffles rather than a load per value.
+inline __attribute__ ((always_inline)) void SynthVoice::modulationEnvelopeValues (const float (*envelopes)[EnvelopeLanesKernel::numLanes],
+                                                                                 float (*values)[ModulationRun::capacity], int count) noexcept
+{
+    static_assert (firstModLane == 2 && EnvelopeLanesKernel::numLanes >= 8, "the shuffles pick lanes 2 to 4 of each row");
+    typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
+    typedef int Mask __attribute__ ((vector_size (4 * sizeof (int))));
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        Quad low[4], high[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            std::memcpy (&low[i], envelopes[j + i], sizeof (Quad));
+            std::memcpy (&high[i], envelopes[j + i] + 4, sizeof (Quad));
+        }
+        // Lanes 2 and 3 of two rows, interleaved; lane 4 (the high half's first) likewise.
+        const Quad middle01 = __builtin_shuffle (low[0], low[1], Mask { 2, 6, 3, 7 });
+        const Quad middle23 = __builtin_shuffle (low[2], low[3], Mask { 2, 6, 3, 7 });
+        const Quad last01 = __builtin_shuffle (high[0], high[1], Mask { 0, 4, 1, 5 });
+        const Quad last23 = __builtin_shuffle (high[2], high[3], Mask { 0, 4, 1, 5 });
+        const Quad first = __builtin_shuffle (middle01, middle23, Mask { 0, 1, 4, 5 });
+        const Quad second = __builtin_shuffle (middle01, middle23, Mask { 2, 3, 6, 7 });
+        const Quad third = __builtin_shuffle (last01, last23, Mask { 0, 1, 4, 5 });
+        std::memcpy (values[0] + j, &first, sizeof (Quad));
+        std::memcpy (values[1] + j, &second, sizeof (Quad));
+        std::memcpy (values[2] + j, &third, sizeof (Quad));
+    }
+    for (; j < count; ++j)
+        for (int n = 0; n < 3; ++n)
+            values[n][j] = envelopes[j][firstModLane + n];
+}
+
 inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (ModulationRun& run,
                                                                              const float (*envelopes)[EnvelopeLanesKernel::numLanes],
                                                                              const float* const shapes[3], int count) noexcept
@@ -29,45 +63,43 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
     // Each destination starts from its block value, and the terms come in the order the
     // modulation half adds them, sample by sample: the sums are the same bits. Every routed
     // destination is in the plan's lists.
-    for (int k = 0; k < routes.movedCount; ++k)
-        std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
-    for (int k = 0; k < routes.envelopeMovedCount; ++k)
-        std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
-
-    // The envelopes' terms, lane by lane as the envelopes come: depth x (value x velocity
-    // factor) x scale, with 1 in the lanes no route reads.
-    typedef float Row __attribute__ ((vector_size (EnvelopeLanesKernel::numLanes * sizeof (float))));
-    Row depths, factors, scales;
-    for (int l = 0; l < EnvelopeLanesKernel::numLanes; ++l)
-        depths[l] = factors[l] = scales[l] = 1.0f;
+    // The envelopes' terms, depth x (value x velocity factor) x scale, a route at a time over
+    // the run: a destination's terms still come in the order of the envelopes, and its first
+    // term is added to 0 as the sample's sum starts (the same bits as adding to a filled 0).
     const ModEnv* const modEnvelopes[3] { &modEnv1, &modEnv2, &modEnv3 };
-    float* sums[3] {};
-    int lanes[3] {};
-    int routed = 0;
+    bool started[3] {};
+    bool anyRouted = false;
+    for (int n = 0; n < 3; ++n)
+        anyRouted = anyRouted || routes.envelope[n].destination >= 0;
+    alignas (16) float values[3][ModulationRun::capacity];
+    if (anyRouted)
+        modulationEnvelopeValues (envelopes, values, count);
     for (int n = 0; n < 3; ++n)
     {
         const auto& route = routes.envelope[n];
         if (route.destination < 0)
             continue;
-        const int lane = firstModLane + n;
-        depths[lane] = modEnvelopes[n]->depth;
-        factors[lane] = block.modEnvVelocityFactor[n];
-        scales[lane] = route.scale;
-        sums[routed] = run.envelopeMoved[slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination)];
-        lanes[routed++] = lane;
+        const int slot = slotIn (routes.envelopeMoved, routes.envelopeMovedCount, route.destination);
+        float* const sum = run.envelopeMoved[slot];
+        const float* const value = values[n];
+        const float depth = modEnvelopes[n]->depth, factor = block.modEnvVelocityFactor[n], scale = route.scale;
+        if (started[slot])
+            for (int j = 0; j < count; ++j)
+                sum[j] += depth * (value[j] * factor) * scale;
+        else
+            for (int j = 0; j < count; ++j)
+                sum[j] = 0.0f + depth * (value[j] * factor) * scale;
+        started[slot] = true;
     }
-    if (routed > 0)
-        for (int j = 0; j < count; ++j)
-        {
-            Row row;
-            std::memcpy (&row, envelopes[j], sizeof (row));
-            const Row terms = depths * (row * factors) * scales;
-            for (int r = 0; r < routed; ++r)
-                sums[r][j] += terms[lanes[r]];
-        }
+    for (int k = 0; k < routes.envelopeMovedCount; ++k)
+        if (! started[k])
+            std::fill (run.envelopeMoved[k], run.envelopeMoved[k] + count, 0.0f);
 
+    // The LFOs' terms, amount x output x scale. The first to reach a destination adds its
+    // terms to the block value as it writes the sums, and a level at rest holds its amount.
     LFO* const lfos[3] { &lfo1, &lfo2, &lfo3 };
     Smoother* const levelSmooths[3] { &lfo1LevelSmooth, &lfo2LevelSmooth, &lfo3LevelSmooth };
+    bool reached[4] {};
     for (int n = 0; n < 3; ++n)
     {
         auto& lfo = *lfos[n];
@@ -75,22 +107,17 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
         const float offset = block.lfoLevelOffset[n];
 
         alignas (16) float amounts[ModulationRun::capacity];
-        float lastLevel;
-        if (levelSmooth.isSmoothing())
-        {
+        const bool smoothing = levelSmooth.isSmoothing();
+        float lastLevel = levelSmooth.getTargetValue() + offset;
+        if (smoothing)
             for (int j = 0; j < count; ++j)
                 amounts[j] = lfo.amountFor (lastLevel = levelSmooth.getNextValue() + offset);
-        }
-        else
-        {
-            lastLevel = levelSmooth.getTargetValue() + offset;
-            std::fill (amounts, amounts + count, lfo.amountFor (lastLevel));
-        }
-        lfo.amount = lfo.amountFor (lastLevel);
+        const float heldAmount = lfo.amountFor (lastLevel);
+        lfo.amount = heldAmount;
 
         const auto& route = routes.lfo[n];
-        float* const sum = route.destination >= 0 ? run.moved[slotIn (routes.moved, routes.movedCount, route.destination)]
-                                                  : nullptr;
+        const int slot = route.destination >= 0 ? slotIn (routes.moved, routes.movedCount, route.destination) : -1;
+        float* const sum = slot >= 0 ? run.moved[slot] : nullptr;
         const float scale = route.scale;
         float previous = lfoOut[n];
         if (lfo.runs())
@@ -115,23 +142,45 @@ inline __attribute__ ((always_inline)) void SynthVoice::workOutModulationRun (Mo
                 previous = shape[count - 1];
             }
             if (sum != nullptr)
-                for (int j = 0; j < count; ++j)
-                    sum[j] += amounts[j] * outs[j] * scale;
+            {
+                auto add = [&] (auto amountAt, auto startAt) __attribute__ ((always_inline))
+                {
+                    for (int j = 0; j < count; ++j)
+                        sum[j] = startAt (j) + amountAt (j) * outs[j] * scale;
+                };
+                const float base = block.controllerModulation[route.destination];
+                auto fromBase = [base] (int) { return base; };
+                auto fromSum = [sum] (int j) { return sum[j]; };
+                auto held = [heldAmount] (int) { return heldAmount; };
+                auto smoothed = [&amounts] (int j) { return amounts[j]; };
+                if (smoothing)
+                    reached[slot] ? add (smoothed, fromSum) : add (smoothed, fromBase);
+                else
+                    reached[slot] ? add (held, fromSum) : add (held, fromBase);
+                reached[slot] = true;
+            }
         }
         else
         {
             // Off: its output slides to 0 and stops being heard once it settles at +0.
+            if (sum != nullptr && ! reached[slot])
+                std::fill (sum, sum + count, block.controllerModulation[route.destination]);
+            if (sum != nullptr)
+                reached[slot] = true;
             for (int j = 0; j < count; ++j)
             {
                 if (previous == 0.0f && ! std::signbit (previous))
                     break;
                 previous = slewed (0.0f, previous);
                 if (sum != nullptr)
-                    sum[j] += amounts[j] * previous * scale;
+                    sum[j] += (smoothing ? amounts[j] : heldAmount) * previous * scale;
             }
         }
         lfoOut[n] = previous;
     }
+    for (int k = 0; k < routes.movedCount; ++k)
+        if (! reached[k])
+            std::fill (run.moved[k], run.moved[k] + count, block.controllerModulation[routes.moved[k]]);
 }
 
 inline __attribute__ ((always_inline)) int SynthVoice::firstJump (const float* shape, float previous, int count) noexcept

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -186,38 +187,52 @@ TEST (LFOShapes, UnitRemainderIsTheLibrarysFmodfBitForBit)
 }
 
 // A run of shapes gives getLfo's samples bit for bit, and leaves the phases where getLfo would:
-// every shape that draws nothing, phases of either sign across the wrap, and positions near the
-// origin, just below and beyond 2^22 (where the fold leaves the lanes for the library's remainder).
+// every shape that draws nothing, one to three LFOs, phases of either sign across the wrap and
+// phases that stay within a cycle, and positions near the origin, either side of 2^21 (below it
+// an offset on a phase within a cycle needs no check of the positions), just below and beyond
+// 2^22 (where the fold leaves the lanes for the library's remainder).
 TEST (LFOShapes, ARunOfShapesGivesTheSamplesOfGetLfo)
 {
     auto bitsOf = [] (float x) { uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
-    const double increments[3] { 0.013, -0.0071, 0.37 };
-    const double startPhases[3] { 0.9, -0.2, 0.0 };
-    for (int shape = LFO::sine; shape < LFO::random; ++shape)
-        for (const double offset : { 0.0, 0.25, -0.6, 4194303.7, 4194304.2, -6.0e6, 1.0e12 })
-        {
-            LFO ran[3], stepped[3];
-            LFO* lfos[3];
-            const double offsets[3] { offset, offset * 0.5, -offset };
-            for (int n = 0; n < 3; ++n)
-            {
-                ran[n] = stepped[n] = makeRunningLfo (shape, increments[n]);
-                ran[n].phase = stepped[n].phase = startPhases[n];
-                lfos[n] = &ran[n];
-            }
-            for (const int count : { 37, LFO::maxShapeRun, 1 })
-            {
-                float outs[3][LFO::maxShapeRun];
-                float* const outPointers[3] { outs[0], outs[1], outs[2] };
-                LFO::runShapes (lfos, offsets, outPointers, 3, count);
-                for (int j = 0; j < count; ++j)
+    struct Phases
+    {
+        const char* name;
+        double increments[3];
+        double startPhases[3];
+    };
+    const Phases phaseSets[] {
+        { "either sign, across the wrap", { 0.013, -0.0071, 0.37 }, { 0.9, -0.2, 0.0 } },
+        { "within a cycle", { 0.013, 0.0071, 0.37 }, { 0.9, 0.2, 0.0 } },
+    };
+    for (const auto& phases : phaseSets)
+        for (int numLfos = 1; numLfos <= 3; ++numLfos)
+            for (int shape = LFO::sine; shape < LFO::random; ++shape)
+                for (const double offset : { 0.0, 0.25, -0.6, 2097151.9, -2097152.3, 4194303.7, 4194304.2, -6.0e6, 1.0e12 })
+                {
+                    SCOPED_TRACE (std::string (phases.name) + ", " + std::to_string (numLfos) + " LFOs, shape "
+                                  + std::to_string (shape) + ", offset " + std::to_string (offset));
+                    LFO ran[3], stepped[3];
+                    LFO* lfos[3];
+                    const double offsets[3] { offset, offset * 0.5, -offset };
                     for (int n = 0; n < 3; ++n)
-                        ASSERT_EQ (bitsOf (outs[n][j]), bitsOf (stepped[n].getLfo (offsets[n], 1.0f, 1.0)))
-                            << "shape " << shape << " offset " << offsets[n] << " sample " << j;
-                for (int n = 0; n < 3; ++n)
-                    ASSERT_EQ (ran[n].phase, stepped[n].phase) << "shape " << shape << " lfo " << n;
-            }
-        }
+                    {
+                        ran[n] = stepped[n] = makeRunningLfo (shape, phases.increments[n]);
+                        ran[n].phase = stepped[n].phase = phases.startPhases[n];
+                        lfos[n] = &ran[n];
+                    }
+                    for (const int count : { 37, LFO::maxShapeRun, 1 })
+                    {
+                        float outs[3][LFO::maxShapeRun];
+                        float* const outPointers[3] { outs[0], outs[1], outs[2] };
+                        LFO::runShapes (lfos, offsets, outPointers, numLfos, count);
+                        for (int j = 0; j < count; ++j)
+                            for (int n = 0; n < numLfos; ++n)
+                                ASSERT_EQ (bitsOf (outs[n][j]), bitsOf (stepped[n].getLfo (offsets[n], 1.0f, 1.0)))
+                                    << "lfo " << n << " sample " << j;
+                        for (int n = 0; n < numLfos; ++n)
+                            ASSERT_EQ (ran[n].phase, stepped[n].phase) << "lfo " << n;
+                    }
+                }
 }
 
 TEST (LFORate, FreeRateFromFrequencyAndStoredRateScale)

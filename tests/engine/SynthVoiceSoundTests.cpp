@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SynthVoiceTestSupport.h"
@@ -231,6 +232,30 @@ TEST_F (SynthVoiceLifecycle, ABlockLongerThanTheStretchBuffersSoundsTheSame)
     }
 }
 
+// Renders with the scalar code, then with every SIMD target there is: each must give the same
+// sound and leave the same route sums. render (modulation) gives the sound and fills modulation.
+namespace
+{
+template <typename Render>
+void expectEveryTargetAsTheScalarCode (const std::string& name, Render render)
+{
+    std::vector<float> reference, referenceModulation, modulation;
+    {
+        const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
+        reference = render (referenceModulation);
+    }
+    for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+    {
+        if (! FilterLanes::isAvailable (target))
+            continue;
+        SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + name);
+        const FilterLanes::ScopedTarget forced (target);
+        EXPECT_TRUE (render (modulation) == reference);
+        EXPECT_TRUE (modulation == referenceModulation);
+    }
+}
+}
+
 // Where the modulation holds still between update samples, the SIMD targets skip the sample's
 // modulation half there. A restart that ends its fade between update samples retriggers the
 // phases, and routes move the cutoff and a pitch: every target must still give the scalar
@@ -264,23 +289,8 @@ TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScal
     };
 
     for (int shift = 1; shift <= 3; ++shift)
-    {
-        std::vector<float> referenceModulation, modulation;
-        std::vector<float> reference;
-        {
-            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (shift, referenceModulation);
-        }
-        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
-        {
-            if (! FilterLanes::isAvailable (target))
-                continue;
-            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", shifted by " + std::to_string (shift));
-            const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (shift, modulation) == reference);
-            EXPECT_TRUE (modulation == referenceModulation);
-        }
-    }
+        expectEveryTargetAsTheScalarCode ("shifted by " + std::to_string (shift),
+                                          [&] (std::vector<float>& modulation) { return renderWith (shift, modulation); });
 }
 
 // Where no route moves the pitches, the SIMD targets keep the first update sample's pitches for
@@ -327,22 +337,57 @@ TEST_F (SynthVoiceLifecycle, PitchRoutesAndTheMeltSoundAsTheScalarCode)
     };
 
     for (const auto& c : cases)
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
+}
+
+// The route sums are worked out a route at a time over a run on the SIMD targets: envelopes
+// that share a destination (one of them inverted, one at level 0, whose terms are zeros of
+// either sign) and an LFO on the same one must add up to the scalar code's bits.
+TEST_F (SynthVoiceLifecycle, SharedRouteDestinationsSumAsTheScalarCode)
+{
+    struct Case
     {
-        std::vector<float> reference, referenceModulation, modulation;
+        const char* name;
+        float envelopeTargets[3];   // -1: switched off
+        float lfoTarget;            // -1: switched off
+    };
+    const Case cases[] {
+        { "all three envelopes on one destination", { 2.0f, 2.0f, 2.0f }, -1.0f },
+        { "first and last shared, an LFO beside", { 2.0f, 1.0f, 2.0f }, 2.0f },
+        { "second and third shared, the first off", { -1.0f, 1.0f, 1.0f }, 12.0f },
+    };
+    auto renderWith = [this] (const Case& c, std::vector<float>& modulation)
+    {
+        SetUp();
+        for (int n = 0; n < 3; ++n)
         {
-            const FilterLanes::ScopedTarget scalar (FilterLanes::Target::scalar);
-            reference = renderWith (c, referenceModulation);
-        }
-        for (const auto target : { FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
-        {
-            if (! FilterLanes::isAvailable (target))
+            const std::string id = "modEnv" + std::to_string (n + 1);
+            if (c.envelopeTargets[n] < 0.0f)
                 continue;
-            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + c.name);
-            const FilterLanes::ScopedTarget forced (target);
-            EXPECT_TRUE (renderWith (c, modulation) == reference);
-            EXPECT_TRUE (modulation == referenceModulation);
+            set (id + "Power", 1);
+            set (id + "Target", c.envelopeTargets[n]);
+            set (id + "Attack", 0.2f * (float) (n + 1));
+            set (id + "Sustain", 40.0f);
+            set (id + "Velocity", 30.0f);
         }
-    }
+        set ("modEnv2Inv", 1);
+        set ("modEnv3Level", 0.0f);
+        if (c.lfoTarget >= 0.0f)
+        {
+            set ("lfo1Power", 1);
+            set ("lfo1Sync", 0);
+            set ("lfo1Freq", 5.0f);
+            set ("lfo1Target", c.lfoTarget);
+        }
+        noteOn (60);
+        auto out = render (3000);
+        modulation.assign (std::begin (voice->modulation), std::end (voice->modulation));
+        modulation.insert (modulation.end(), std::begin (voice->envelopeModulation), std::end (voice->envelopeModulation));
+        return out;
+    };
+
+    for (const auto& c : cases)
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
 }
 
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
