@@ -29,7 +29,6 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulationEnvelopeValues
 {
     static_assert (firstModLane == 2 && EnvelopeLanesKernel::numLanes >= 8, "the shuffles pick lanes 2 to 4 of each row");
     typedef float Quad __attribute__ ((vector_size (4 * sizeof (float))));
-    typedef int Mask __attribute__ ((vector_size (4 * sizeof (int))));
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
@@ -40,13 +39,14 @@ inline __attribute__ ((always_inline)) void SynthVoice::modulationEnvelopeValues
             std::memcpy (&high[i], envelopes[j + i] + 4, sizeof (Quad));
         }
         // Lanes 2 and 3 of two rows, interleaved; lane 4 (the high half's first) likewise.
-        const Quad middle01 = __builtin_shuffle (low[0], low[1], Mask { 2, 6, 3, 7 });
-        const Quad middle23 = __builtin_shuffle (low[2], low[3], Mask { 2, 6, 3, 7 });
-        const Quad last01 = __builtin_shuffle (high[0], high[1], Mask { 0, 4, 1, 5 });
-        const Quad last23 = __builtin_shuffle (high[2], high[3], Mask { 0, 4, 1, 5 });
-        const Quad first = __builtin_shuffle (middle01, middle23, Mask { 0, 1, 4, 5 });
-        const Quad second = __builtin_shuffle (middle01, middle23, Mask { 2, 3, 6, 7 });
-        const Quad third = __builtin_shuffle (last01, last23, Mask { 0, 1, 4, 5 });
+        // (__builtin_shufflevector: GCC from 12 and clang both read it.)
+        const Quad middle01 = __builtin_shufflevector (low[0], low[1], 2, 6, 3, 7);
+        const Quad middle23 = __builtin_shufflevector (low[2], low[3], 2, 6, 3, 7);
+        const Quad last01 = __builtin_shufflevector (high[0], high[1], 0, 4, 1, 5);
+        const Quad last23 = __builtin_shufflevector (high[2], high[3], 0, 4, 1, 5);
+        const Quad first = __builtin_shufflevector (middle01, middle23, 0, 1, 4, 5);
+        const Quad second = __builtin_shufflevector (middle01, middle23, 2, 3, 6, 7);
+        const Quad third = __builtin_shufflevector (last01, last23, 0, 1, 4, 5);
         std::memcpy (values[0] + j, &first, sizeof (Quad));
         std::memcpy (values[1] + j, &second, sizeof (Quad));
         std::memcpy (values[2] + j, &third, sizeof (Quad));
