@@ -331,6 +331,8 @@ private:
     float meltDriftOf (float meltDepth) noexcept;
     void updateHfoFrequency (float keyPitch, float meltDrift) noexcept;
     void runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept;
+    // A routed HFO's depth for the sample, and its output's term on its destination.
+    void addHfoTerm (float hfoEnvValue, float hfoDepthValue) noexcept;
     enum EnvelopeLane { ampLane, filterLane, firstModLane, hfoLane = firstModLane + 3, numEnvelopeLanes };
     // Steps the envelopes that this call's routes leave unheard by the samples since the last time.
     void advanceUnheardEnvelopes() noexcept;

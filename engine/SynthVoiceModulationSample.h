@@ -353,14 +353,19 @@ inline __attribute__ ((always_inline)) void SynthVoice::updateHfoFrequency (floa
     }
 }
 
+inline __attribute__ ((always_inline)) void SynthVoice::addHfoTerm (float hfoEnvValue, float hfoDepthValue) noexcept
+{
+    hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
+    modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
+}
+
 // The HFO's output, and where it is routed, its term. An unknown shape stands still.
 inline __attribute__ ((always_inline)) void SynthVoice::runHfo (bool hfoRouted, float hfoEnvValue, float hfoDepthValue, int hfoSpan) noexcept
 {
     if (hfoRouted)
     {
-        hfo.depth = (double) hfoDepthValue + (double) block.hfoDepthOffset + (double) (hfoEnvValue * hfoEnv.depth);
         hfoOut = nextHfo (hfoSpan);
-        modulation[routes.hfo.destination] += (float) ((double) hfoOut * hfo.depth * (double) routes.hfo.scale);
+        addHfoTerm (hfoEnvValue, hfoDepthValue);
     }
     else
     {

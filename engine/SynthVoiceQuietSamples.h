@@ -64,12 +64,8 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::leaveRouteSums 
     for (int n = s.soundSumCount; n < s.sumCount; ++n)
         *s.sumsTo[n] = s.sums[n][last - at.lfoRunStart];
     if (v.routes.hfo.destination >= 0 && ! s.hfoMovesSound)
-    {
-        const float hfoEnvValue = b.envelopeRun.out[last - at.envelopeRunStart][hfoLane] * v.block.hfoVelocityFactor;
-        v.hfo.depth = (double) v.hfoDepthSmooth.getTargetValue() + (double) v.block.hfoDepthOffset
-                      + (double) (hfoEnvValue * v.hfoEnv.depth);
-        v.modulation[v.routes.hfo.destination] += (float) ((double) v.hfoOut * v.hfo.depth * (double) v.routes.hfo.scale);
-    }
+        v.addHfoTerm (b.envelopeRun.out[last - at.envelopeRunStart][hfoLane] * v.block.hfoVelocityFactor,
+                      v.hfoDepthSmooth.getTargetValue());
 }
 
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
