@@ -165,7 +165,8 @@ public:
 
     // A uniform draw in -1..1 as the engine's random shapes use it.
     static float randomBipolar() noexcept { return randomBipolar (platform::threadRandom()); }
-    static float randomBipolar (platform::RandomGenerator& random) noexcept { return bipolarOf (random.nextInt()); }
+    template <typename Generator>
+    static float randomBipolar (Generator& random) noexcept { return bipolarOf (random.nextInt()); }
     static float bipolarOf (int draw) noexcept { return ((float) draw - 1073741824.0f) * (1.0f / 1073741824.0f); }
 
     // x minus its integer part, truncated toward zero (a negative x keeps a negative fraction).

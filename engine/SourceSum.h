@@ -2,6 +2,7 @@
 
 // The sum of a voice's sources into its filters' input, one sample at a time or four, and the
 // buffers of a run of oscillator reads that the four-at-a-time sum takes.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/OscillatorReadsKernel.h"
@@ -40,6 +41,23 @@ namespace sourceSum
         Floats4 v;
         std::memcpy (&v, p, sizeof v);
         return v;
+    }
+
+    // Whether a sample is -0, or any of four are (bit for bit: -0 == +0 as numbers).
+    inline __attribute__ ((always_inline)) bool isNegativeZero (float x) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits == 0x80000000u;
+    }
+
+    inline __attribute__ ((always_inline)) bool anyNegativeZero (Floats4 x) noexcept
+    {
+        using Bits4 = uint32_t __attribute__ ((vector_size (16)));
+        Bits4 bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        const auto negativeZero = bits == 0x80000000u;
+        return (negativeZero[0] | negativeZero[1] | negativeZero[2] | negativeZero[3]) != 0;
     }
 
     // SynthVoice::softClip for four samples.

@@ -261,11 +261,12 @@ private:
     void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.
     void updateSourceFrequencies (float basePitch) noexcept;
-    float nextNoise (float frequency, platform::RandomGenerator& random) noexcept;
+    template <typename Generator>
+    float nextNoise (float frequency, Generator& random) noexcept;
     // A run's noise, drawn in order: each level becomes its sample's noise times the level.
     void drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept;
     template <int selection>
-    void drawNoiseRunOf (float* levels, int count, platform::RandomGenerator& generator) noexcept;
+    void drawNoiseRunOf (float* levels, int count, platform::RandomSteps& generator) noexcept;
     void prepareModulationBlock();
     // The route sums of the LFOs and modulation envelopes worked out for a run of samples at
     // once: for each destination the plan moves, what `modulation` holds before the HFO's term

@@ -38,7 +38,8 @@ void SynthVoice::logFilterFrequencies (int sample, const float separation[3]) no
 }
 
 // Inlined into the loop: once a sample, and the selection holds for the stretch.
-inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float frequency, platform::RandomGenerator& random) noexcept
+template <typename Generator>
+inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float frequency, Generator& random) noexcept
 {
     switch (noise.selection)
     {
@@ -88,7 +89,7 @@ inline __attribute__ ((always_inline)) float SynthVoice::nextNoise (float freque
 // One kind of noise drawn for a whole run: the kind a constant, so that its switch folds away.
 template <int selection>
 inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRunOf (float* levels, int count,
-                                                                       platform::RandomGenerator& generator) noexcept
+                                                                       platform::RandomSteps& generator) noexcept
 {
     noise.selection = selection;
     if constexpr (selection == whiteNoise)
@@ -105,10 +106,10 @@ inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRunOf (float* l
             levels[j] = nextNoise (0.0f, generator) * levels[j];
 }
 
-void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept
+inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerator& random) noexcept
 {
     // The generator's state in registers for the run, and one loop per kind of noise.
-    auto generator = random;
+    auto generator = random.steps();
     switch (noise.selection)
     {
         case whiteNoise: drawNoiseRunOf<whiteNoise> (levels, count, generator); break;
@@ -121,7 +122,7 @@ void SynthVoice::drawNoiseRun (float* levels, int count, platform::RandomGenerat
                 levels[j] = nextNoise (0.0f, generator) * levels[j];
             break;
     }
-    random = generator;
+    random.keep (generator);
 }
 
 void SynthVoice::updateSourceFrequencies (float basePitch) noexcept

@@ -41,7 +41,9 @@ public:
         bool panTracks;
         float thresholdBase;
         // A run's noise is drawn with the run (drawRunNoise) where nothing else in the loop draws.
-        bool noiseAhead;
+        // Unheard: white noise at a held level of +0 adds a zero to each sample, whose sign only
+        // shows where the rest of the sum is -0, so its draws are left out (sumRun).
+        bool noiseAhead, noiseUnheard;
         // What holds for the stretch where no smoother ramps and no route moves it: the sound
         // half's width, levels, noise level, threshold and gain (in the run's order), the mix's
         // gain and pan, and the oscillators' phase offsets.
@@ -649,6 +651,9 @@ public:
     void drawRunNoise (int count) noexcept;
     void readRun (int count) noexcept;
     void sumRun (int count) noexcept;
+    template <bool unheard>
+    void sumRunOf (int count) noexcept;
+    static float hearNoise (platform::RandomGenerator& random, float level, int j, int& drawn, float rest) noexcept;
 
     // The stretch ends at sample `end`: the last reads, the envelopes back from their lanes, and
     // the unheard envelopes stepped as far; the filter job takes the samples before `end`.

@@ -95,7 +95,7 @@ template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::holdControls() noexcept
 {
-    s.soundHeld = s.mixHeld = s.offsetsHeld = false;
+    s.soundHeld = s.mixHeld = s.offsetsHeld = s.noiseUnheard = false;
     if constexpr (readsInLanes)
     {
         if (! v.routes.planned)
@@ -111,6 +111,8 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::holdControls() 
                                    heldLevelOf (2, subLevelDestination), s.noiseAhead ? noiseLevel : 0.0f * noiseLevel,
                                    s.logicCombine ? s.thresholdBase + v.modulationTotal (logicDestination) : 0.0f, s.heldGain };
         std::copy (heldSound, heldSound + 7, s.heldSound);
+        s.noiseUnheard = soundHeld() && noiseAhead() && v.noise.selection == whiteNoise && heldSound[4] == 0.0f
+                         && ! std::signbit (heldSound[4]);
         s.heldOffsets[0] = v.modulation[osc1FmDestination] + v.modulation[mainFmDestination];
         s.heldOffsets[1] = v.modulation[osc2FmDestination] + v.modulation[mainFmDestination];
         s.heldOffsets[2] = v.modulation[mainFmDestination] + v.modulation[subFmDestination];
@@ -168,7 +170,7 @@ template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::drawRunNoise (int count) noexcept
 {
-    if (noiseAhead())
+    if (noiseAhead() && ! s.noiseUnheard)
         v.drawNoiseRun (b.reads.noiseTerm, count, *s.random);
 }
 
@@ -205,9 +207,24 @@ template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::sumRun (int count) noexcept
 {
+    if (s.noiseUnheard)
+        sumRunOf<true> (count);
+    else
+        sumRunOf<false> (count);
+}
+
+// The sum of a run's sources. Where the noise is unheard, its term is left out, but for a rest
+// of -0, whose sign the noise's zero decides: those samples draw (hearNoise), and the rest of
+// the run's draws are skipped.
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+template <bool unheard>
+inline __attribute__ ((always_inline)) void
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::sumRunOf (int count) noexcept
+{
     using namespace sourceSum;
     const auto& run = b.reads;
     float* const input = s.input + at.runStart;
+    int drawn = 0;
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
@@ -216,7 +233,18 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::sumRun (int cou
         const Floats4 o3 = s.subSlot >= 0 ? loadFloats4 (run.out[2] + j) : Floats4 {};
         const Floats4 m = combineSample (s.combineMode, loadFloats4 (run.level[0] + j) * o1, loadFloats4 (run.level[1] + j) * o2,
                                          o1, o2, loadFloats4 (run.threshold + j));
-        Floats4 x = loadFloats4 (run.noiseTerm + j) + (o3 * loadFloats4 (run.level[2] + j) + m);
+        const Floats4 rest = o3 * loadFloats4 (run.level[2] + j) + m;
+        Floats4 x = rest;
+        if constexpr (unheard)
+        {
+            if (anyNegativeZero (rest))
+                for (int l = 0; l < 4; ++l)
+                    x[l] = hearNoise (*s.random, s.heldSound[4], j + l, drawn, rest[l]);
+        }
+        else
+        {
+            x = loadFloats4 (run.noiseTerm + j) + rest;
+        }
         if (s.distortionMode == 0)
             x = softClip4 (loadFloats4 (run.gain + j) * x);
         std::memcpy (input + j, &x, sizeof x);
@@ -227,9 +255,29 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::sumRun (int cou
         const float o2 = s.osc2Slot >= 0 ? run.out[1][j] : 0.0f;
         const float o3 = s.subSlot >= 0 ? run.out[2][j] : 0.0f;
         const float m = combineSample (s.combineMode, run.level[0][j] * o1, run.level[1][j] * o2, o1, o2, run.threshold[j]);
-        float x = run.noiseTerm[j] + (o3 * run.level[2][j] + m);
+        const float rest = o3 * run.level[2][j] + m;
+        float x;
+        if constexpr (unheard)
+            x = hearNoise (*s.random, s.heldSound[4], j, drawn, rest);
+        else
+            x = run.noiseTerm[j] + rest;
         if (s.distortionMode == 0)
             x = softClip (run.gain[j] * x);
         input[j] = x;
     }
+    if constexpr (unheard)
+        s.random->skip ((uint64_t) (count - drawn));
+}
+
+// Sample j's sum of an unheard noise and the rest: the rest, unless it is -0, where the noise
+// draws (the draws before it since the last are skipped).
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline float SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::hearNoise (platform::RandomGenerator& random, float level,
+                                                                                        int j, int& drawn, float rest) noexcept
+{
+    if (! sourceSum::isNegativeZero (rest))
+        return rest;
+    random.skip ((uint64_t) (j - drawn));
+    drawn = j + 1;
+    return LFO::bipolarOf (random.nextInt()) * level + rest;
 }

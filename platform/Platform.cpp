@@ -146,8 +146,72 @@ namespace platform
         return ok;
     }
 
+    namespace
+    {
+        struct State128
+        {
+            uint64_t lo = 0, hi = 0;
+            State128& operator^= (State128 other) noexcept { lo ^= other.lo; hi ^= other.hi; return *this; }
+        };
+
+        // Column b of a linear map on the state: where it takes the state with bit b alone set.
+        using LinearMap = State128[128];
+
+        State128 applied (const LinearMap& map, State128 state) noexcept
+        {
+            State128 result;
+            for (int b = 0; b < 64; ++b)
+            {
+                const uint64_t low = 0 - ((state.lo >> b) & 1), high = 0 - ((state.hi >> b) & 1);
+                result ^= { map[b].lo & low, map[b].hi & low };
+                result ^= { map[64 + b].lo & high, map[64 + b].hi & high };
+            }
+            return result;
+        }
+
+        // The generator's step taken 2^k times, for k = 0 .. 63.
+        struct StepPowers
+        {
+            LinearMap powers[64];
+
+            StepPowers() noexcept
+            {
+                for (int b = 0; b < 128; ++b)
+                {
+                    RandomGenerator g;
+                    g.s0 = b < 64 ? uint64_t (1) << b : 0;
+                    g.s1 = b < 64 ? 0 : uint64_t (1) << (b - 64);
+                    g.step();
+                    powers[0][b] = { g.s0, g.s1 };
+                }
+                for (int k = 1; k < 64; ++k)
+                    for (int b = 0; b < 128; ++b)
+                        powers[k][b] = applied (powers[k - 1], powers[k - 1][b]);
+            }
+        };
+
+        // Built when the library loads, never on the audio thread.
+        const StepPowers stepPowers;
+    }
+
+    void RandomGenerator::jumpOwed() noexcept
+    {
+        // Fewer than 64 steps cost less than a matrix (powers of one map commute: any order).
+        constexpr int steppedBits = 6;
+        State128 state { s0, s1 };
+        for (int k = steppedBits; k < 64; ++k)
+            if (((owed >> k) & 1) != 0)
+                state = applied (stepPowers.powers[k], state);
+        s0 = state.lo;
+        s1 = state.hi;
+        for (uint64_t n = owed & ((uint64_t (1) << steppedBits) - 1); n > 0; --n)
+            step();
+        owed = 0;
+    }
+
     void RandomGenerator::seed (uint32_t value) noexcept
     {
+        owed = 0;
         uint64_t z = value + 0x9e3779b97f4a7c15ull;
         auto mix = [&z]
         {

@@ -26,12 +26,10 @@ namespace platform
     // error) returns false with `bytes` untouched. Never blocks on a FIFO.
     bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes);
 
-    // xorshift128+: fast, no lock, good enough for audio noise and modulation.
-    struct RandomGenerator
+    // xorshift128+'s state and step: what a loop of draws holds in registers (RandomGenerator::steps).
+    struct RandomSteps
     {
-        uint64_t s0 = 0x9e3779b97f4a7c15ull, s1 = 0xbf58476d1ce4e5b9ull;
-
-        void seed (uint32_t value) noexcept;
+        uint64_t s0, s1;
 
         uint64_t next() noexcept
         {
@@ -45,6 +43,63 @@ namespace platform
 
         // Uniform integers 0 .. 2^31 - 1, like rand().
         int nextInt() noexcept { return (int) (next() >> 33); }
+    };
+
+    // xorshift128+: fast, no lock, good enough for audio noise and modulation.
+    struct RandomGenerator
+    {
+        uint64_t s0 = 0x9e3779b97f4a7c15ull, s1 = 0xbf58476d1ce4e5b9ull;
+        // Draws left out (skip) and not yet taken: a value nobody can hear need not be drawn, but
+        // every later draw must be the one it would have been, so the next draw takes them first.
+        uint64_t owed = 0;
+
+        void seed (uint32_t value) noexcept;
+
+        // Leaves out the next `count` draws.
+        void skip (uint64_t count) noexcept { owed += count; }
+
+        // Takes the draws left out: a loop of draws takes them once, then steps.
+        void takeOwed() noexcept
+        {
+            if (owed != 0)
+                jumpOwed();
+        }
+
+        uint64_t next() noexcept
+        {
+            takeOwed();
+            return step();
+        }
+
+        // The next value, where nothing is owed.
+        uint64_t step() noexcept
+        {
+            RandomSteps state { s0, s1 };
+            const uint64_t value = state.next();
+            s0 = state.s0;
+            s1 = state.s1;
+            return value;
+        }
+
+        // Uniform integers 0 .. 2^31 - 1, like rand().
+        int nextInt() noexcept { return (int) (next() >> 33); }
+
+        // The state for a loop of draws, the owed draws taken; keep() takes it back after the loop.
+        RandomSteps steps() noexcept
+        {
+            takeOwed();
+            return { s0, s1 };
+        }
+        void keep (RandomSteps state) noexcept
+        {
+            s0 = state.s0;
+            s1 = state.s1;
+        }
+
+    private:
+        // The owed draws at once: the step is linear on the state's 128 bits, so 2^k steps are
+        // one matrix (a table built once), and a count is its bits' matrices in turn.
+        void jumpOwed() noexcept;
     };
 
     // The calling thread's generator: a loop that draws often looks it up once (a per-thread

@@ -390,6 +390,44 @@ TEST_F (SynthVoiceLifecycle, SharedRouteDestinationsSumAsTheScalarCode)
         expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
 }
 
+// White noise at a held level of 0 is left undrawn on the SIMD targets, but for samples whose
+// other sources sum to -0, and the generator must end where the scalar code's draws leave it:
+// the noise heard afterwards, and what else draws, must give the scalar code's bits. Sources at
+// level 0 make such sums wherever all three read below zero.
+TEST_F (SynthVoiceLifecycle, UnheardNoiseLeavesTheDrawsAsTheScalarCode)
+{
+    struct Case
+    {
+        const char* name;
+        float sourceLevel;
+        int distortionMode;
+    };
+    const Case cases[] { { "sounding sources", 80.0f, 1 }, { "silent sources", 0.0f, 1 }, { "silent, clipped before the filters", 0.0f, 0 } };
+    auto renderWith = [this] (const Case& c, std::vector<float>& draws)
+    {
+        SetUp();
+        platform::seedRandom (17);
+        for (auto* id : { "osc1Power", "osc2Power", "subPower", "noisePower" })
+            set (id, 1);
+        for (auto* id : { "osc1Level", "osc2Level", "subLevel" })
+            set (id, c.sourceLevel);
+        set ("osc2Waveform", 2.0f);
+        set ("noiseType", 0.0f);
+        set ("noiseLevel", 0.0f);
+        set ("filterDistMode", (float) c.distortionMode);
+        noteOn (48);
+        auto out = render (3001);
+        set ("noiseLevel", 60.0f);
+        const auto heard = render (1500);
+        out.insert (out.end(), heard.begin(), heard.end());
+        draws.assign (1, (float) platform::randomInt());
+        return out;
+    };
+
+    for (const auto& c : cases)
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& draws) { return renderWith (c, draws); });
+}
+
 TEST_F (SynthVoiceLifecycle, ControllersAndPressure)
 {
     voice->controllerMoved (7, 100);

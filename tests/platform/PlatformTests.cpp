@@ -168,6 +168,56 @@ TEST (RandomSource, ThreadsDrawFromTheirOwnGenerators)
 
 // A block made resident takes no page fault when each of its pages is then read and written, and
 // keeps what it held, whether or not its ends fall on page boundaries; twice is as good as once.
+// Draws left out must leave the generator where drawing them would have: small counts (stepped),
+// counts at and past the jump's powers of two, and counts too long to draw, checked by adding up.
+TEST (RandomSource, SkippedDrawsLeaveTheSequenceAsDrawingThem)
+{
+    for (const uint64_t count : { 0ull, 1ull, 63ull, 64ull, 65ull, 1000ull, 4113ull, 65536ull, 123457ull })
+    {
+        SCOPED_TRACE (count);
+        platform::RandomGenerator drawn, skipped;
+        drawn.seed (5);
+        skipped.seed (5);
+        for (uint64_t n = 0; n < count; ++n)
+            drawn.next();
+        skipped.skip (count);
+        for (int n = 0; n < 3; ++n)
+            ASSERT_EQ (skipped.nextInt(), drawn.nextInt());
+        EXPECT_EQ (skipped.owed, 0u);
+    }
+
+    // 2^40 + 2^40 + 5 in pieces, at once, and as 2^41 then 5 drawn.
+    platform::RandomGenerator pieces, atOnce, drawnLast;
+    for (auto* g : { &pieces, &atOnce, &drawnLast })
+        g->seed (11);
+    pieces.skip (1ull << 40);
+    pieces.nextInt();
+    pieces.skip ((1ull << 40) + 3);
+    atOnce.skip ((2ull << 40) + 4);
+    drawnLast.skip (2ull << 40);
+    for (int n = 0; n < 4; ++n)
+        drawnLast.nextInt();
+    const int next = atOnce.nextInt();
+    EXPECT_EQ (pieces.nextInt(), next);
+    EXPECT_EQ (drawnLast.nextInt(), next);
+
+    // A loop's steps take what is owed first; seeding forgets it.
+    platform::RandomGenerator owing, plain;
+    owing.seed (3);
+    plain.seed (3);
+    owing.skip (70);
+    for (int n = 0; n < 70; ++n)
+        plain.next();
+    auto steps = owing.steps();
+    EXPECT_EQ (steps.nextInt(), plain.nextInt());
+    owing.keep (steps);
+    EXPECT_EQ (owing.nextInt(), plain.nextInt());
+    owing.skip (9);
+    owing.seed (3);
+    plain.seed (3);
+    EXPECT_EQ (owing.nextInt(), plain.nextInt());
+}
+
 TEST (MakeResident, LaterAccessTakesNoPageFaultAndKeepsTheContents)
 {
     if (! testsupport::countsPageFaults)
