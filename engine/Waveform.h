@@ -46,9 +46,11 @@ public:
     void advance (double increment) { phase = advanced (phase, increment); }
     static double advanced (double phase, double increment)
     {
-        // Finite, or NaN when the sum is not finite (infinity minus infinity).
+        // Within (-1, 1), or NaN when the sum is not finite (infinity minus infinity), which the
+        // comparison turns to 0: a mask and an and, where == would test and move through an
+        // integer register.
         const double next = fractionTowardZero (phase + increment);
-        return next == next ? next : 0.0;
+        return next > -1.0 ? next : 0.0;
     }
 
     // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.
