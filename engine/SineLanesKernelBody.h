@@ -6,21 +6,30 @@
 // scalar code's own product. For 2^-64 < |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
 // and r = x - n pi, pi taken in three parts (n times the first two is exact, and so is x minus
 // the first); no double lies within 2^-53 of n pi for n = 1 to 5, so r is within 2^-51.9 of the
-// true remainder, relative, even next to the zeros of sin. sin r comes from its Taylor series to
-// r^19 on |r| <= pi/2 (series and rounded coefficients within 2^-52 of sin r; the evaluation's
-// roundings, bounded operation by operation, within 2^-50.6), so s is within 2^-49.8 of sin x,
-// relative. glibc's sin (either variant it picks at load) is within one unit in the last place,
-// 2^-52 relative. Both therefore lie between s - |s| 2^-44 and s + |s| 2^-44 (the bounds' own
-// rounding included), and where those two bounds round to the same float, rounding being
-// monotonic, so do s and glibc's result. Every other lane, and every x outside that range
-// (zeros, subnormals, NaN, infinities, huge values), takes sineOfFraction itself.
+// true remainder, relative, even next to the zeros of sin, and sin r within as much of the sine
+// of the true remainder. s = r + r^3 q (r^2), q the polynomial of degree 5 whose relative error
+// is smallest over |r| <= pi/2 (its coefficients rounded, within 2^-43.73 of sin r, found at the
+// error's extrema); the evaluation's roundings, bounded operation by operation, add at most
+// 2^-51.18. So s is within e = 2^-43.7 of sin x, relative, and glibc's sin (either variant it
+// picks at load), within one unit in the last place, within 2^-52; s has the sign of sin x.
 //
-// The melt wave multiplies the sine by an amplitude a before the rounding to float. Rounding and
-// multiplying by a are both monotonic (falling for a negative a), so the library's product lies
-// between the bounds' products, and where those round to the same float, so do it and s a. The
-// bounds' products share their sign for any a (the bounds do), zero and infinite included; a
-// NaN a decides no lane. The rest of the wave (the amplitude, the position's fraction, the
-// float steps after the sine) is the scalar code's operations lane by lane.
+// Let s lie in the octave [2^k, 2^(k+1)) (|s| > 2^-65, so its float is normal) and u = 2^(k-52)
+// be its last place: s and glibc's result differ by less than (2 + 2^53 e) / (1 - e) u < 640 u.
+// A double rounds to the float on its side of the nearest half-way point between floats; within
+// the octave those lie where the low 29 bits of the significand are 2^28, 2^29 u apart, and the
+// nearest ones outside it lie 2^27 u and more past its ends. So where the low 29 bits of s lie
+// more than 1024 from 2^28, no half-way point lies within 1024 u of s, and s and glibc's result
+// round to the same float. Every other lane, and every x outside that range (zeros, subnormals,
+// NaN, infinities, huge values), takes sineOfFraction itself.
+//
+// The melt wave multiplies the sine by an amplitude a before the rounding to float. The scalar
+// code's product of glibc's sine and a, and p = s a, both rounded to double, differ by less than
+// (4 + 2^53 e) (1 + 2^-40) units in the last place of p, under 640 too. Where a, as a float, is
+// finite and at least 2^-61 in size, |p| > 2^-126 and p is finite, so the same test on the low
+// bits of p settles the float (past the largest float, every value on the far side of the last
+// half-way point rounds to infinity alike); other amplitudes decide no lane. The rest of the
+// wave (the amplitude, the position's fraction, the float steps after the sine) is the scalar
+// code's operations lane by lane.
 //
 // Everything has internal linkage, so the two units share no symbol.
 
@@ -30,12 +39,38 @@
 namespace
 {
     typedef unsigned long long Uh __attribute__ ((vector_size (half * 8)));
+    typedef unsigned U __attribute__ ((vector_size (lanes * 4)));
 
     // pi in three parts: the first two with 33 significant bits, the last the rest rounded.
     constexpr double piHigh = 0x1.921fb544p+1;
     constexpr double piMiddle = 0x1.0b4611a6p-33;
     constexpr double piLow = 0x1.3198a2e037073p-68;
     constexpr double inversePi = 0x1.45f306dc9c883p-2;
+
+    // q (z), sin r = r + r^3 q (r^2) within 2^-43.73 (relative) on |r| <= pi/2.
+    constexpr double q0 = -0x1.5555555547141p-3, q1 = 0x1.1111110a55982p-7, q2 = -0x1.a019fd59532bap-13,
+                     q3 = 0x1.71dcf84c5df93p-19, q4 = -0x1.ae03f85b9ddddp-26, q5 = 0x1.52dbee4bd1fe3p-33;
+
+    // How far (in units in the last place) the low 29 bits of a certain value lie from the
+    // half-way point at least (see the top).
+    constexpr int undecidedWithin = 1024;
+
+    // The low (or high) 32 bits of every lane's double, in the order one shuffle within each
+    // 128-bit half gives: "the words' order" (for 8 lanes 0, 1, 4, 5, 2, 3, 6, 7). inLaneOrder
+    // puts them back, and the lanes' order into the words'.
+#if KELVOR3_LANES == 8
+    inline I lowWords (D v) { return (I) __builtin_shufflevector ((F) v.lo, (F) v.hi, 0, 2, 8, 10, 4, 6, 12, 14); }
+    inline I highWords (D v) { return (I) __builtin_shufflevector ((F) v.lo, (F) v.hi, 1, 3, 9, 11, 5, 7, 13, 15); }
+    inline I inLaneOrder (I m) { return __builtin_shufflevector (m, m, 0, 1, 4, 5, 2, 3, 6, 7); }
+    constexpr I laneIndex { 0, 1, 2, 3, 4, 5, 6, 7 };
+    inline bool everyLane (I m) { return _mm256_movemask_ps ((__m256) m) == 0xff; }
+#else
+    inline I lowWords (D v) { return (I) __builtin_shufflevector ((F) v.lo, (F) v.hi, 0, 2, 4, 6); }
+    inline I highWords (D v) { return (I) __builtin_shufflevector ((F) v.lo, (F) v.hi, 1, 3, 5, 7); }
+    inline I inLaneOrder (I m) { return m; }
+    constexpr I laneIndex { 0, 1, 2, 3 };
+    inline bool everyLane (I m) { return _mm_movemask_ps ((__m128) m) == 0xf; }
+#endif
 
     // sin x for 2^-64 < |x| < 16 (nonsense elsewhere).
     inline D sineNear (D x)
@@ -45,28 +80,40 @@ namespace
         const D n = shifted - shifter;
         const D r = ((x - n * piHigh) - n * piMiddle) - n * piLow;
 
-        // The series' tail in Estrin's order: short chains, so that several vectors overlap.
-        const D z = r * r, z2 = z * z, z4 = z2 * z2;
-        const D low = (-1.0 / 6.0 + z * (1.0 / 120.0)) + z2 * (-1.0 / 5040.0 + z * (1.0 / 362880.0));
-        const D high = (-1.0 / 39916800.0 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0));
-        const D p = low + z4 * (high + z4 * (-1.0 / 121645100408832000.0));
-        const D s = r + (r * z) * p;
+        const D z = r * r;
+        const D q = ((((q5 * z + q4) * z + q3) * z + q2) * z + q1) * z + q0;
+        const D s = r + (r * z) * q;
 
         // An odd n flips the sign.
         const L parity = bitsOf (shifted), bits = bitsOf (s);
         return fromBits ({ bits.lo ^ (Lh) ((Uh) parity.lo << 63), bits.hi ^ (Lh) ((Uh) parity.hi << 63) });
     }
 
-    // The sines of a vector of fractions, and which of them are certain (see the top). The
-    // range is told on x rounded to float: rounding is monotonic, so that holds 2^-64 < |x| < 16
-    // exactly. Lanes outside it compute nonsense unseen.
+    // Lanes whose x lies within 2^-64 < |x| < 16 (in the words' order; those whose high word is
+    // 2^-64's go to the scalar code too), told on the high words (NaN lies above): doubled, the
+    // sign shifted out, less the least in range, the word lies below the range's width,
+    // unsigned, or offset by 2^31, signed.
+    inline I inRange (D x)
+    {
+        constexpr unsigned least = 0x3bf00001u * 2u, width = (0x40300000u - 0x3bf00001u) * 2u;
+        const U doubled = (U) highWords (x) * 2u;
+        return (I) (doubled - (least - 0x80000000u)) < (int) width - 0x7fffffff - 1;
+    }
+
+    // Lanes whose double v rounds to the same float as every value within undecidedWithin
+    // units in its last place: its low 29 bits lie further than that from 2^28 (see the top).
+    inline I roundsAlike (D v)
+    {
+        return ((lowWords (v) + (undecidedWithin - 0x10000000)) & 0x1fffffff) > 2 * undecidedWithin;
+    }
+
+    // The sines of a vector of fractions, and which of them are certain (see the top). Lanes
+    // outside the range compute nonsense unseen.
     inline F decide (D fractions, I& decided)
     {
         const D x = fractions * (double) 6.283185f;
-        const F roughMagnitude = absolute (narrow (x));
         const D s = sineNear (x);
-        const D margin = magnitudeOf (s) * 0x1p-44;
-        decided = (I) (roughMagnitude > 0x1p-64f) & (I) (roughMagnitude < 16.0f) & (I) (narrow (s - margin) == narrow (s + margin));
+        decided = inRange (x) & roundsAlike (s);
         return narrow (s);
     }
 
@@ -87,29 +134,44 @@ namespace
     }
 
     // out[i] for every i < count, a vector at a time: decide (i, n, decided) gives the values of
-    // [i, i + n) and which are certain, scalar (i) each other value. Returns how many took scalar.
+    // [i, i + n) and which are certain (in the words' order), scalar (i) each other value. Returns
+    // how many took scalar. The lanes run with no call among them, so that the constants stay
+    // in registers; the rare run with an uncertain lane is gone through again for it.
     template <typename Decide, typename Scalar>
     inline int overRun (float* out, int count, Decide decide, Scalar scalar)
     {
+        I allDecided = ~I {};
+        int i = 0;
+        for (; i + lanes <= count; i += lanes)
+        {
+            I decided;
+            store (out + i, decide (i, lanes, decided));
+            allDecided &= decided;
+        }
+        if (i < count)
+        {
+            I decided;
+            const F result = decide (i, count - i, decided);
+            for (int l = 0; l < count - i; ++l)
+                out[i + l] = result[l];
+            allDecided &= decided | inLaneOrder (laneIndex >= count - i);
+        }
+        if (everyLane (allDecided))
+            return 0;
+
         int guarded = 0;
-        for (int i = 0; i < count; i += lanes)
+        for (i = 0; i < count; i += lanes)
         {
             const int n = count - i < lanes ? count - i : lanes;
             I decided;
-            F result = decide (i, n, decided);
-            if (anyLane (~decided))
-                for (int l = 0; l < n; ++l)
-                    if (! decided[l])
-                    {
-                        result[l] = scalar (i + l);
-                        ++guarded;
-                    }
-
-            if (n == lanes)
-                store (out + i, result);
-            else
-                for (int l = 0; l < n; ++l)
-                    out[i + l] = result[l];
+            decide (i, n, decided);
+            decided = inLaneOrder (decided);
+            for (int l = 0; l < n; ++l)
+                if (! decided[l])
+                {
+                    out[i + l] = scalar (i + l);
+                    ++guarded;
+                }
         }
         return guarded;
     }
@@ -124,18 +186,15 @@ namespace
     // LFO::meltWave of a vector of steps, and which lanes are certain (see the top).
     inline F decideMeltWave (D phases, F wanders, double defect, double extraOffset, float scale, I& decided)
     {
-        const D amplitude = widen (narrow (defect * widen (wanders) + 1.0));
+        const F amplitude = narrow (defect * widen (wanders) + 1.0);
         // The scalar code adds its phase offset of 0 after the 100, which leaves every sum as it
         // is: a sum is -0 only where both terms are.
         const D sum = (100.0 + phases) + extraOffset;
         const D x = (sum - truncate (sum)) * (double) 6.283185f;
-        const F roughMagnitude = absolute (narrow (x));
-        const D s = sineNear (x);
-        const D margin = magnitudeOf (s) * 0x1p-44;
-        decided = (I) (roughMagnitude > 0x1p-64f) & (I) (roughMagnitude < 16.0f)
-                & (I) (narrow ((s - margin) * amplitude) == narrow ((s + margin) * amplitude));
-        const F wave = narrow (s * amplitude);
-        return (wave * -0.5f + 0.5f) * scale;
+        const D wave = sineNear (x) * widen (amplitude);
+        const F size = absolute (amplitude);
+        decided = inRange (x) & roundsAlike (wave) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
+        return (narrow (wave) * -0.5f + 0.5f) * scale;
     }
 
     int meltWaves (const double* phases, const float* wanders, float defect, double extraOffset, float scale, float* out,

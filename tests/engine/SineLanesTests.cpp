@@ -31,6 +31,13 @@ namespace
         return (double) k * 3.14159265358979323846 / (double) 6.283185f;
     }
 
+    // The fraction nearest to where the sine's argument is (k + 1/2) pi: a peak, where the
+    // reduction by pi turns to the next multiple and the reduced argument is largest.
+    double peakOfSine (int k)
+    {
+        return ((double) k + 0.5) * 3.14159265358979323846 / (double) 6.283185f;
+    }
+
     using lanetest::sameValue;
 
     // What the melt generators' outputs compute (LFO::meltWave with no phase offset), written
@@ -94,10 +101,27 @@ namespace
             const double offset = std::ldexp (1.0 + (double) (bits >> 11) * 0x1p-53, -1 - (int) (bits % 70));
             return zeroOfSine ((int) (bits >> 8 & 15) % 11 - 5) + ((bits & 0x1000) != 0 ? -offset : offset);
         }
+
+        // Where the sine lies next to a half-way point between two floats, the rounding hardest
+        // to settle: a float y in [2^-20, 1) and half its last place, moved by up to 4096 units
+        // in the double's last place, then the fraction whose sine that is (the arcsine, on
+        // either side of a multiple of pi where y is above 1/4, so that the product's rounding
+        // moves the sine by a few units only).
+        double nearHalfWay()
+        {
+            const std::uint64_t bits = next();
+            const int octave = 1 + (int) (bits >> 23 & 31) % 20;
+            const float y = std::ldexp (1.0f + (float) (bits & 0x7fffff) * 0x1p-23f, -octave);
+            const double halfWay = (double) y + std::ldexp (1.0, -octave - 24);
+            const double target = halfWay + (double) ((int) (bits >> 32 & 8191) - 4096) * std::ldexp (1.0, -octave - 52);
+            const int n = octave <= 2 ? (int) (bits >> 45 & 3) - 1 : 0;
+            const double x = (double) n * 3.14159265358979323846 + ((n & 1) != 0 ? -1.0 : 1.0) * std::asin (target);
+            return ((bits >> 50 & 1) != 0 ? -x : x) / (double) 6.283185f;
+        }
     };
 
-    // Fractions no lane may get wrong: the starts of a cycle, the neighbours of the zeros and
-    // of the lane range's ends, and everything the scalar code must take.
+    // Fractions no lane may get wrong: the starts of a cycle, the neighbours of the zeros, of the
+    // peaks and of the lane range's ends, and everything the scalar code must take.
     std::vector<double> structuredFractions()
     {
         constexpr double inf = std::numeric_limits<double>::infinity();
@@ -109,7 +133,8 @@ namespace
             for (int k = 1; k <= 15; ++k)
                 values.push_back (std::ldexp ((double) k, -m));
         for (const double centre : { 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 16.0 / c, 0x1p-64 / c, zeroOfSine (1), zeroOfSine (2),
-                                     zeroOfSine (3), zeroOfSine (4), zeroOfSine (5) })
+                                     zeroOfSine (3), zeroOfSine (4), zeroOfSine (5), peakOfSine (0), peakOfSine (1),
+                                     peakOfSine (2), peakOfSine (3), peakOfSine (4) })
         {
             double below = centre, above = centre;
             for (int step = 0; step < 8; ++step)
@@ -174,10 +199,10 @@ TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
         }
 }
 
-// The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), and 2^22 next to the
-// sine's zeros with every bit drawn, each kernel bit-identical to the scalar sine. Prints how
-// many the guard handed to the scalar code; that share must stay small, or the lanes gain
-// nothing.
+// The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), 2^22 next to the sine's
+// zeros with every bit drawn, and 2^22 whose sine lies next to a half-way point between floats,
+// each kernel bit-identical to the scalar sine. Prints how many the guard handed to the scalar
+// code; that share must stay small for the fractions the shapes meet, or the lanes gain nothing.
 TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
 {
     const auto kernels = availableKernels();
@@ -189,11 +214,13 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
 #else
     constexpr int shift = 0;
 #endif
-    // The guard's share is held low for the fractions the shapes meet; next to the zeros it is
-    // higher by design (the tiniest offsets are out of the lanes' range).
-    struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); bool holdGuardRate; };
-    const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, true },
-                             { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, false } };
+    // The guard's share per million, held low for the fractions the shapes meet; next to the
+    // zeros it is higher by design (the tiniest offsets are out of the lanes' range), and next
+    // to the half-way points it must be high, or the draws miss the guard's edge.
+    struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); double leastGuarded, mostGuarded; };
+    const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, 0.0, 1000.0 },
+                             { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, 0.0, 1.0e6 },
+                             { "next to half-way points", (1ULL << 22) >> shift, &Draws::nearHalfWay, 1.0e5, 1.0e6 } };
 
     constexpr int block = 4096;
     std::vector<double> fractions (block);
@@ -227,8 +254,8 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
             std::printf ("[          ] %s, %s: %llu fractions, %ld decided by the scalar sine (%.2f per million)\n",
                          FilterLanes::targetName (kernels[k].target), stream.name, (unsigned long long) stream.count,
                          guarded[k], perMillion);
-            if (stream.holdGuardRate)
-                EXPECT_LT (perMillion, 1000.0) << "the guard takes too many lanes from the kernel";
+            EXPECT_LE (perMillion, stream.mostGuarded) << "the guard takes too many lanes from the kernel";
+            EXPECT_GE (perMillion, stream.leastGuarded) << "the draws miss the guard";
         }
     }
 }
