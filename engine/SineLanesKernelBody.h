@@ -2,8 +2,9 @@
 // set (SineLanesSse41.cpp, SineLanesAvx2.cpp), like the filter kernels; the units are built with
 // -ffp-contract=off and without FMA.
 //
-// Why every decided lane equals the C library's result: x = fraction * (double) 6.283185f is the
-// scalar code's own product. For 2^-64 < |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
+// Why every decided lane equals the C library's result: the fraction of the position `ahead`
+// cycles on is the scalar code's (a sum, a truncation, a difference), and so is x = fraction *
+// (double) 6.283185f, the product. For 2^-64 < |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
 // and r = x - n pi, pi taken in three parts (n times the first two is exact, and so is x minus
 // the first); no double lies within 2^-53 of n pi for n = 1 to 5, so r is within 2^-51.9 of the
 // true remainder, relative, even next to the zeros of sin, and sin r within as much of the sine
@@ -20,7 +21,7 @@
 // nearest ones outside it lie 2^27 u and more past its ends. So where the low 29 bits of s lie
 // more than 1024 from 2^28, no half-way point lies within 1024 u of s, and s and glibc's result
 // round to the same float. Every other lane, and every x outside that range (zeros, subnormals,
-// NaN, infinities, huge values), takes sineOfFraction itself.
+// NaN, infinities, huge values), takes sineAhead itself; the scaling after is the scalar code's.
 //
 // The melt wave multiplies the sine by an amplitude a before the rounding to float. The scalar
 // code's product of glibc's sine and a, and p = s a, both rounded to double, differ by less than
@@ -107,14 +108,15 @@ namespace
         return ((lowWords (v) + (undecidedWithin - 0x10000000)) & 0x1fffffff) > 2 * undecidedWithin;
     }
 
-    // The sines of a vector of fractions, and which of them are certain (see the top). Lanes
-    // outside the range compute nonsense unseen.
-    inline F decide (D fractions, I& decided)
+    // The sines of a vector of positions `ahead` cycles on, scaled, and which of them are
+    // certain (see the top). Lanes outside the range compute nonsense unseen.
+    inline F decide (D positions, double ahead, float scale, I& decided)
     {
-        const D x = fractions * (double) 6.283185f;
+        const D sum = ahead + positions;
+        const D x = (sum - truncate (sum)) * (double) 6.283185f;
         const D s = sineNear (x);
         decided = inRange (x) & roundsAlike (s);
-        return narrow (s);
+        return narrow (s) * scale;
     }
 
     inline D loadLanes (const double* p) { return loadD (p); }
@@ -176,11 +178,11 @@ namespace
         return guarded;
     }
 
-    int sines (const double* fractions, float* out, int count) noexcept
+    int sines (const double* positions, double ahead, float scale, float* out, int count) noexcept
     {
         return overRun (
-            out, count, [&] (int i, int n, I& decided) { return decide (loadRest (fractions + i, n, 0.25), decided); },
-            [&] (int i) { return sineOfFraction (fractions[i]); });
+            out, count, [&] (int i, int n, I& decided) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided); },
+            [&] (int i) { return sineAhead (positions[i], ahead, scale); });
     }
 
     // LFO::meltWave of a vector of steps, and which lanes are certain (see the top).

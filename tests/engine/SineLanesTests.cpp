@@ -19,10 +19,13 @@ namespace
 {
     using FilterLanes::Target;
 
-    // What the LFOs and the HFO compute, written out here rather than taken from the program.
-    float expectedSine (double fraction)
+    // What the LFOs and the HFO compute, written out here rather than taken from the program:
+    // the sine of a position's fraction `ahead` cycles on, scaled (no cycles and no scaling
+    // leave the sine of the fraction itself).
+    float expectedSine (double position, double ahead = 0.0, float scale = 1.0f)
     {
-        return (float) std::sin (fraction * (double) 6.283185f);
+        const double sum = ahead + position;
+        return (float) std::sin ((sum - std::trunc (sum)) * (double) 6.283185f) * scale;
     }
 
     // The fraction nearest to where the sine's argument is k pi.
@@ -62,7 +65,7 @@ namespace
     struct Kernel
     {
         Target target;
-        int (*sines) (const double*, float*, int) noexcept;
+        int (*sines) (const double*, double, float, float*, int) noexcept;
         int (*meltWaves) (const double*, const float*, float, double, float, float*, int) noexcept;
     };
 
@@ -92,9 +95,9 @@ namespace
         // Uniform in [-1, 1) on a grid of 2^-53.
         double unit() { return (double) ((std::int64_t) (next() >> 10) - (std::int64_t) (1LL << 53)) * 0x1p-53; }
 
-        // Next to a zero of the sine (x = fraction * 6.283185f near k pi, k = -5 to 5, all the
-        // lanes take), at any distance down to 2^-70 and with every bit of the offset drawn:
-        // where the reduced argument is smallest.
+        // Next to a zero of the sine (x = fraction * 6.283185f near k pi, k = -5 to 5; past a
+        // cycle the fraction folds onto the zeros within one), at any distance down to 2^-70 and
+        // with every bit of the offset drawn: where the reduced argument is smallest.
         double nearZero()
         {
             const std::uint64_t bits = next();
@@ -151,11 +154,12 @@ namespace
     }
 }
 
-// Every fraction the shapes can hand over, through every kernel and every run length from
-// empty to 64: each sine is the scalar one, bit for bit, and nothing at or past the end of the
-// run is written (the input is a heap block of exactly the run, so the sanitizers see a read
-// past it). The dispatching entry gives the same values in every target, the scalar one
-// included.
+// Every fraction the shapes can hand over, read as plain fractions and the way the LFOs (100
+// cycles on) and the HFO (100 on, halved) read their positions, through every kernel and every
+// run length from empty to 64: each sine is the scalar one, bit for bit, and nothing at or past
+// the end of the run is written (the input is a heap block of exactly the run, so the
+// sanitizers see a read past it). The dispatching entry gives the same values in every target,
+// the scalar one included.
 TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
 {
     const auto values = structuredFractions();
@@ -163,40 +167,50 @@ TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
     constexpr float sentinel = -1234.5f;
     constexpr int sentinels = 9;
 
-    for (int count = 0; count <= 64; ++count)
-        for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
-        {
-            // The values one after another in runs of `count`: each goes through every run
-            // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
-            std::vector<double> fractions ((size_t) count);
-            for (int i = 0; i < count; ++i)
-                fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
-
-            auto check = [&] (const std::string& name, auto run)
+    struct Reading { double ahead; float scale; };
+    for (const Reading reading : { Reading { 0.0, 1.0f }, Reading { 100.0, 1.0f }, Reading { 100.0, 0.5f } })
+    {
+        const double ahead = reading.ahead;
+        const float scale = reading.scale;
+        for (int count = 0; count <= 64; ++count)
+            for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
             {
-                std::vector<float> out ((size_t) (count + sentinels), sentinel);
-                run (fractions.data(), out.data());
+                // The values one after another in runs of `count`: each goes through every run
+                // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
+                std::vector<double> fractions ((size_t) count);
                 for (int i = 0; i < count; ++i)
-                    if (! sameValue (out[(size_t) i], expectedSine (fractions[(size_t) i])))
-                        ADD_FAILURE() << name << " count " << count << ": fraction " << fractions[(size_t) i]
-                                      << " (" << std::hexfloat << fractions[(size_t) i] << std::defaultfloat << ") gives "
-                                      << out[(size_t) i] << ", scalar " << expectedSine (fractions[(size_t) i]);
-                for (int i = count; i < count + sentinels; ++i)
-                    if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
-                        ADD_FAILURE() << name << " count " << count << " wrote past the run at " << i;
-            };
+                    fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
 
-            for (const auto& kernel : kernels)
-                check (FilterLanes::targetName (kernel.target),
-                       [&] (const double* in, float* out) { kernel.sines (in, out, count); });
-            for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
-                if (FilterLanes::isAvailable (target))
+                auto check = [&] (const std::string& name, auto run)
                 {
-                    const FilterLanes::ScopedTarget forced (target);
-                    check (std::string ("SineLanes::sines, ") + FilterLanes::targetName (target),
-                           [&] (const double* in, float* out) { SineLanes::sines (in, out, count); });
-                }
-        }
+                    std::vector<float> out ((size_t) (count + sentinels), sentinel);
+                    run (fractions.data(), out.data());
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const float want = expectedSine (fractions[(size_t) i], ahead, scale);
+                        if (! sameValue (out[(size_t) i], want))
+                            ADD_FAILURE() << name << " count " << count << ", " << ahead << " on, scaled by " << scale
+                                          << ": position " << fractions[(size_t) i] << " (" << std::hexfloat
+                                          << fractions[(size_t) i] << std::defaultfloat << ") gives " << out[(size_t) i]
+                                          << ", scalar " << want;
+                    }
+                    for (int i = count; i < count + sentinels; ++i)
+                        if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
+                            ADD_FAILURE() << name << " count " << count << " wrote past the run at " << i;
+                };
+
+                for (const auto& kernel : kernels)
+                    check (FilterLanes::targetName (kernel.target),
+                           [&] (const double* in, float* out) { kernel.sines (in, ahead, scale, out, count); });
+                for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
+                    if (FilterLanes::isAvailable (target))
+                    {
+                        const FilterLanes::ScopedTarget forced (target);
+                        check (std::string ("SineLanes::sines, ") + FilterLanes::targetName (target),
+                               [&] (const double* in, float* out) { SineLanes::sines (in, ahead, scale, out, count); });
+                    }
+            }
+    }
 }
 
 // The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), 2^22 next to the sine's
@@ -239,7 +253,7 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
             }
             for (size_t k = 0; k < kernels.size(); ++k)
             {
-                guarded[k] += kernels[k].sines (fractions.data(), out.data(), block);
+                guarded[k] += kernels[k].sines (fractions.data(), 0.0, 1.0f, out.data(), block);
                 for (int i = 0; i < block; ++i)
                     if (! sameValue (out[(size_t) i], expected[(size_t) i]) && ++differing[k] <= 5)
                         ADD_FAILURE() << FilterLanes::targetName (kernels[k].target) << ": fraction " << std::hexfloat
