@@ -4,29 +4,31 @@
 //
 // Why every decided lane equals the C library's result: the fraction of the position `ahead`
 // cycles on is the scalar code's (a sum, a truncation, a difference), and so is x = fraction *
-// (double) 6.283185f, the product. For 2^-64 < |x| < 16, sin x = (-1)^n sin r with n = round (x / pi)
-// and r = x - n pi, pi taken in three parts (n times the first two is exact, and so is x minus
-// the first); no double lies within 2^-53 of n pi for n = 1 to 5, so r is within 2^-51.9 of the
-// true remainder, relative, even next to the zeros of sin, and sin r within as much of the sine
-// of the true remainder. s = r + r^3 q (r^2), q the polynomial of degree 5 whose relative error
-// is smallest over |r| <= pi/2 (its coefficients rounded, within 2^-43.73 of sin r, found at the
+// (double) 6.283185f, the product; |x| < 6.2832, or x is NaN. sin x = (-1)^n sin r with
+// n = round (x / pi), -2 to 2, and r = x - n pi, pi taken in two parts: n times the first (33
+// significant bits) is exact, and so is x less that; n times the second, within 2^-86.8 of the
+// rest of pi, is exact too, so r lies within 2^-85.8 plus one rounding of the true remainder
+// (r = x for n = 0). s = r + r^3 q (r^2), q the polynomial of degree 5 whose relative error is
+// smallest over |r| <= pi/2 (its coefficients rounded, within 2^-43.73 of sin r, found at the
 // error's extrema); the evaluation's roundings, bounded operation by operation, add at most
-// 2^-51.18. So s is within e = 2^-43.7 of sin x, relative, and glibc's sin (either variant it
-// picks at load), within one unit in the last place, within 2^-52; s has the sign of sin x.
+// 2^-51.18. Only lanes with 2^-31 <= |s| < 2 are decided; there |r| >= |sin r| > 2^-31.01, so r
+// is within 2^-52.6 of the true remainder, relative, and sin r within as much of its sine. So s
+// is within e = 2^-43.7 of sin x, relative, and glibc's sin (either variant it picks at load),
+// within one unit in the last place, within 2^-52; s has the sign of sin x.
 //
-// Let s lie in the octave [2^k, 2^(k+1)) (|s| > 2^-65, so its float is normal) and u = 2^(k-52)
-// be its last place: s and glibc's result differ by less than (2 + 2^53 e) / (1 - e) u < 640 u.
-// A double rounds to the float on its side of the nearest half-way point between floats; within
-// the octave those lie where the low 29 bits of the significand are 2^28, 2^29 u apart, and the
+// Let s lie in the octave [2^k, 2^(k+1)) (its float is normal) and u = 2^(k-52) be its last
+// place: s and glibc's result differ by less than (2 + 2^53 e) / (1 - e) u < 640 u. A double
+// rounds to the float on its side of the nearest half-way point between floats; within the
+// octave those lie where the low 29 bits of the significand are 2^28, 2^29 u apart, and the
 // nearest ones outside it lie 2^27 u and more past its ends. So where the low 29 bits of s lie
 // more than 1024 from 2^28, no half-way point lies within 1024 u of s, and s and glibc's result
-// round to the same float. Every other lane, and every x outside that range (zeros, subnormals,
-// NaN, infinities, huge values), takes sineAhead itself; the scaling after is the scalar code's.
+// round to the same float. Every other lane (next to the zeros, NaN) takes sineAhead itself; the
+// scaling after is the scalar code's.
 //
 // The melt wave multiplies the sine by an amplitude a before the rounding to float. The scalar
 // code's product of glibc's sine and a, and p = s a, both rounded to double, differ by less than
 // (4 + 2^53 e) (1 + 2^-40) units in the last place of p, under 640 too. Where a, as a float, is
-// finite and at least 2^-61 in size, |p| > 2^-126 and p is finite, so the same test on the low
+// finite and at least 2^-61 in size, |p| > 2^-93 and p is finite, so the same test on the low
 // bits of p settles the float (past the largest float, every value on the far side of the last
 // half-way point rounds to infinity alike); other amplitudes decide no lane. The rest of the
 // wave (the amplitude, the position's fraction, the float steps after the sine) is the scalar
@@ -42,10 +44,9 @@ namespace
     typedef unsigned long long Uh __attribute__ ((vector_size (half * 8)));
     typedef unsigned U __attribute__ ((vector_size (lanes * 4)));
 
-    // pi in three parts: the first two with 33 significant bits, the last the rest rounded.
+    // pi in two parts: the first with 33 significant bits, the second the rest rounded.
     constexpr double piHigh = 0x1.921fb544p+1;
-    constexpr double piMiddle = 0x1.0b4611a6p-33;
-    constexpr double piLow = 0x1.3198a2e037073p-68;
+    constexpr double piRest = 0x1.0b4611a626331p-33;
     constexpr double inversePi = 0x1.45f306dc9c883p-2;
 
     // q (z), sin r = r + r^3 q (r^2) within 2^-43.73 (relative) on |r| <= pi/2.
@@ -73,13 +74,14 @@ namespace
     inline bool everyLane (I m) { return _mm_movemask_ps ((__m128) m) == 0xf; }
 #endif
 
-    // sin x for 2^-64 < |x| < 16 (nonsense elsewhere).
+    // sin x for |x| < 6.2832 (nonsense elsewhere; next to the zeros past the first, only where
+    // the result is 2^-31 or more in size).
     inline D sineNear (D x)
     {
         const D shifter = splat (0x1.8p52);
         const D shifted = x * inversePi + shifter;   // n in the low bits
         const D n = shifted - shifter;
-        const D r = ((x - n * piHigh) - n * piMiddle) - n * piLow;
+        const D r = (x - n * piHigh) - n * piRest;
 
         const D z = r * r;
         const D q = ((((q5 * z + q4) * z + q3) * z + q2) * z + q1) * z + q0;
@@ -90,14 +92,13 @@ namespace
         return fromBits ({ bits.lo ^ (Lh) ((Uh) parity.lo << 63), bits.hi ^ (Lh) ((Uh) parity.hi << 63) });
     }
 
-    // Lanes whose x lies within 2^-64 < |x| < 16 (in the words' order; those whose high word is
-    // 2^-64's go to the scalar code too), told on the high words (NaN lies above): doubled, the
-    // sign shifted out, less the least in range, the word lies below the range's width,
-    // unsigned, or offset by 2^31, signed.
-    inline I inRange (D x)
+    // Lanes whose sine s lies within 2^-31 <= |s| < 2 (in the words' order), told on the high
+    // words (NaN lies above): doubled, the sign shifted out, less the least in range, the word
+    // lies below the range's width, unsigned, or offset by 2^31, signed.
+    inline I sizable (D s)
     {
-        constexpr unsigned least = 0x3bf00001u * 2u, width = (0x40300000u - 0x3bf00001u) * 2u;
-        const U doubled = (U) highWords (x) * 2u;
+        constexpr unsigned least = 0x3e000000u * 2u, width = (0x40000000u - 0x3e000000u) * 2u;
+        const U doubled = (U) highWords (s) * 2u;
         return (I) (doubled - (least - 0x80000000u)) < (int) width - 0x7fffffff - 1;
     }
 
@@ -115,7 +116,7 @@ namespace
         const D sum = ahead + positions;
         const D x = (sum - truncate (sum)) * (double) 6.283185f;
         const D s = sineNear (x);
-        decided = inRange (x) & roundsAlike (s);
+        decided = sizable (s) & roundsAlike (s);
         return narrow (s) * scale;
     }
 
@@ -193,9 +194,10 @@ namespace
         // is: a sum is -0 only where both terms are.
         const D sum = (100.0 + phases) + extraOffset;
         const D x = (sum - truncate (sum)) * (double) 6.283185f;
-        const D wave = sineNear (x) * widen (amplitude);
+        const D s = sineNear (x);
+        const D wave = s * widen (amplitude);
         const F size = absolute (amplitude);
-        decided = inRange (x) & roundsAlike (wave) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
+        decided = sizable (s) & roundsAlike (wave) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
         return (narrow (wave) * -0.5f + 0.5f) * scale;
     }
 

@@ -105,6 +105,16 @@ namespace
             return zeroOfSine ((int) (bits >> 8 & 15) % 11 - 5) + ((bits & 0x1000) != 0 ? -offset : offset);
         }
 
+        // Next to the zeros of the sine within a cycle past the first (x near -pi or pi), 2^-33 to
+        // 2^-19 from them with every bit of the offset drawn: across the smallest sines the lanes
+        // decide there, where the reduction's error weighs most.
+        double nearZeroAtTheEdge()
+        {
+            const std::uint64_t bits = next();
+            const double offset = std::ldexp (1.0 + (double) (bits >> 11) * 0x1p-53, -20 - (int) (bits % 14));
+            return zeroOfSine ((bits & 0x200) != 0 ? -1 : 1) + ((bits & 0x1000) != 0 ? -offset : offset) / (double) 6.283185f;
+        }
+
         // Where the sine lies next to a half-way point between two floats, the rounding hardest
         // to settle: a float y in [2^-20, 1) and half its last place, moved by up to 4096 units
         // in the double's last place, then the fraction whose sine that is (the arcsine, on
@@ -214,7 +224,8 @@ TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
 }
 
 // The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), 2^22 next to the sine's
-// zeros with every bit drawn, and 2^22 whose sine lies next to a half-way point between floats,
+// zeros with every bit drawn, 2^22 where the smallest sines the lanes decide lie next to the
+// zeros past the first, and 2^22 whose sine lies next to a half-way point between floats,
 // each kernel bit-identical to the scalar sine. Prints how many the guard handed to the scalar
 // code; that share must stay small for the fractions the shapes meet, or the lanes gain nothing.
 TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
@@ -234,6 +245,7 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
     struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); double leastGuarded, mostGuarded; };
     const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, 0.0, 1000.0 },
                              { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, 0.0, 1.0e6 },
+                             { "next to zeros, at the edge", (1ULL << 22) >> shift, &Draws::nearZeroAtTheEdge, 0.0, 1.0e6 },
                              { "next to half-way points", (1ULL << 22) >> shift, &Draws::nearHalfWay, 1.0e5, 1.0e6 } };
 
     constexpr int block = 4096;
