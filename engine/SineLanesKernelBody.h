@@ -53,6 +53,28 @@ namespace
     constexpr double q0 = -0x1.5555555547141p-3, q1 = 0x1.1111110a55982p-7, q2 = -0x1.a019fd59532bap-13,
                      q3 = 0x1.71dcf84c5df93p-19, q4 = -0x1.ae03f85b9ddddp-26, q5 = 0x1.52dbee4bd1fe3p-33;
 
+    // The sine's constants, each row four copies (a register's width of them for 8 lanes, two
+    // registers' for 4). With 8 lanes the loop reads them from memory in the arithmetic itself
+    // (see overRun), rather than from copies made before the loop, which outnumber the registers
+    // and went to the stack at every call.
+    enum Row { twoPiRow, inversePiRow, shifterRow, piHighRow, piRestRow, q0Row, q1Row, q2Row, q3Row, q4Row, q5Row, numRows };
+    constexpr double rowValues[numRows] { (double) 6.283185f, inversePi, 0x1.8p52, piHigh, piRest, q0, q1, q2, q3, q4, q5 };
+    alignas (32) constexpr double constantRows[numRows][4] {
+        { rowValues[0], rowValues[0], rowValues[0], rowValues[0] },    { rowValues[1], rowValues[1], rowValues[1], rowValues[1] },
+        { rowValues[2], rowValues[2], rowValues[2], rowValues[2] },    { rowValues[3], rowValues[3], rowValues[3], rowValues[3] },
+        { rowValues[4], rowValues[4], rowValues[4], rowValues[4] },    { rowValues[5], rowValues[5], rowValues[5], rowValues[5] },
+        { rowValues[6], rowValues[6], rowValues[6], rowValues[6] },    { rowValues[7], rowValues[7], rowValues[7], rowValues[7] },
+        { rowValues[8], rowValues[8], rowValues[8], rowValues[8] },    { rowValues[9], rowValues[9], rowValues[9], rowValues[9] },
+        { rowValues[10], rowValues[10], rowValues[10], rowValues[10] }
+    };
+    typedef const double (*Constants)[4];
+    inline D constant (Constants k, Row row)
+    {
+        Dh h;
+        __builtin_memcpy (&h, k[row], sizeof h);
+        return { h, h };
+    }
+
     // How far (in units in the last place) the low 29 bits of a certain value lie from the
     // half-way point at least (see the top).
     constexpr int undecidedWithin = 1024;
@@ -76,15 +98,16 @@ namespace
 
     // sin x for |x| < 6.2832 (nonsense elsewhere; next to the zeros past the first, only where
     // the result is 2^-31 or more in size).
-    inline D sineNear (D x)
+    inline D sineNear (D x, Constants k)
     {
-        const D shifter = splat (0x1.8p52);
-        const D shifted = x * inversePi + shifter;   // n in the low bits
+        const D shifter = constant (k, shifterRow);
+        const D shifted = x * constant (k, inversePiRow) + shifter;   // n in the low bits
         const D n = shifted - shifter;
-        const D r = (x - n * piHigh) - n * piRest;
+        const D r = (x - n * constant (k, piHighRow)) - n * constant (k, piRestRow);
 
         const D z = r * r;
-        const D q = ((((q5 * z + q4) * z + q3) * z + q2) * z + q1) * z + q0;
+        const D q = ((((constant (k, q5Row) * z + constant (k, q4Row)) * z + constant (k, q3Row)) * z + constant (k, q2Row)) * z
+                     + constant (k, q1Row)) * z + constant (k, q0Row);
         const D s = r + (r * z) * q;
 
         // An odd n flips the sign.
@@ -111,11 +134,11 @@ namespace
 
     // The sines of a vector of positions `ahead` cycles on, scaled, and which of them are
     // certain (see the top). Lanes outside the range compute nonsense unseen.
-    inline F decide (D positions, double ahead, float scale, I& decided)
+    inline F decide (D positions, double ahead, float scale, I& decided, Constants k)
     {
         const D sum = ahead + positions;
-        const D x = (sum - truncate (sum)) * (double) 6.283185f;
-        const D s = sineNear (x);
+        const D x = (sum - truncate (sum)) * constant (k, twoPiRow);
+        const D s = sineNear (x, k);
         decided = sizable (s) & roundsAlike (s);
         return narrow (s) * scale;
     }
@@ -136,10 +159,13 @@ namespace
         return loadLanes (rest);
     }
 
-    // out[i] for every i < count, a vector at a time: decide (i, n, decided) gives the values of
-    // [i, i + n) and which are certain (in the words' order), scalar (i) each other value. Returns
-    // how many took scalar. The lanes run with no call among them, so that the constants stay
-    // in registers; the rare run with an uncertain lane is gone through again for it.
+    // out[i] for every i < count, a vector at a time: decide (i, n, decided, k) gives the values
+    // of [i, i + n) and which are certain (in the words' order), scalar (i) each other value.
+    // Returns how many took scalar. The lanes run with no call among them, so that what they
+    // hold stays in registers; the rare run with an uncertain lane is gone through again for it.
+    // With 8 lanes, each vector takes the constants' address anew through an empty asm, so the
+    // compiler cannot hoist their loads out of the loop (with 4, the hoisted copies cost less
+    // than the loads: SSE's arithmetic overwrites its operand, so they would take moves).
     template <typename Decide, typename Scalar>
     inline int overRun (float* out, int count, Decide decide, Scalar scalar)
     {
@@ -147,14 +173,18 @@ namespace
         int i = 0;
         for (; i + lanes <= count; i += lanes)
         {
+            Constants k = constantRows;
+#if KELVOR3_LANES == 8
+            asm ("" : "+r" (k));
+#endif
             I decided;
-            store (out + i, decide (i, lanes, decided));
+            store (out + i, decide (i, lanes, decided, k));
             allDecided &= decided;
         }
         if (i < count)
         {
             I decided;
-            const F result = decide (i, count - i, decided);
+            const F result = decide (i, count - i, decided, constantRows);
             for (int l = 0; l < count - i; ++l)
                 out[i + l] = result[l];
             allDecided &= decided | inLaneOrder (laneIndex >= count - i);
@@ -167,7 +197,7 @@ namespace
         {
             const int n = count - i < lanes ? count - i : lanes;
             I decided;
-            decide (i, n, decided);
+            decide (i, n, decided, constantRows);
             decided = inLaneOrder (decided);
             for (int l = 0; l < n; ++l)
                 if (! decided[l])
@@ -182,19 +212,19 @@ namespace
     int sines (const double* positions, double ahead, float scale, float* out, int count) noexcept
     {
         return overRun (
-            out, count, [&] (int i, int n, I& decided) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided); },
+            out, count, [&] (int i, int n, I& decided, Constants k) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided, k); },
             [&] (int i) { return sineAhead (positions[i], ahead, scale); });
     }
 
     // LFO::meltWave of a vector of steps, and which lanes are certain (see the top).
-    inline F decideMeltWave (D phases, F wanders, double defect, double extraOffset, float scale, I& decided)
+    inline F decideMeltWave (D phases, F wanders, double defect, double extraOffset, float scale, I& decided, Constants k)
     {
         const F amplitude = narrow (defect * widen (wanders) + 1.0);
         // The scalar code adds its phase offset of 0 after the 100, which leaves every sum as it
         // is: a sum is -0 only where both terms are.
         const D sum = (100.0 + phases) + extraOffset;
-        const D x = (sum - truncate (sum)) * (double) 6.283185f;
-        const D s = sineNear (x);
+        const D x = (sum - truncate (sum)) * constant (k, twoPiRow);
+        const D s = sineNear (x, k);
         const D wave = s * widen (amplitude);
         const F size = absolute (amplitude);
         decided = sizable (s) & roundsAlike (wave) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
@@ -206,10 +236,10 @@ namespace
     {
         return overRun (
             out, count,
-            [&] (int i, int n, I& decided)
+            [&] (int i, int n, I& decided, Constants k)
             {
                 return decideMeltWave (loadRest (phases + i, n, 0.125), loadRest (wanders + i, n, 0.0f), (double) defect,
-                                       extraOffset, scale, decided);
+                                       extraOffset, scale, decided, k);
             },
             [&] (int i) { return meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale); });
     }
