@@ -58,20 +58,15 @@ namespace
     // (see overRun), rather than from copies made before the loop, which outnumber the registers
     // and went to the stack at every call.
     enum Row { twoPiRow, inversePiRow, shifterRow, piHighRow, piRestRow, q0Row, q1Row, q2Row, q3Row, q4Row, q5Row, numRows };
-    constexpr double rowValues[numRows] { (double) 6.283185f, inversePi, 0x1.8p52, piHigh, piRest, q0, q1, q2, q3, q4, q5 };
-    alignas (32) constexpr double constantRows[numRows][4] {
-        { rowValues[0], rowValues[0], rowValues[0], rowValues[0] },    { rowValues[1], rowValues[1], rowValues[1], rowValues[1] },
-        { rowValues[2], rowValues[2], rowValues[2], rowValues[2] },    { rowValues[3], rowValues[3], rowValues[3], rowValues[3] },
-        { rowValues[4], rowValues[4], rowValues[4], rowValues[4] },    { rowValues[5], rowValues[5], rowValues[5], rowValues[5] },
-        { rowValues[6], rowValues[6], rowValues[6], rowValues[6] },    { rowValues[7], rowValues[7], rowValues[7], rowValues[7] },
-        { rowValues[8], rowValues[8], rowValues[8], rowValues[8] },    { rowValues[9], rowValues[9], rowValues[9], rowValues[9] },
-        { rowValues[10], rowValues[10], rowValues[10], rowValues[10] }
-    };
-    typedef const double (*Constants)[4];
+    struct alignas (32) Copies { double v[4]; };
+    constexpr Copies fourOf (double v) { return { { v, v, v, v } }; }
+    constexpr Copies constantRows[numRows] { fourOf ((double) 6.283185f), fourOf (inversePi), fourOf (0x1.8p52), fourOf (piHigh),
+                                             fourOf (piRest), fourOf (q0), fourOf (q1), fourOf (q2), fourOf (q3), fourOf (q4), fourOf (q5) };
+    typedef const Copies* Constants;
     inline D constant (Constants k, Row row)
     {
         Dh h;
-        __builtin_memcpy (&h, k[row], sizeof h);
+        __builtin_memcpy (&h, k[row].v, sizeof h);
         return { h, h };
     }
 
@@ -159,6 +154,29 @@ namespace
         return loadLanes (rest);
     }
 
+    // The rare run of overRun with an uncertain lane, gone through again, each uncertain value
+    // taken from scalar: kept out of line, so that the common run saves and sets up nothing for
+    // the call (the callers' functions take copies, not references, for the same reason).
+    template <typename Decide, typename Scalar>
+    __attribute__ ((noinline, cold)) int redoUncertain (float* out, int count, Decide decide, Scalar scalar)
+    {
+        int guarded = 0;
+        for (int i = 0; i < count; i += lanes)
+        {
+            const int n = count - i < lanes ? count - i : lanes;
+            I decided;
+            decide (i, n, decided, constantRows);
+            decided = inLaneOrder (decided);
+            for (int l = 0; l < n; ++l)
+                if (! decided[l])
+                {
+                    out[i + l] = scalar (i + l);
+                    ++guarded;
+                }
+        }
+        return guarded;
+    }
+
     // out[i] for every i < count, a vector at a time: decide (i, n, decided, k) gives the values
     // of [i, i + n) and which are certain (in the words' order), scalar (i) each other value.
     // Returns how many took scalar. The lanes run with no call among them, so that what they
@@ -189,31 +207,14 @@ namespace
                 out[i + l] = result[l];
             allDecided &= decided | inLaneOrder (laneIndex >= count - i);
         }
-        if (everyLane (allDecided))
-            return 0;
-
-        int guarded = 0;
-        for (i = 0; i < count; i += lanes)
-        {
-            const int n = count - i < lanes ? count - i : lanes;
-            I decided;
-            decide (i, n, decided, constantRows);
-            decided = inLaneOrder (decided);
-            for (int l = 0; l < n; ++l)
-                if (! decided[l])
-                {
-                    out[i + l] = scalar (i + l);
-                    ++guarded;
-                }
-        }
-        return guarded;
+        return everyLane (allDecided) ? 0 : redoUncertain (out, count, decide, scalar);
     }
 
     int sines (const double* positions, double ahead, float scale, float* out, int count) noexcept
     {
         return overRun (
-            out, count, [&] (int i, int n, I& decided, Constants k) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided, k); },
-            [&] (int i) { return sineAhead (positions[i], ahead, scale); });
+            out, count, [=] (int i, int n, I& decided, Constants k) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided, k); },
+            [=] (int i) { return sineAhead (positions[i], ahead, scale); });
     }
 
     // LFO::meltWave of a vector of steps, and which lanes are certain (see the top).
@@ -236,11 +237,11 @@ namespace
     {
         return overRun (
             out, count,
-            [&] (int i, int n, I& decided, Constants k)
+            [=] (int i, int n, I& decided, Constants k)
             {
                 return decideMeltWave (loadRest (phases + i, n, 0.125), loadRest (wanders + i, n, 0.0f), (double) defect,
                                        extraOffset, scale, decided, k);
             },
-            [&] (int i) { return meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale); });
+            [=] (int i) { return meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale); });
     }
 }
