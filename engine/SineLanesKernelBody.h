@@ -9,12 +9,13 @@
 // significant bits) is exact, and so is x less that; n times the second, within 2^-86.8 of the
 // rest of pi, is exact too, so r lies within 2^-85.8 plus one rounding of the true remainder
 // (r = x for n = 0). s = r + r^3 q (r^2), q the polynomial of degree 5 whose relative error is
-// smallest over |r| <= pi/2 (its coefficients rounded, within 2^-43.73 of sin r, found at the
-// error's extrema); the evaluation's roundings, bounded operation by operation, add at most
-// 2^-51.18. Only lanes with 2^-31 <= |s| < 2 are decided; there |r| >= |sin r| > 2^-31.01, so r
-// is within 2^-52.6 of the true remainder, relative, and sin r within as much of its sine. So s
-// is within e = 2^-43.7 of sin x, relative, and glibc's sin (either variant it picks at load),
-// within one unit in the last place, within 2^-52; s has the sign of sin x.
+// smallest over |r| <= pi/2 (1 + 2^-40), which covers an n rounded the other way next to a
+// half-integer x / pi (its coefficients rounded, within 2^-43.73 of sin r, found at the error's
+// extrema); the evaluation's roundings, bounded operation by operation, add at most 2^-51.18.
+// Only lanes with 2^-31 <= |s| < 2 are decided; there |r| >= |sin r| > 2^-31.01, so r is within
+// 2^-52.6 of the true remainder, relative, and sin r within as much of its sine. So s is within
+// e = 2^-43.7 of sin x, relative, and glibc's sin (either variant it picks at load), within one
+// unit in the last place, within 2^-52; s has the sign of sin x.
 //
 // Let s lie in the octave [2^k, 2^(k+1)) (its float is normal) and u = 2^(k-52) be its last
 // place: s and glibc's result differ by less than (2 + 2^53 e) / (1 - e) u < 640 u. A double
