@@ -214,7 +214,8 @@ namespace
     int sines (const double* positions, double ahead, float scale, float* out, int count) noexcept
     {
         return overRun (
-            out, count, [=] (int i, int n, I& decided, Constants k) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided, k); },
+            out, count,
+            [=] (int i, int n, I& decided, Constants k) { return decide (loadRest (positions + i, n, 0.25), ahead, scale, decided, k); },
             [=] (int i) { return sineAhead (positions[i], ahead, scale); });
     }
 
