@@ -54,26 +54,48 @@ namespace
     constexpr double q0 = -0x1.5555555547141p-3, q1 = 0x1.1111110a55982p-7, q2 = -0x1.a019fd59532bap-13,
                      q3 = 0x1.71dcf84c5df93p-19, q4 = -0x1.ae03f85b9ddddp-26, q5 = 0x1.52dbee4bd1fe3p-33;
 
-    // The sine's constants, each row four copies (a register's width of them for 8 lanes, two
-    // registers' for 4). With 8 lanes the loop reads them from memory in the arithmetic itself
-    // (see overRun), rather than from copies made before the loop, which outnumber the registers
-    // and went to the stack at every call.
-    enum Row { twoPiRow, inversePiRow, shifterRow, piHighRow, piRestRow, q0Row, q1Row, q2Row, q3Row, q4Row, q5Row, numRows };
-    struct alignas (32) Copies { double v[4]; };
-    constexpr Copies fourOf (double v) { return { { v, v, v, v } }; }
-    constexpr Copies constantRows[numRows] { fourOf ((double) 6.283185f), fourOf (inversePi), fourOf (0x1.8p52), fourOf (piHigh),
-                                             fourOf (piRest), fourOf (q0), fourOf (q1), fourOf (q2), fourOf (q3), fourOf (q4), fourOf (q5) };
-    typedef const Copies* Constants;
-    inline D constant (Constants k, Row row)
-    {
-        Dh h;
-        __builtin_memcpy (&h, k[row].v, sizeof h);
-        return { h, h };
-    }
-
     // How far (in units in the last place) the low 29 bits of a certain value lie from the
     // half-way point at least (see the top).
     constexpr int undecidedWithin = 1024;
+    // The sizes of the sines the lanes decide, 2^-31 to 2, as the high words of their
+    // magnitudes doubled (see sizable).
+    constexpr unsigned leastSizable = 0x3e000000u * 2u, sizableWidth = (0x40000000u - 0x3e000000u) * 2u;
+
+    // The kernel's constants, each row a register's width of copies (for 4 lanes, two
+    // registers' for the doubles, the first half for the words). With 8 lanes the loop reads
+    // them from memory in the arithmetic itself (see overRun), rather than from copies made
+    // before the loop, which outnumber the registers and went to the stack at every call.
+    enum Row { twoPiRow, inversePiRow, shifterRow, piHighRow, piRestRow, q0Row, q1Row, q2Row, q3Row, q4Row, q5Row, numRows };
+    // The words: sizable's offset and end, roundsAlike's offset, mask and span.
+    enum WordRow { sizableOffsetRow, sizableEndRow, halfWayOffsetRow, lowBitsRow, undecidedSpanRow, numWordRows };
+    struct alignas (32) Copies { double v[4]; };
+    struct alignas (32) WordCopies { unsigned v[8]; };
+    constexpr Copies fourOf (double v) { return { { v, v, v, v } }; }
+    constexpr WordCopies eightOf (unsigned v) { return { { v, v, v, v, v, v, v, v } }; }
+    struct Table
+    {
+        Copies rows[numRows];
+        WordCopies words[numWordRows];
+    };
+    constexpr Table constantTable {
+        { fourOf ((double) 6.283185f), fourOf (inversePi), fourOf (0x1.8p52), fourOf (piHigh), fourOf (piRest), fourOf (q0),
+          fourOf (q1), fourOf (q2), fourOf (q3), fourOf (q4), fourOf (q5) },
+        { eightOf (leastSizable - 0x80000000u), eightOf (sizableWidth ^ 0x80000000u), eightOf (undecidedWithin - 0x10000000u),
+          eightOf (0x1fffffffu), eightOf (2u * undecidedWithin) }
+    };
+    typedef const Table* Constants;
+    inline D constant (Constants k, Row row)
+    {
+        Dh h;
+        __builtin_memcpy (&h, k->rows[row].v, sizeof h);
+        return { h, h };
+    }
+    inline I word (Constants k, WordRow row)
+    {
+        I w;
+        __builtin_memcpy (&w, k->words[row].v, sizeof w);
+        return w;
+    }
 
     // The low (or high) 32 bits of every lane's double, in the order one shuffle within each
     // 128-bit half gives: "the words' order" (for 8 lanes 0, 1, 4, 5, 2, 3, 6, 7). inLaneOrder
@@ -114,18 +136,17 @@ namespace
     // Lanes whose sine s lies within 2^-31 <= |s| < 2 (in the words' order), told on the high
     // words (NaN lies above): doubled, the sign shifted out, less the least in range, the word
     // lies below the range's width, unsigned, or offset by 2^31, signed.
-    inline I sizable (D s)
+    inline I sizable (D s, Constants k)
     {
-        constexpr unsigned least = 0x3e000000u * 2u, width = (0x40000000u - 0x3e000000u) * 2u;
         const U doubled = (U) highWords (s) * 2u;
-        return (I) (doubled - (least - 0x80000000u)) < (int) width - 0x7fffffff - 1;
+        return (I) (doubled - (U) word (k, sizableOffsetRow)) < word (k, sizableEndRow);
     }
 
     // Lanes whose double v rounds to the same float as every value within undecidedWithin
     // units in its last place: its low 29 bits lie further than that from 2^28 (see the top).
-    inline I roundsAlike (D v)
+    inline I roundsAlike (D v, Constants k)
     {
-        return ((lowWords (v) + (undecidedWithin - 0x10000000)) & 0x1fffffff) > 2 * undecidedWithin;
+        return ((lowWords (v) + word (k, halfWayOffsetRow)) & word (k, lowBitsRow)) > word (k, undecidedSpanRow);
     }
 
     // The sines of a vector of positions `ahead` cycles on, scaled, and which of them are
@@ -135,7 +156,7 @@ namespace
         const D sum = ahead + positions;
         const D x = (sum - truncate (sum)) * constant (k, twoPiRow);
         const D s = sineNear (x, k);
-        decided = sizable (s) & roundsAlike (s);
+        decided = sizable (s, k) & roundsAlike (s, k);
         return narrow (s) * scale;
     }
 
@@ -166,7 +187,7 @@ namespace
         {
             const int n = count - i < lanes ? count - i : lanes;
             I decided;
-            decide (i, n, decided, constantRows);
+            decide (i, n, decided, &constantTable);
             decided = inLaneOrder (decided);
             for (int l = 0; l < n; ++l)
                 if (! decided[l])
@@ -192,7 +213,7 @@ namespace
         int i = 0;
         for (; i + lanes <= count; i += lanes)
         {
-            Constants k = constantRows;
+            Constants k = &constantTable;
 #if KELVOR3_LANES == 8
             asm ("" : "+r" (k));
 #endif
@@ -203,7 +224,7 @@ namespace
         if (i < count)
         {
             I decided;
-            const F result = decide (i, count - i, decided, constantRows);
+            const F result = decide (i, count - i, decided, &constantTable);
             for (int l = 0; l < count - i; ++l)
                 out[i + l] = result[l];
             allDecided &= decided | inLaneOrder (laneIndex >= count - i);
@@ -230,7 +251,7 @@ namespace
         const D s = sineNear (x, k);
         const D wave = s * widen (amplitude);
         const F size = absolute (amplitude);
-        decided = sizable (s) & roundsAlike (wave) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
+        decided = sizable (s, k) & roundsAlike (wave, k) & inLaneOrder ((I) (size >= 0x1p-61f) & (I) (size <= 3.40282347e38f));
         return (narrow (wave) * -0.5f + 0.5f) * scale;
     }
 
