@@ -1,4 +1,4 @@
-// The shapes' sine of 64 phase fractions (an LFO's or the HFO's run), and a melt output of 64
+// The shapes' sine of 64 positions read 100 cycles on (an LFO's or the HFO's run), and a melt output of 64
 // steps: through each SIMD target's kernel, against 64 calls of the scalar function. The
 // argument is the target (0 scalar, 1 SSE4.1, 2 AVX2).
 #include <random>
@@ -50,12 +50,12 @@ static void BM_SineOfFractions (benchmark::State& state)
     {
         benchmark::DoNotOptimize (fractions.data());
         if (target == FilterLanes::Target::avx2)
-            SineLanesKernel::sinesAvx2 (fractions.data(), out.data(), count);
+            SineLanesKernel::sinesAvx2 (fractions.data(), 100.0, 1.0f, out.data(), count);
         else if (target == FilterLanes::Target::sse41)
-            SineLanesKernel::sinesSse41 (fractions.data(), out.data(), count);
+            SineLanesKernel::sinesSse41 (fractions.data(), 100.0, 1.0f, out.data(), count);
         else
             for (int i = 0; i < count; ++i)
-                out[(size_t) i] = sineOfFraction (fractions[(size_t) i]);
+                out[(size_t) i] = sineAhead (fractions[(size_t) i], 100.0, 1.0f);
         benchmark::DoNotOptimize (out.data());
     });
 }

@@ -124,32 +124,25 @@ inline __attribute__ ((always_inline)) float HFO::process (double increment) noe
 
 inline __attribute__ ((always_inline)) void HFO::runSines (double increment, float* out, double* phases, int count) noexcept
 {
-    constexpr int piece = 64;
-    double fractions[piece];
     double p = phase;
-    for (int start = 0; start < count; start += piece)
+    auto stepAll = [&] (auto step) __attribute__ ((always_inline))
     {
-        const int length = count - start < piece ? count - start : piece;
-        auto stepAll = [&] (auto step) __attribute__ ((always_inline))
+        for (int j = 0; j < count; ++j)
         {
-            for (int j = 0; j < length; ++j)
-            {
-                phases[start + j] = p;
-                fractions[j] = fractionTowardZero (p + 100.0);
-                p = step (p);
-            }
-        };
-        if (Phase::stepsWithin (p, increment))
-            stepAll ([increment] (double from) { return Phase::stepWithin (from, increment); });   // every sum finite
-        else
-            stepAll ([increment] (double from)
-            {
-                const double advanced = fractionTowardZero (from + increment);
-                return std::isfinite (advanced) ? advanced : 0.0;
-            });
-        SineLanes::sines (fractions, out + start, length);
-        for (int j = 0; j < length; ++j)
-            out[start + j] *= 0.5f;
-    }
+            phases[j] = p;
+            p = step (p);
+        }
+    };
+    // A phase that starts within the unit with an increment below a cycle stays within it.
+    if (Phase::stepsWithin (p, increment))
+        stepAll ([increment] (double from) { return Phase::stepWithin (from, increment); });   // every sum finite
+    else
+        stepAll ([increment] (double from)
+        {
+            const double advanced = fractionTowardZero (from + increment);
+            return std::isfinite (advanced) ? advanced : 0.0;
+        });
     phase = p;
+    // process's sine of each phase, halved, in lanes.
+    SineLanes::sines (phases, 100.0, 0.5f, out, count);
 }

@@ -316,11 +316,7 @@ inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, co
         auto& lfo = *lfos[n];
         lfo.phase = p[n];
         if (lfo.shape == sine)
-        {
-            for (int j = 0; j < count; ++j)
-                positions[n][j] = truncatedFraction (100.0 + positions[n][j]);
-            SineLanes::sines (positions[n], outs[n], count);
-        }
+            SineLanes::sines (positions[n], 100.0, 1.0f, outs[n], count);
         // A phase within [0, 1) plus an offset below 2^21 keeps every position below 2^22.
         else if (! runPlainShape (lfo.shape, positions[n], outs[n], count, within && std::fabs (phaseOffsets[n]) < 2097152.0))
         {

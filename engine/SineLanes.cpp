@@ -4,6 +4,7 @@
 
 #include "engine/FilterLanes.h"
 #include "engine/LFO.h"
+#include "engine/Phase.h"
 #include "engine/SineLanesKernel.h"
 
 float sineOfFraction (double fraction) noexcept
@@ -12,20 +13,25 @@ float sineOfFraction (double fraction) noexcept
     return (float) std::sin (fraction * (double) twoPi);
 }
 
+float sineAhead (double position, double ahead, float scale) noexcept
+{
+    return sineOfFraction (Phase::fractionTowardZero (ahead + position)) * scale;
+}
+
 float meltWaveOf (double phase, float wander, float defect, double extraOffset, float scale) noexcept
 {
     return LFO::meltWave ({ phase, wander }, defect, 0.0, extraOffset, scale);
 }
 
-void SineLanes::sines (const double* fractions, float* out, int count) noexcept
+void SineLanes::sines (const double* positions, double ahead, float scale, float* out, int count) noexcept
 {
     if (const auto kernel = FilterLanes::kernelFor (&SineLanesKernel::sinesAvx2, &SineLanesKernel::sinesSse41))
     {
-        kernel (fractions, out, count);
+        kernel (positions, ahead, scale, out, count);
         return;
     }
     for (int i = 0; i < count; ++i)
-        out[i] = sineOfFraction (fractions[i]);
+        out[i] = sineAhead (positions[i], ahead, scale);
 }
 
 void SineLanes::meltWaves (const double* phases, const float* wanders, float defect, double extraOffset, float scale,

@@ -5,8 +5,10 @@
 // in the SIMD target FilterLanes picks.
 namespace SineLanes
 {
-    // out[i] = sineOfFraction (fractions[i]) for every i < count.
-    void sines (const double* fractions, float* out, int count) noexcept;
+    // out[i] = sineAhead (positions[i], ahead, scale) for every i < count: the sine of each
+    // position's fraction `ahead` cycles on (the shapes read 100 on, so that positions down to
+    // -100 rise with the phase), scaled.
+    void sines (const double* positions, double ahead, float scale, float* out, int count) noexcept;
 
     // out[i] = LFO::meltWave ({ phases[i], wanders[i] }, defect, 0.0, extraOffset, scale) for every
     // i < count: the outputs of a run of one generator's steps.

@@ -3,7 +3,10 @@
  #define KELVOR3_LANES 8
  #include "engine/SineLanesKernelBody.h"
 
-int SineLanesKernel::sinesAvx2 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+int SineLanesKernel::sinesAvx2 (const double* positions, double ahead, float scale, float* out, int count) noexcept
+{
+    return sines (positions, ahead, scale, out, count);
+}
 
 int SineLanesKernel::meltWavesAvx2 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
                                 float* out, int count) noexcept

@@ -6,11 +6,11 @@
 // program.
 namespace SineLanesKernel
 {
-    // out[i] = sineOfFraction (fractions[i]) bit for bit, for every i < count and any double
-    // (count may be anything; nothing at or past count is read or written). Returns how many
-    // values went to sineOfFraction itself. Built for SSE4.1 and AVX2.
-    int sinesSse41 (const double* fractions, float* out, int count) noexcept;
-    int sinesAvx2 (const double* fractions, float* out, int count) noexcept;
+    // out[i] = sineAhead (positions[i], ahead, scale) bit for bit, for every i < count and any
+    // inputs (count may be anything; nothing at or past count is read or written). Returns how
+    // many values went to sineAhead itself. Built for SSE4.1 and AVX2.
+    int sinesSse41 (const double* positions, double ahead, float scale, float* out, int count) noexcept;
+    int sinesAvx2 (const double* positions, double ahead, float scale, float* out, int count) noexcept;
 
     // out[i] = meltWaveOf (phases[i], wanders[i], defect, extraOffset, scale) bit for bit, for
     // every i < count and any inputs, with the same promises. Returns how many values went to
@@ -22,9 +22,13 @@ namespace SineLanesKernel
 }
 
 // The shapes' sine of a phase fraction, (float) std::sin (fraction * (double) 6.283185f). Built
-// for the baseline processor (SineLanes.cpp); the kernels hand it the values their own sine
-// cannot decide.
+// for the baseline processor (SineLanes.cpp).
 float sineOfFraction (double fraction) noexcept;
+
+// The sine of a position read `ahead` cycles on, times `scale`: sineOfFraction of the sum less
+// its whole part toward zero, the float product after. Baseline, like sineOfFraction; the
+// kernels hand it the values their own sine cannot decide.
+float sineAhead (double position, double ahead, float scale) noexcept;
 
 // The melt generator's output of a step, LFO::meltWave with no phase offset; baseline, like
 // sineOfFraction.

@@ -3,7 +3,10 @@
  #define KELVOR3_LANES 4
  #include "engine/SineLanesKernelBody.h"
 
-int SineLanesKernel::sinesSse41 (const double* fractions, float* out, int count) noexcept { return sines (fractions, out, count); }
+int SineLanesKernel::sinesSse41 (const double* positions, double ahead, float scale, float* out, int count) noexcept
+{
+    return sines (positions, ahead, scale, out, count);
+}
 
 int SineLanesKernel::meltWavesSse41 (const double* phases, const float* wanders, float defect, double extraOffset, float scale,
                                 float* out, int count) noexcept

@@ -1,8 +1,12 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/FilterLanes.h"
 #include "engine/HFO.h"
 #include "platform/Platform.h"
 
@@ -82,6 +86,43 @@ TEST (HFOPhase, AdvancesWrapsAndStandsWhileOffOrUnknown)
     hfo.shape = 9;
     EXPECT_EQ (hfo.process (0.25), 0.0f);
     EXPECT_NEAR (hfo.phase, 0.15, 1e-12);
+}
+
+// A sine's run ahead, in every target, against process sample by sample: the same output bits,
+// the phase before each step, and the phase it ends on, for phases within the unit and outside
+// it, increments that wrap, run backwards, exceed a cycle or are not finite, and runs of every
+// length the voice asks for.
+TEST (HFOPhase, ARunOfSinesGivesTheSamplesOfProcess)
+{
+    auto bitsOf = [] (float x) { uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
+    struct Row { const char* name; double phase, increment; };
+    const Row rows[] {
+        { "within the unit", 0.9, 0.013 },          { "from 0", 0.0, 0.37 },
+        { "backwards", 0.2, -0.0071 },              { "from below 0", -0.3, 0.011 },
+        { "from past a cycle", 1.5, 0.02 },         { "more than a cycle a step", 0.4, 2.3 },
+        { "an infinite step", 0.4, std::numeric_limits<double>::infinity() },
+    };
+    for (const auto& row : rows)
+        for (const auto target : { FilterLanes::Target::scalar, FilterLanes::Target::sse41, FilterLanes::Target::avx2 })
+            for (const int count : { 1, 7, 37, 64 })
+            {
+                if (! FilterLanes::isAvailable (target))
+                    continue;
+                SCOPED_TRACE (std::string (row.name) + ", " + FilterLanes::targetName (target) + ", " + std::to_string (count) + " samples");
+                const FilterLanes::ScopedTarget forced (target);
+                HFO ran, stepped;
+                ran.power = stepped.power = true;
+                ran.phase = stepped.phase = row.phase;
+                float out[64];
+                double phases[64];
+                ran.runSines (row.increment, out, phases, count);
+                for (int j = 0; j < count; ++j)
+                {
+                    ASSERT_EQ (phases[j], stepped.phase) << "sample " << j;
+                    ASSERT_EQ (bitsOf (out[j]), bitsOf (stepped.process (row.increment))) << "sample " << j;
+                }
+                EXPECT_EQ (ran.phase, stepped.phase);
+            }
 }
 
 TEST (HFORandom, DrawsOncePerCycleAndHolds)

@@ -19,16 +19,26 @@ namespace
 {
     using FilterLanes::Target;
 
-    // What the LFOs and the HFO compute, written out here rather than taken from the program.
-    float expectedSine (double fraction)
+    // What the LFOs and the HFO compute, written out here rather than taken from the program:
+    // the sine of a position's fraction `ahead` cycles on, scaled (no cycles and no scaling
+    // leave the sine of the fraction itself).
+    float expectedSine (double position, double ahead = 0.0, float scale = 1.0f)
     {
-        return (float) std::sin (fraction * (double) 6.283185f);
+        const double sum = ahead + position;
+        return (float) std::sin ((sum - std::trunc (sum)) * (double) 6.283185f) * scale;
     }
 
     // The fraction nearest to where the sine's argument is k pi.
     double zeroOfSine (int k)
     {
         return (double) k * 3.14159265358979323846 / (double) 6.283185f;
+    }
+
+    // The fraction nearest to where the sine's argument is (k + 1/2) pi: a peak, where the
+    // reduction by pi turns to the next multiple and the reduced argument is largest.
+    double peakOfSine (int k)
+    {
+        return ((double) k + 0.5) * 3.14159265358979323846 / (double) 6.283185f;
     }
 
     using lanetest::sameValue;
@@ -55,7 +65,7 @@ namespace
     struct Kernel
     {
         Target target;
-        int (*sines) (const double*, float*, int) noexcept;
+        int (*sines) (const double*, double, float, float*, int) noexcept;
         int (*meltWaves) (const double*, const float*, float, double, float, float*, int) noexcept;
     };
 
@@ -85,19 +95,46 @@ namespace
         // Uniform in [-1, 1) on a grid of 2^-53.
         double unit() { return (double) ((std::int64_t) (next() >> 10) - (std::int64_t) (1LL << 53)) * 0x1p-53; }
 
-        // Next to a zero of the sine (x = fraction * 6.283185f near k pi, k = -5 to 5, all the
-        // lanes take), at any distance down to 2^-70 and with every bit of the offset drawn:
-        // where the reduced argument is smallest.
+        // Next to a zero of the sine (x = fraction * 6.283185f near k pi, k = -5 to 5; past a
+        // cycle the fraction folds onto the zeros within one), at any distance down to 2^-70 and
+        // with every bit of the offset drawn: where the reduced argument is smallest.
         double nearZero()
         {
             const std::uint64_t bits = next();
             const double offset = std::ldexp (1.0 + (double) (bits >> 11) * 0x1p-53, -1 - (int) (bits % 70));
             return zeroOfSine ((int) (bits >> 8 & 15) % 11 - 5) + ((bits & 0x1000) != 0 ? -offset : offset);
         }
+
+        // Next to the zeros of the sine within a cycle past the first (x near -pi or pi), 2^-33 to
+        // 2^-19 from them with every bit of the offset drawn: across the smallest sines the lanes
+        // decide there, where the reduction's error weighs most.
+        double nearZeroAtTheEdge()
+        {
+            const std::uint64_t bits = next();
+            const double offset = std::ldexp (1.0 + (double) (bits >> 11) * 0x1p-53, -20 - (int) (bits % 14));
+            return zeroOfSine ((bits & 0x200) != 0 ? -1 : 1) + ((bits & 0x1000) != 0 ? -offset : offset) / (double) 6.283185f;
+        }
+
+        // Where the sine lies next to a half-way point between two floats, the rounding hardest
+        // to settle: a float y in [2^-20, 1) and half its last place, moved by up to 4096 units
+        // in the double's last place, then the fraction whose sine that is (the arcsine, on
+        // either side of a multiple of pi where y is above 1/4, so that the product's rounding
+        // moves the sine by a few units only).
+        double nearHalfWay()
+        {
+            const std::uint64_t bits = next();
+            const int octave = 1 + (int) (bits >> 23 & 31) % 20;
+            const float y = std::ldexp (1.0f + (float) (bits & 0x7fffff) * 0x1p-23f, -octave);
+            const double halfWay = (double) y + std::ldexp (1.0, -octave - 24);
+            const double target = halfWay + (double) ((int) (bits >> 32 & 8191) - 4096) * std::ldexp (1.0, -octave - 52);
+            const int n = octave <= 2 ? (int) (bits >> 45 & 3) - 1 : 0;
+            const double x = (double) n * 3.14159265358979323846 + ((n & 1) != 0 ? -1.0 : 1.0) * std::asin (target);
+            return ((bits >> 50 & 1) != 0 ? -x : x) / (double) 6.283185f;
+        }
     };
 
-    // Fractions no lane may get wrong: the starts of a cycle, the neighbours of the zeros and
-    // of the lane range's ends, and everything the scalar code must take.
+    // Fractions no lane may get wrong: the starts of a cycle, the neighbours of the zeros, of the
+    // peaks and of the lane range's ends, and everything the scalar code must take.
     std::vector<double> structuredFractions()
     {
         constexpr double inf = std::numeric_limits<double>::infinity();
@@ -109,7 +146,8 @@ namespace
             for (int k = 1; k <= 15; ++k)
                 values.push_back (std::ldexp ((double) k, -m));
         for (const double centre : { 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 16.0 / c, 0x1p-64 / c, zeroOfSine (1), zeroOfSine (2),
-                                     zeroOfSine (3), zeroOfSine (4), zeroOfSine (5) })
+                                     zeroOfSine (3), zeroOfSine (4), zeroOfSine (5), peakOfSine (0), peakOfSine (1),
+                                     peakOfSine (2), peakOfSine (3), peakOfSine (4) })
         {
             double below = centre, above = centre;
             for (int step = 0; step < 8; ++step)
@@ -126,11 +164,12 @@ namespace
     }
 }
 
-// Every fraction the shapes can hand over, through every kernel and every run length from
-// empty to 64: each sine is the scalar one, bit for bit, and nothing at or past the end of the
-// run is written (the input is a heap block of exactly the run, so the sanitizers see a read
-// past it). The dispatching entry gives the same values in every target, the scalar one
-// included.
+// Every fraction the shapes can hand over, read as plain fractions and the way the LFOs (100
+// cycles on) and the HFO (100 on, halved) read their positions, through every kernel and every
+// run length from empty to 64: each sine is the scalar one, bit for bit, and nothing at or past
+// the end of the run is written (the input is a heap block of exactly the run, so the
+// sanitizers see a read past it). The dispatching entry gives the same values in every target,
+// the scalar one included.
 TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
 {
     const auto values = structuredFractions();
@@ -138,46 +177,57 @@ TEST (SineLanes, StructuredFractionsInEveryRunLengthGiveTheScalarSine)
     constexpr float sentinel = -1234.5f;
     constexpr int sentinels = 9;
 
-    for (int count = 0; count <= 64; ++count)
-        for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
-        {
-            // The values one after another in runs of `count`: each goes through every run
-            // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
-            std::vector<double> fractions ((size_t) count);
-            for (int i = 0; i < count; ++i)
-                fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
-
-            auto check = [&] (const std::string& name, auto run)
+    struct Reading { double ahead; float scale; };
+    for (const Reading reading : { Reading { 0.0, 1.0f }, Reading { 100.0, 1.0f }, Reading { 100.0, 0.5f } })
+    {
+        const double ahead = reading.ahead;
+        const float scale = reading.scale;
+        for (int count = 0; count <= 64; ++count)
+            for (size_t start = 0; start < values.size(); start += (size_t) std::max (count, 1))
             {
-                std::vector<float> out ((size_t) (count + sentinels), sentinel);
-                run (fractions.data(), out.data());
+                // The values one after another in runs of `count`: each goes through every run
+                // length, in changing lanes and tails. Sized exactly, so the block ends at the run.
+                std::vector<double> fractions ((size_t) count);
                 for (int i = 0; i < count; ++i)
-                    if (! sameValue (out[(size_t) i], expectedSine (fractions[(size_t) i])))
-                        ADD_FAILURE() << name << " count " << count << ": fraction " << fractions[(size_t) i]
-                                      << " (" << std::hexfloat << fractions[(size_t) i] << std::defaultfloat << ") gives "
-                                      << out[(size_t) i] << ", scalar " << expectedSine (fractions[(size_t) i]);
-                for (int i = count; i < count + sentinels; ++i)
-                    if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
-                        ADD_FAILURE() << name << " count " << count << " wrote past the run at " << i;
-            };
+                    fractions[(size_t) i] = values[(start + (size_t) i) % values.size()];
 
-            for (const auto& kernel : kernels)
-                check (FilterLanes::targetName (kernel.target),
-                       [&] (const double* in, float* out) { kernel.sines (in, out, count); });
-            for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
-                if (FilterLanes::isAvailable (target))
+                auto check = [&] (const std::string& name, auto run)
                 {
-                    const FilterLanes::ScopedTarget forced (target);
-                    check (std::string ("SineLanes::sines, ") + FilterLanes::targetName (target),
-                           [&] (const double* in, float* out) { SineLanes::sines (in, out, count); });
-                }
-        }
+                    std::vector<float> out ((size_t) (count + sentinels), sentinel);
+                    run (fractions.data(), out.data());
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const float want = expectedSine (fractions[(size_t) i], ahead, scale);
+                        if (! sameValue (out[(size_t) i], want))
+                            ADD_FAILURE() << name << " count " << count << ", " << ahead << " on, scaled by " << scale
+                                          << ": position " << fractions[(size_t) i] << " (" << std::hexfloat
+                                          << fractions[(size_t) i] << std::defaultfloat << ") gives " << out[(size_t) i]
+                                          << ", scalar " << want;
+                    }
+                    for (int i = count; i < count + sentinels; ++i)
+                        if (std::memcmp (&out[(size_t) i], &sentinel, sizeof sentinel) != 0)
+                            ADD_FAILURE() << name << " count " << count << " wrote past the run at " << i;
+                };
+
+                for (const auto& kernel : kernels)
+                    check (FilterLanes::targetName (kernel.target),
+                           [&] (const double* in, float* out) { kernel.sines (in, ahead, scale, out, count); });
+                for (const Target target : { Target::scalar, Target::sse41, Target::avx2 })
+                    if (FilterLanes::isAvailable (target))
+                    {
+                        const FilterLanes::ScopedTarget forced (target);
+                        check (std::string ("SineLanes::sines, ") + FilterLanes::targetName (target),
+                               [&] (const double* in, float* out) { SineLanes::sines (in, ahead, scale, out, count); });
+                    }
+            }
+    }
 }
 
-// The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), and 2^22 next to the
-// sine's zeros with every bit drawn, each kernel bit-identical to the scalar sine. Prints how
-// many the guard handed to the scalar code; that share must stay small, or the lanes gain
-// nothing.
+// The proof for the fractions the shapes meet: 2^26 uniform in (-1, 1), 2^22 next to the sine's
+// zeros with every bit drawn, 2^22 where the smallest sines the lanes decide lie next to the
+// zeros past the first, and 2^22 whose sine lies next to a half-way point between floats,
+// each kernel bit-identical to the scalar sine. Prints how many the guard handed to the scalar
+// code; that share must stay small for the fractions the shapes meet, or the lanes gain nothing.
 TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
 {
     const auto kernels = availableKernels();
@@ -189,11 +239,14 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
 #else
     constexpr int shift = 0;
 #endif
-    // The guard's share is held low for the fractions the shapes meet; next to the zeros it is
-    // higher by design (the tiniest offsets are out of the lanes' range).
-    struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); bool holdGuardRate; };
-    const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, true },
-                             { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, false } };
+    // The guard's share per million, held low for the fractions the shapes meet; next to the
+    // zeros it is higher by design (the tiniest offsets are out of the lanes' range), and next
+    // to the half-way points it must be high, or the draws miss the guard's edge.
+    struct Stream { const char* name; std::uint64_t count; double (Draws::*draw)(); double leastGuarded, mostGuarded; };
+    const Stream streams[] { { "uniform", (1ULL << 26) >> shift, &Draws::unit, 0.0, 1000.0 },
+                             { "next to zeros", (1ULL << 22) >> shift, &Draws::nearZero, 0.0, 1.0e6 },
+                             { "next to zeros, at the edge", (1ULL << 22) >> shift, &Draws::nearZeroAtTheEdge, 0.0, 1.0e6 },
+                             { "next to half-way points", (1ULL << 22) >> shift, &Draws::nearHalfWay, 1.0e5, 1.0e6 } };
 
     constexpr int block = 4096;
     std::vector<double> fractions (block);
@@ -212,7 +265,7 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
             }
             for (size_t k = 0; k < kernels.size(); ++k)
             {
-                guarded[k] += kernels[k].sines (fractions.data(), out.data(), block);
+                guarded[k] += kernels[k].sines (fractions.data(), 0.0, 1.0f, out.data(), block);
                 for (int i = 0; i < block; ++i)
                     if (! sameValue (out[(size_t) i], expected[(size_t) i]) && ++differing[k] <= 5)
                         ADD_FAILURE() << FilterLanes::targetName (kernels[k].target) << ": fraction " << std::hexfloat
@@ -227,8 +280,8 @@ TEST (SineLanes, RandomFractionsGiveTheScalarSineAndRarelyNeedIt)
             std::printf ("[          ] %s, %s: %llu fractions, %ld decided by the scalar sine (%.2f per million)\n",
                          FilterLanes::targetName (kernels[k].target), stream.name, (unsigned long long) stream.count,
                          guarded[k], perMillion);
-            if (stream.holdGuardRate)
-                EXPECT_LT (perMillion, 1000.0) << "the guard takes too many lanes from the kernel";
+            EXPECT_LE (perMillion, stream.mostGuarded) << "the guard takes too many lanes from the kernel";
+            EXPECT_GE (perMillion, stream.leastGuarded) << "the draws miss the guard";
         }
     }
 }
