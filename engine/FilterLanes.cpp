@@ -7,6 +7,7 @@
 
 #include "engine/Filter.h"
 #include "engine/FilterLanesKernel.h"
+#include "engine/FilterLanesTangents.h"
 #include "engine/FilterSlopes.h"
 #include "engine/SynthVoice.h"
 #include "parameters/ParameterEnums.h"
@@ -23,6 +24,7 @@ namespace
 {
     using FilterLanes::Target;
     namespace K = FilterLanesKernel;
+    using namespace FilterLanesTangents;
 
     //==============================================================================
     int outputCode (int svfOutput) noexcept
@@ -142,90 +144,6 @@ namespace
         lanes.gain[l] = diode.gain;
         // Leaves the ladder's own cache as its first process() would.
         lanes.compensation[l] = diode.currentCompensation();
-    }
-
-    template <typename T>
-    bool sameBits (T a, T b) noexcept { return FilterLadder::sameBits (a, b); }
-
-    // Whether a ladder stage's compensation is that of the stage before it.
-    bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
-    {
-        // The feedback holds the resonance too.
-        return ladder.g == previous.g && ladder.cutoff == previous.cutoff && ladder.sampleRate == previous.sampleRate
-               && sameBits (ladder.resonance, previous.resonance);
-    }
-
-    template <typename Ladder> Ladder& ladderIn (Filter& filter) noexcept;
-    template <> FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
-    template <> FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
-
-    // A stage's tangent at an update: a stage at the frequency of the one before it takes that
-    // one's. Returns whether its cutoff or tangent moved (most updates of a held cutoff, or one
-    // at its limit, leave both).
-    template <typename Ladder>
-    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies) noexcept
-    {
-        auto& stage = job.lowPass->stage (n);
-        auto& ladder = ladderIn<Ladder> (stage);
-        const float limited = stage.limitedFrequency (frequencies[n]);
-        if (ladder.holdsTangent (limited))
-            return false;
-        if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
-        {
-            auto& previous = job.lowPass->stage (n - 1);
-            auto& previousLadder = ladderIn<Ladder> (previous);
-            if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
-            {
-                ladder.takeTangentFrom (previousLadder);
-                return true;
-            }
-        }
-        ladder.setTangent (limited);
-        return true;
-    }
-
-    // An update's tangents for a chain of ladders. Returns whether any stage's cutoff or tangent
-    // moved: the coefficients follow from them, the rate and the resonance, which hold for the
-    // whole pass.
-    template <typename Ladder>
-    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
-    {
-        bool moved = false;
-        for (int n = 0; n < stages; ++n)
-            moved = setTangent<Ladder> (job, n, frequencies) || moved;
-        return moved;
-    }
-
-    // The ladders' resonance compensation, which the lanes take with the tangent: the diode
-    // ladder keeps its own; the ladder's is worked out again, or taken from the stage before it.
-    double compensationOf (FilterDiodeLadder& diode, const FilterDiodeLadder*, double) noexcept
-    {
-        return diode.currentCompensation();
-    }
-    double compensationOf (FilterLadder& ladder, const FilterLadder* previous, double previousCompensation) noexcept
-    {
-        if (previous != nullptr && sharesTangent (ladder, *previous))
-            return previousCompensation;
-        return FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate);
-    }
-    float resonanceOf (const FilterDiodeLadder&) noexcept { return 0.0f; }   // stays in the lanes
-    float resonanceOf (const FilterLadder& ladder) noexcept { return ladder.resonance; }
-
-    // Lane l's share of the update of each stage's coefficients: the tangents setTangents gave.
-    template <typename Ladder>
-    void takeTangents (K::TangentUpdate* updates, int stages, int l, const VoiceFilterJob& job) noexcept
-    {
-        const Ladder* previous = nullptr;
-        for (int n = 0; n < stages; ++n)
-        {
-            auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
-            auto& update = updates[n];
-            update.tangent[l] = ladder.g;
-            update.compensation[l] = compensationOf (ladder, previous, n > 0 ? updates[n - 1].compensation[l] : 0.0);
-            update.resonance[l] = resonanceOf (ladder);
-            update.updated[l] = 1.0;
-            previous = &ladder;
-        }
     }
 
     void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
@@ -350,11 +268,6 @@ namespace
         SvfUpdates svfUpdates;
     };
 
-    bool takesSvfUpdate (const Filter& filter) noexcept
-    {
-        return filter.style == FilterEnums::svf && ! filter.onePole;
-    }
-
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
@@ -407,42 +320,6 @@ namespace
         forEachState (group, l, job, [] (auto& laneValue, auto& objectValue) { laneValue = objectValue; });
         loadCoefficients (group, l, job);
     }
-
-    // What an update must give a ladder lane's filters to leave them as they are: the rate of each
-    // (the low-pass stages', then the high-pass filter's) and the cutoff limitedFrequency must
-    // give it. -1, which it never gives, where any update changes the filter: a ladder whose
-    // tangent does not follow from its cutoff (see setTangent), a high-pass filter that does not
-    // take its coefficients through SvfUpdates.
-    struct IdleKeys
-    {
-        double rates[5];
-        float cutoffs[5];
-
-        template <typename Ladder>
-        void take (const VoiceFilterJob& job, int stages) noexcept
-        {
-            for (int n = 0; n < stages; ++n)
-            {
-                auto& stage = job.lowPass->stage (n);
-                const auto& ladder = ladderIn<Ladder> (stage);
-                rates[n] = stage.sampleRate;
-                cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
-            }
-            rates[4] = job.highPass->sampleRate;
-            cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
-        }
-
-        // Whether the frequencies leave every filter as it is: each ladder stage's tangent (as
-        // holdsTangent) and the high-pass filter's cutoff (as SvfUpdates::add).
-        template <typename Ladder>
-        bool hold (int stages, const float* frequencies) const noexcept
-        {
-            for (int n = 0; n < stages; ++n)
-                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
-                    return false;
-            return Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4];
-        }
-    };
 
     // Passes over the updates after `position` that would leave a ladder lane as it is, so that
     // the kernel need not stop for them (a held cutoff, or one past its limit). Only as far as
