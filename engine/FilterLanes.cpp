@@ -272,13 +272,14 @@ namespace
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
-    bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
+                         TangentSources& sources) noexcept
     {
         const auto& job = *lane.job;
         if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
         {
-            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies)
-                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies);
+            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, sources)
+                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies, sources);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -379,6 +380,7 @@ namespace
         bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
+        TangentSources sources;
         for (int l = 0; l < lanes.count; ++l)
         {
             auto& lane = lanes.lanes[l];
@@ -393,7 +395,8 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
+                                                   sources);
                 updated[l] = true;
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
@@ -408,6 +411,7 @@ namespace
         const auto chain = group.shape.chain;
         const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
         K::TangentUpdate tangents[2];
+        CompensationMemo compensations;
         bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
@@ -423,9 +427,9 @@ namespace
                         std::memset (tangents, 0, sizeof (tangents));
                     anyTangents = true;
                     if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
                     else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
                 }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);

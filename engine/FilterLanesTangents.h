@@ -29,11 +29,23 @@ namespace FilterLanesTangents
     template <> inline FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
     template <> inline FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
 
+    // The ladders that worked out their own tangent at this update, one per stage: the voices
+    // of a group often share their cutoff, and a ladder at the same cutoff and rate takes
+    // theirs instead of working it out again.
+    struct TangentSources
+    {
+        FilterLadder* ladders[4] {};
+        FilterDiodeLadder* diodes[4] {};
+
+        FilterLadder*& at (int n, const FilterLadder*) noexcept { return ladders[n]; }
+        FilterDiodeLadder*& at (int n, const FilterDiodeLadder*) noexcept { return diodes[n]; }
+    };
+
     // A stage's tangent at an update: a stage at the frequency of the one before it takes that
-    // one's. Returns whether its cutoff or tangent moved (most updates of a held cutoff, or one
-    // at its limit, leave both).
+    // one's, and so does one at the cutoff and rate of another lane's stage. Returns whether its
+    // cutoff or tangent moved (most updates of a held cutoff, or one at its limit, leave both).
     template <typename Ladder>
-    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies) noexcept
+    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies, TangentSources& sources) noexcept
     {
         auto& stage = job.lowPass->stage (n);
         auto& ladder = ladderIn<Ladder> (stage);
@@ -50,7 +62,16 @@ namespace FilterLanesTangents
                 return true;
             }
         }
+        // The source's tangent follows from its cutoff and rate (holdsTangent), which are this
+        // ladder's now.
+        auto*& source = sources.at (n, &ladder);
+        if (source != nullptr && source->holdsTangent (limited) && sameBits (source->sampleRate, ladder.sampleRate))
+        {
+            ladder.takeTangentFrom (*source);
+            return true;
+        }
         ladder.setTangent (limited);
+        source = &ladder;
         return true;
     }
 
@@ -58,32 +79,56 @@ namespace FilterLanesTangents
     // moved: the coefficients follow from them, the rate and the resonance, which hold for the
     // whole pass.
     template <typename Ladder>
-    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
+    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies, TangentSources& sources) noexcept
     {
         bool moved = false;
         for (int n = 0; n < stages; ++n)
-            moved = setTangent<Ladder> (job, n, frequencies) || moved;
+            moved = setTangent<Ladder> (job, n, frequencies, sources) || moved;
         return moved;
     }
 
+    // The plain ladder's resonance compensation for the cutoff and rate it was last worked out
+    // for at this update (the voices of a group often share them).
+    struct CompensationMemo
+    {
+        bool held = false;
+        float cutoff = 0.0f;
+        double rate = 0.0;
+        double value = 0.0;
+
+        double of (const FilterLadder& ladder) noexcept
+        {
+            if (! (held && sameBits (ladder.cutoff, cutoff) && sameBits (ladder.sampleRate, rate)))
+            {
+                held = true;
+                cutoff = ladder.cutoff;
+                rate = ladder.sampleRate;
+                value = FilterLadder::resonanceCompensation (cutoff, rate);
+            }
+            return value;
+        }
+    };
+
     // The ladders' resonance compensation, which the lanes take with the tangent: the diode
-    // ladder keeps its own; the ladder's is worked out again, or taken from the stage before it.
-    inline double compensationOf (FilterDiodeLadder& diode, const FilterDiodeLadder*, double) noexcept
+    // ladder keeps its own; the ladder's is worked out again, or taken from the stage before it
+    // or from another lane's ladder at the same cutoff and rate.
+    inline double compensationOf (FilterDiodeLadder& diode, const FilterDiodeLadder*, double, CompensationMemo&) noexcept
     {
         return diode.currentCompensation();
     }
-    inline double compensationOf (FilterLadder& ladder, const FilterLadder* previous, double previousCompensation) noexcept
+    inline double compensationOf (FilterLadder& ladder, const FilterLadder* previous, double previousCompensation,
+                                  CompensationMemo& memo) noexcept
     {
         if (previous != nullptr && sharesTangent (ladder, *previous))
             return previousCompensation;
-        return FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate);
+        return memo.of (ladder);
     }
     inline float resonanceOf (const FilterDiodeLadder&) noexcept { return 0.0f; }   // stays in the lanes
     inline float resonanceOf (const FilterLadder& ladder) noexcept { return ladder.resonance; }
 
     // Lane l's share of the update of each stage's coefficients: the tangents setTangents gave.
     template <typename Ladder>
-    void takeTangents (K::TangentUpdate* updates, int stages, int l, const VoiceFilterJob& job) noexcept
+    void takeTangents (K::TangentUpdate* updates, int stages, int l, const VoiceFilterJob& job, CompensationMemo& memo) noexcept
     {
         const Ladder* previous = nullptr;
         for (int n = 0; n < stages; ++n)
@@ -91,7 +136,7 @@ namespace FilterLanesTangents
             auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
             auto& update = updates[n];
             update.tangent[l] = ladder.g;
-            update.compensation[l] = compensationOf (ladder, previous, n > 0 ? updates[n - 1].compensation[l] : 0.0);
+            update.compensation[l] = compensationOf (ladder, previous, n > 0 ? updates[n - 1].compensation[l] : 0.0, memo);
             update.resonance[l] = resonanceOf (ladder);
             update.updated[l] = 1.0;
             previous = &ladder;
