@@ -17,6 +17,7 @@
 
 #include "engine/FilterLanesKernel.h"
 #include "engine/LanesVector.h"
+#include "engine/FilterLanesKernelInterleave.h"
 
 namespace
 {
@@ -192,6 +193,22 @@ namespace
         D process (D x)
         {
             const D v = ((x * gamma + epsilon * state) * a0 - state) * alpha;
+            return step (v);
+        }
+
+        // process() for a stage whose input gain gamma is 1 in every lane, and with `unitA0` its
+        // gain a0 after the sum too: a product with 1 is the other factor, bit for bit, so
+        // leaving it out changes nothing.
+        template <bool unitA0>
+        D processUnitGain (D x)
+        {
+            const D sum = x + epsilon * state;
+            const D v = ((unitA0 ? sum : sum * a0) - state) * alpha;
+            return step (v);
+        }
+
+        D step (D v)
+        {
             const D y = v + state;
             state = v + y;
             return y;
@@ -296,14 +313,16 @@ namespace
             return beta[0] * stages[0].state + beta[1] * stages[1].state + beta[2] * stages[2].state + beta[3] * stages[3].state;
         }
 
+        // The ladder's stages keep the one-pole stage's input gain and sum gain of 1 (only the
+        // diode ladder sets them).
         F process (F x)
         {
             D u = (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain;
             u = softClip (u);
-            u = stages[0].process (u);
-            u = stages[1].process (u);
-            u = stages[2].process (u);
-            stages[3].process (u);
+            u = stages[0].processUnitGain<true> (u);
+            u = stages[1].processUnitGain<true> (u);
+            u = stages[2].processUnitGain<true> (u);
+            stages[3].processUnitGain<true> (u);
             return narrow (tap());
         }
     };
@@ -338,10 +357,12 @@ namespace
             const D sigma = sg[0] * stages[0].state + sg[1] * stages[1].state + sg[2] * stages[2].state + sg[3] * stages[3].state;
             D u = (widen (x) - feedback * sigma) / denominator * gain;
             u = softClip (u);
-            u = stages[0].process (u);
+            // FilterDiodeLadder's stage gains: gamma is 1 but in the second stage, a0 is 1 in
+            // the first (as in a stage that never had a cutoff).
+            u = stages[0].processUnitGain<true> (u);
             u = stages[1].process (u);
-            u = stages[2].process (u);
-            u = stages[3].process (u);
+            u = stages[2].processUnitGain<false> (u);
+            u = stages[3].processUnitGain<false> (u);
             return narrow (gain * u);
         }
     };
@@ -381,90 +402,6 @@ namespace
     };
 
     //==============================================================================
-    // A square of lanes x lanes floats turned over: rows[l][k] becomes rows[k][l].
-    inline void transpose (F rows[lanes])
-    {
-#if KELVOR3_LANES == 8
-        __m256 t[8], u[8];
-        for (int n = 0; n < 8; n += 2)
-        {
-            t[n] = _mm256_unpacklo_ps ((__m256) rows[n], (__m256) rows[n + 1]);
-            t[n + 1] = _mm256_unpackhi_ps ((__m256) rows[n], (__m256) rows[n + 1]);
-        }
-        for (int n = 0; n < 8; n += 4)
-        {
-            u[n] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (1, 0, 1, 0));
-            u[n + 1] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (3, 2, 3, 2));
-            u[n + 2] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (1, 0, 1, 0));
-            u[n + 3] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (3, 2, 3, 2));
-        }
-        for (int n = 0; n < 4; ++n)
-        {
-            rows[n] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x20);
-            rows[n + 4] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x31);
-        }
-#else
-        __m128 r0 = (__m128) rows[0], r1 = (__m128) rows[1], r2 = (__m128) rows[2], r3 = (__m128) rows[3];
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        rows[0] = (F) r0, rows[1] = (F) r1, rows[2] = (F) r2, rows[3] = (F) r3;
-#endif
-    }
-
-    // The samples of a chunk that go a square at a time: its whole squares where every lane has
-    // the whole chunk, else none.
-    inline int squareSamples (const int* lengths, int begin, int count)
-    {
-        for (int l = 0; l < lanes; ++l)
-            if (lengths[l] - begin < count)
-                return 0;
-        return count / lanes * lanes;
-    }
-
-    // Lane by lane into [i * lanes + l]; zeros past a lane's length. Where every lane has the
-    // whole chunk, a square of samples at a time.
-    void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
-    {
-        const int squares = squareSamples (lengths, begin, count);
-        for (int done = 0; done < squares; done += lanes)
-        {
-            F square[lanes];
-            for (int l = 0; l < lanes; ++l)
-                square[l] = loadF (sources[l] + begin + done);
-            transpose (square);
-            for (int k = 0; k < lanes; ++k)
-                store (into + (done + k) * lanes, square[k]);
-        }
-        for (int l = 0; l < lanes; ++l)
-        {
-            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            int i = squares;
-            for (; i < available; ++i)
-                into[i * lanes + l] = sources[l][begin + i];
-            for (; i < count; ++i)
-                into[i * lanes + l] = 0.0f;
-        }
-    }
-
-    void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
-    {
-        const int squares = squareSamples (lengths, begin, count);
-        for (int done = 0; done < squares; done += lanes)
-        {
-            F square[lanes];
-            for (int k = 0; k < lanes; ++k)
-                square[k] = loadF (from + (done + k) * lanes);
-            transpose (square);
-            for (int l = 0; l < lanes; ++l)
-                store (destinations[l] + begin + done, square[l]);
-        }
-        for (int l = 0; l < lanes; ++l)
-        {
-            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            for (int i = squares; i < available; ++i)
-                destinations[l][begin + i] = from[i * lanes + l];
-        }
-    }
-
     template <typename Filter>
     void processEach (Filter& filter, float* signal, int count)
     {
