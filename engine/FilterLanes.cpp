@@ -262,8 +262,8 @@ namespace
         Lane lanes[K::maxLanes];
         int count = 0;
         long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
-        void (*ladderTangents) (K::LadderLanes&, const K::TangentUpdate&) noexcept = nullptr;
-        void (*diodeTangents) (K::DiodeLanes&, const K::TangentUpdate&) noexcept = nullptr;
+        void (*ladderTangents) (K::LadderLanes*, int, const K::TangentUpdate&) noexcept = nullptr;
+        void (*diodeTangents) (K::DiodeLanes*, int, const K::TangentUpdate&) noexcept = nullptr;
         int width = 1;
         SvfUpdates svfUpdates;
     };
@@ -441,14 +441,18 @@ namespace
                 changed = true;
             }
         }
-        if (anyTangents)
-            for (int n = 0; n < group.shape.stages; ++n)
-            {
-                if (chain == K::Chain::diode)
-                    lanes.diodeTangents (group.diode[n], tangents[n]);
-                else
-                    lanes.ladderTangents (group.ladder[n], tangents[n]);
-            }
+        // Stages at one frequency take the same update, worked out once for them all.
+        for (int n = 0; anyTangents && n < group.shape.stages;)
+        {
+            int same = 1;
+            while (n + same < group.shape.stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
+                ++same;
+            if (chain == K::Chain::diode)
+                lanes.diodeTangents (&group.diode[n], same, tangents[n]);
+            else
+                lanes.ladderTangents (&group.ladder[n], same, tangents[n]);
+            n += same;
+        }
         group.changed = changed || anyTangents;
         return next;
     }

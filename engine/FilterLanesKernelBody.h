@@ -569,25 +569,31 @@ namespace
         void put (float* to, F value) const { store (to, select (narrowMask (updated), value, loadF (to))); }
     };
 
-    void ladderTangents (LadderLanes& into, const TangentUpdate& update)
+    // Each of `count` stages takes the same update (stages at one frequency): worked out once.
+    void ladderTangents (LadderLanes* stages, int count, const TangentUpdate& update)
     {
         const TangentStores to { loadD (update.updated) > 0.5 };
         const D t = loadD (update.tangent);
         const D G = t / (1.0 + t);
         const D alpha = widen (narrow (G));
-        for (int n = 0; n < 4; ++n)
-            to.put (into.stages[n].alpha, alpha);
-        to.put (into.beta[0], G * G * G / (1.0 + t));
-        to.put (into.beta[1], G * G / (1.0 + t));
-        to.put (into.beta[2], G / (1.0 + t));
-        to.put (into.beta[3], 1.0 / (1.0 + t));
+        const D beta[4] { G * G * G / (1.0 + t), G * G / (1.0 + t), G / (1.0 + t), 1.0 / (1.0 + t) };
         const D loopGain = G * G * G * G;
         const F compensated = narrow (loadD (update.compensation) * loadWidened (update.resonance));
-        to.put (into.compensatedResonance, compensated);
-        to.put (into.alpha0, 1.0 / (1.0 + widen (compensated) * loopGain));
+        const D alpha0 = 1.0 / (1.0 + widen (compensated) * loopGain);
+        for (int k = 0; k < count; ++k)
+        {
+            auto& into = stages[k];
+            for (int n = 0; n < 4; ++n)
+            {
+                to.put (into.stages[n].alpha, alpha);
+                to.put (into.beta[n], beta[n]);
+            }
+            to.put (into.compensatedResonance, compensated);
+            to.put (into.alpha0, alpha0);
+        }
     }
 
-    void diodeTangents (DiodeLanes& into, const TangentUpdate& update)
+    void diodeTangents (DiodeLanes* stages, int count, const TangentUpdate& update)
     {
         const TangentStores to { loadD (update.updated) > 0.5 };
         const D t = loadD (update.tangent);
@@ -598,19 +604,24 @@ namespace
         const D G1 = t / (1.0 + t - t * G2);
         const D alpha = t / (1.0 + t);
         const D epsilons[4] { G2, G3, G4, splat (0.0) };
-        for (int n = 0; n < 4; ++n)
+        const D secondGamma = 1.0 + G2 * G3;
+        const F sg[4] { narrow (G4 * G3 * G2), narrow (G4 * G3), narrow (G4), splat (1.0f) };
+        const F gamma = narrow (G4 * G3 * G2 * G1);
+        const D compensation = loadD (update.compensation);
+        for (int k = 0; k < count; ++k)
         {
-            to.put (into.stages[n].alpha, alpha);
-            to.put (into.stages[n].gamma, n == 1 ? 1.0 + G2 * G3 : splat (1.0));
-            to.put (into.stages[n].epsilon, epsilons[n]);
-            to.put (into.stages[n].a0, n == 0 ? 1.0 : 0.5);
+            auto& into = stages[k];
+            for (int n = 0; n < 4; ++n)
+            {
+                to.put (into.stages[n].alpha, alpha);
+                to.put (into.stages[n].gamma, n == 1 ? secondGamma : splat (1.0));
+                to.put (into.stages[n].epsilon, epsilons[n]);
+                to.put (into.stages[n].a0, n == 0 ? 1.0 : 0.5);
+                to.put (into.sg[n], sg[n]);
+            }
+            to.put (into.gamma, gamma);
+            to.put (into.compensation, compensation);
         }
-        to.put (into.sg[0], narrow (G4 * G3 * G2));
-        to.put (into.sg[1], narrow (G4 * G3));
-        to.put (into.sg[2], narrow (G4));
-        to.put (into.sg[3], splat (1.0f));
-        to.put (into.gamma, narrow (G4 * G3 * G2 * G1));
-        to.put (into.compensation, loadD (update.compensation));
     }
 
     long saturateValues (const float* in, float* out, int count)
