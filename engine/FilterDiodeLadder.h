@@ -46,7 +46,8 @@ public:
         compensationRate = other.compensationRate;
     }
 
-    // The coefficients that follow from the tangent g.
+    // The coefficients that follow from the tangent g. The stages' input gains are 1 but in the
+    // second stage, the first stage's a0 is 1: the filter lanes leave out those products.
     struct Coefficients
     {
         double alpha;                // every stage's G = g / (1 + g)
