@@ -381,6 +381,11 @@ namespace
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
         TangentSources sources;
+        const auto chain = group.shape.chain;
+        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        K::TangentUpdate tangents[2];
+        CompensationMemo compensations;
+        bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
             auto& lane = lanes.lanes[l];
@@ -398,6 +403,16 @@ namespace
                 highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
                                                    sources);
                 updated[l] = true;
+                if (ladders && lane.tangentsMoved)
+                {
+                    if (! anyTangents)
+                        std::memset (tangents, 0, sizeof (tangents));
+                    anyTangents = true;
+                    if (chain == K::Chain::diode)
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
+                    else
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
+                }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
                     skipIdleUpdates (lane, group.shape, position);
@@ -408,29 +423,13 @@ namespace
         }
 
         lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
-        const auto chain = group.shape.chain;
-        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
-        K::TangentUpdate tangents[2];
-        CompensationMemo compensations;
-        bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
             if (! updated[l])
                 continue;
-            const auto& lane = lanes.lanes[l];
-            const auto& job = *lane.job;
+            const auto& job = *lanes.lanes[l].job;
             if (ladders)
             {
-                if (lane.tangentsMoved)
-                {
-                    if (! anyTangents)
-                        std::memset (tangents, 0, sizeof (tangents));
-                    anyTangents = true;
-                    if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
-                    else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
-                }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);
                 changed = changed || highPassMoved[l];
