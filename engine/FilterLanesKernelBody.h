@@ -177,22 +177,23 @@ namespace
     //==============================================================================
     struct OnePole
     {
-        D state, alpha, gamma, epsilon, a0;
+        D state;
+        // The coefficients are read where the adapter left them: copied at every load (after
+        // every update) they would cost more than the reads.
+        const OnePoleLanes* coefficients;
 
         void load (const OnePoleLanes& s)
         {
             state = loadD (s.state);
-            alpha = loadD (s.alpha);
-            gamma = loadD (s.gamma);
-            epsilon = loadD (s.epsilon);
-            a0 = loadD (s.a0);
+            coefficients = &s;
         }
 
         void save (OnePoleLanes& s) const { store (s.state, state); }
 
         D process (D x)
         {
-            const D v = ((x * gamma + epsilon * state) * a0 - state) * alpha;
+            const OnePoleLanes& c = *coefficients;
+            const D v = ((x * loadD (c.gamma) + loadD (c.epsilon) * state) * loadD (c.a0) - state) * loadD (c.alpha);
             return step (v);
         }
 
@@ -202,8 +203,9 @@ namespace
         template <bool unitA0>
         D processUnitGain (D x)
         {
-            const D sum = x + epsilon * state;
-            const D v = ((unitA0 ? sum : sum * a0) - state) * alpha;
+            const OnePoleLanes& c = *coefficients;
+            const D sum = x + loadD (c.epsilon) * state;
+            const D v = ((unitA0 ? sum : sum * loadD (c.a0)) - state) * loadD (c.alpha);
             return step (v);
         }
 
