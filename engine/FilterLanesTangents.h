@@ -149,14 +149,14 @@ namespace FilterLanesTangents
         return filter.style == FilterEnums::svf && ! filter.onePole;
     }
 
-    // What an update must give a ladder lane's filters to leave them as they are: the rate of each
-    // (the low-pass stages', then the high-pass filter's) and the cutoff limitedFrequency must
-    // give it. -1, which it never gives, where any update changes the filter: a ladder whose
+    // What an update must give a ladder lane's filters to leave them as they are: the frequency
+    // limit of each (the low-pass stages', then the high-pass filter's) and the cutoff
+    // limitedFrequency must give it. -1, which it never gives, where any update changes the filter: a ladder whose
     // tangent does not follow from its cutoff (see setTangent), a high-pass filter that does not
     // take its coefficients through SvfUpdates.
     struct IdleKeys
     {
-        double rates[5];
+        double limits[5];
         float cutoffs[5];
 
         template <typename Ladder>
@@ -166,10 +166,10 @@ namespace FilterLanesTangents
             {
                 auto& stage = job.lowPass->stage (n);
                 const auto& ladder = ladderIn<Ladder> (stage);
-                rates[n] = stage.sampleRate;
+                limits[n] = Filter::frequencyLimit (stage.sampleRate);
                 cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
             }
-            rates[4] = job.highPass->sampleRate;
+            limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
             cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
         }
 
@@ -179,9 +179,9 @@ namespace FilterLanesTangents
         bool hold (int stages, const float* frequencies) const noexcept
         {
             for (int n = 0; n < stages; ++n)
-                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
+                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedTo (frequencies[n], limits[n])), cutoffs[n]))
                     return false;
-            return Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4];
+            return Filter::limitedTo (frequencies[4], limits[4]) == cutoffs[4];
         }
     };
 }
