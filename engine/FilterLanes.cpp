@@ -210,6 +210,8 @@ namespace
         bool tangentsInLanes = false;
         // The last update moved a ladder's tangent, or the lanes do not hold them yet.
         bool tangentsMoved = false;
+        // Filter::frequencyLimit of each filter's rate (the low-pass stages', the high-pass one's).
+        double limits[VoiceFilterJob::numFilters] {};
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -221,9 +223,9 @@ namespace
 
         // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
         // coefficients, which compute() works out for all at once. Returns whether the cutoff moved.
-        bool add (Filter& filter, float frequency) noexcept
+        bool add (Filter& filter, float frequency, double limit) noexcept
         {
-            const float limited = filter.limitedFrequency (frequency);
+            const float limited = Filter::limitedTo (frequency, limit);
             if (limited == filter.cutoff)
                 return false;   // its coefficients already follow from that cutoff
             filter.cutoff = limited;
@@ -278,8 +280,8 @@ namespace
         const auto& job = *lane.job;
         if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
         {
-            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, sources)
-                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies, sources);
+            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
+                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -290,7 +292,7 @@ namespace
             {
                 auto& stage = job.lowPass->stage (n);
                 if (takesSvfUpdate (stage))
-                    batch.add (stage, frequencies[n]);
+                    batch.add (stage, frequencies[n], lane.limits[n]);
                 else
                     stage.setFreq (frequencies[n]);
             }
@@ -301,7 +303,7 @@ namespace
         }
 
         if (takesSvfUpdate (*job.highPass))
-            return batch.add (*job.highPass, frequencies[4]);
+            return batch.add (*job.highPass, frequencies[4], lane.limits[4]);
         job.highPass->setFreq (frequencies[4]);
         return true;
     }
@@ -310,6 +312,9 @@ namespace
     {
         lane = Lane {};
         lane.job = &job;
+        for (int n = 0; n < 4; ++n)
+            lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
+        lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
         group.input[l] = job.input;
         group.cutoff[l] = job.cutoff;
         group.postGain[l] = job.postGain;
@@ -330,7 +335,7 @@ namespace
     {
         const auto& job = *lane.job;
         IdleKeys keys;
-        keys.take<Ladder> (job, stages);
+        keys.take<Ladder> (job, stages, lane.limits);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];

@@ -45,11 +45,11 @@ namespace FilterLanesTangents
     // one's, and so does one at the cutoff and rate of another lane's stage. Returns whether its
     // cutoff or tangent moved (most updates of a held cutoff, or one at its limit, leave both).
     template <typename Ladder>
-    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies, TangentSources& sources) noexcept
+    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies, const double* limits, TangentSources& sources) noexcept
     {
         auto& stage = job.lowPass->stage (n);
         auto& ladder = ladderIn<Ladder> (stage);
-        const float limited = stage.limitedFrequency (frequencies[n]);
+        const float limited = Filter::limitedTo (frequencies[n], limits[n]);
         if (ladder.holdsTangent (limited))
             return false;
         if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
@@ -75,15 +75,16 @@ namespace FilterLanesTangents
         return true;
     }
 
-    // An update's tangents for a chain of ladders. Returns whether any stage's cutoff or tangent
-    // moved: the coefficients follow from them, the rate and the resonance, which hold for the
-    // whole pass.
+    // An update's tangents for a chain of ladders, each stage's frequency limited to limits[n]
+    // (Filter::frequencyLimit of its rate). Returns whether any stage's cutoff or tangent moved:
+    // the coefficients follow from them, the rate and the resonance, which hold for the whole pass.
     template <typename Ladder>
-    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies, TangentSources& sources) noexcept
+    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies, const double* limits,
+                      TangentSources& sources) noexcept
     {
         bool moved = false;
         for (int n = 0; n < stages; ++n)
-            moved = setTangent<Ladder> (job, n, frequencies, sources) || moved;
+            moved = setTangent<Ladder> (job, n, frequencies, limits, sources) || moved;
         return moved;
     }
 
@@ -160,16 +161,15 @@ namespace FilterLanesTangents
         float cutoffs[5];
 
         template <typename Ladder>
-        void take (const VoiceFilterJob& job, int stages) noexcept
+        void take (const VoiceFilterJob& job, int stages, const double* laneLimits) noexcept
         {
             for (int n = 0; n < stages; ++n)
             {
-                auto& stage = job.lowPass->stage (n);
-                const auto& ladder = ladderIn<Ladder> (stage);
-                limits[n] = Filter::frequencyLimit (stage.sampleRate);
+                const auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
+                limits[n] = laneLimits[n];
                 cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
             }
-            limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
+            limits[4] = laneLimits[4];
             cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
         }
 
