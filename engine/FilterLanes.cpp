@@ -210,8 +210,18 @@ namespace
         bool tangentsInLanes = false;
         // The last update moved a ladder's tangent, or the lanes do not hold them yet.
         bool tangentsMoved = false;
-        // Filter::frequencyLimit of each filter's rate (the low-pass stages', the high-pass one's).
-        double limits[VoiceFilterJob::numFilters] {};
+        // A ladder lane's Filter::frequencyLimit of each filter's rate (the low-pass stages',
+        // then the high-pass one's), worked out when it starts; a state-variable lane, whose
+        // updates are fewer, works them out as it needs them.
+        double limits[VoiceFilterJob::numFilters];
+
+        // Everything but the limits as a fresh lane has it.
+        void start (const VoiceFilterJob& newJob) noexcept
+        {
+            job = &newJob;
+            nextUpdate = 0;
+            tangentsPending = tangentsInLanes = tangentsMoved = false;
+        }
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -278,7 +288,8 @@ namespace
                          TangentSources& sources) noexcept
     {
         const auto& job = *lane.job;
-        if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
+        const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
+        if (ladders)
         {
             const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
                                                               : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
@@ -292,7 +303,7 @@ namespace
             {
                 auto& stage = job.lowPass->stage (n);
                 if (takesSvfUpdate (stage))
-                    batch.add (stage, frequencies[n], lane.limits[n]);
+                    batch.add (stage, frequencies[n], Filter::frequencyLimit (stage.sampleRate));
                 else
                     stage.setFreq (frequencies[n]);
             }
@@ -303,18 +314,20 @@ namespace
         }
 
         if (takesSvfUpdate (*job.highPass))
-            return batch.add (*job.highPass, frequencies[4], lane.limits[4]);
+            return batch.add (*job.highPass, frequencies[4], ladders ? lane.limits[4] : Filter::frequencyLimit (job.highPass->sampleRate));
         job.highPass->setFreq (frequencies[4]);
         return true;
     }
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
-        lane = Lane {};
-        lane.job = &job;
-        for (int n = 0; n < 4; ++n)
-            lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
-        lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
+        lane.start (job);
+        if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
+        {
+            for (int n = 0; n < group.shape.stages; ++n)
+                lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
+            lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
+        }
         group.input[l] = job.input;
         group.cutoff[l] = job.cutoff;
         group.postGain[l] = job.postGain;
