@@ -166,12 +166,15 @@ namespace
         return select ((I) (x < 0.0f), -t, t);
     }
 
-    // FilterLadder::softClip.
+    // FilterLadder::softClip. Where the magnitude is above 1, the bent value lies in (1, 2], so
+    // u's sign bit put on it gives the scalar code's negation exactly.
     inline D softClip (D u)
     {
         const D magnitude = magnitudeOf (u);
         const D bent = 2.0 - 1.0 / magnitude;
-        return select (magnitude > 1.0, select (u < 0.0, -bent, bent), u);
+        const L bits = bitsOf (u), magnitudeBits = bitsOf (magnitude), bentBits = bitsOf (bent);
+        const D withSign = fromBits ({ bentBits.lo | (bits.lo ^ magnitudeBits.lo), bentBits.hi | (bits.hi ^ magnitudeBits.hi) });
+        return select (magnitude > 1.0, withSign, u);
     }
 
     //==============================================================================
