@@ -291,8 +291,9 @@ namespace
         const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
         if (ladders)
         {
-            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
-                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
+            const bool moved = shape.chain == K::Chain::diode
+                                   ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
+                                   : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -314,7 +315,10 @@ namespace
         }
 
         if (takesSvfUpdate (*job.highPass))
-            return batch.add (*job.highPass, frequencies[4], ladders ? lane.limits[4] : Filter::frequencyLimit (job.highPass->sampleRate));
+        {
+            const double limit = ladders ? lane.limits[4] : Filter::frequencyLimit (job.highPass->sampleRate);
+            return batch.add (*job.highPass, frequencies[4], limit);
+        }
         job.highPass->setFreq (frequencies[4]);
         return true;
     }

@@ -45,7 +45,8 @@ namespace FilterLanesTangents
     // one's, and so does one at the cutoff and rate of another lane's stage. Returns whether its
     // cutoff or tangent moved (most updates of a held cutoff, or one at its limit, leave both).
     template <typename Ladder>
-    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies, const double* limits, TangentSources& sources) noexcept
+    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies, const double* limits,
+                     TangentSources& sources) noexcept
     {
         auto& stage = job.lowPass->stage (n);
         auto& ladder = ladderIn<Ladder> (stage);
