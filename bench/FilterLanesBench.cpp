@@ -2,8 +2,10 @@
 // chain (one state-variable stage) and heavy ones (four state-variable stages; two ladder
 // stages of either kind), each voice under a steady cutoff or taking new frequencies every
 // fourth sample, as a voice under a moving cutoff does (their tangents are scalar work in every
-// target), or as one whose cutoff moves past its limit, where the updates leave the filters as
-// they are. Run under the denormal guard, as the audio block is.
+// target), as voices that all share one moving cutoff do (a patch without key tracking: the
+// ladders' lanes take one voice's tangent for all), or as one whose cutoff moves past its limit,
+// where the updates leave the filters as they are. Run under the denormal guard, as the audio
+// block is.
 #include <cmath>
 #include <memory>
 #include <random>
@@ -28,8 +30,8 @@ namespace
         { "acid 2 stages",          FilterEnums::acid, 1, 0, 1, 70.0f,  0.0f, 80.0f, true,  true },
     };
 
-    enum class Traffic { steady, moving, pastTheLimit };
-    const char* const trafficNames[] { "steady", "moving", "past the limit" };
+    enum class Traffic { steady, moving, pastTheLimit, sharedMoving };
+    const char* const trafficNames[] { "steady", "moving", "past the limit", "one moving cutoff" };
 
     struct Voices
     {
@@ -53,7 +55,8 @@ namespace
                     // A saw-like tone under a cutoff sweeping down from a voice-dependent start.
                     const auto at = first + (size_t) i;
                     input[at] = 0.8f * (2.0f * std::fmod ((float) i * (0.01f + 0.001f * (float) v), 1.0f) - 1.0f) + 0.05f * unit (random);
-                    cutoff[at] = (3000.0f + 300.0f * (float) v) * std::exp2 (-(float) i / (float) stretch);
+                    const float start = 3000.0f + (traffic == Traffic::sharedMoving ? 0.0f : 300.0f * (float) v);
+                    cutoff[at] = start * std::exp2 (-(float) i / (float) stretch);
                     postGain[at] = 2.0f;
                 }
                 for (int n = 0; n < stretch / 4; ++n)
@@ -103,4 +106,4 @@ static void BM_FilterPass (benchmark::State& state)
     state.counters["per voice-sample"] = benchmark::Counter ((double) state.iterations() * voiceCount * stretch,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_FilterPass)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 0, 1, 2 } });
+BENCHMARK (BM_FilterPass)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2, 3 }, { 0, 1, 2 } });

@@ -35,9 +35,18 @@ public:
     float limitedFrequency (float frequency) const noexcept { return limitedFrequency (frequency, sampleRate); }
     static float limitedFrequency (float frequency, double rate) noexcept
     {
+        return limitedTo (frequency, frequencyLimit (rate));
+    }
+    // limitedFrequency in two halves, for a caller that limits many frequencies at one rate.
+    static double frequencyLimit (double rate) noexcept
+    {
         // Half the Nyquist frequency (not the full one) keeps the state-variable filter well away
-        // from its tangent's pole. A NaN request lands on the limit.
-        const auto limit = 0.49 * (rate / 2.0);
+        // from its tangent's pole.
+        return 0.49 * (rate / 2.0);
+    }
+    static float limitedTo (float frequency, double limit) noexcept
+    {
+        // A NaN request lands on the limit.
         return frequency < (float) FilterOnePoleStage::minimumCutoff
                    ? (float) FilterOnePoleStage::minimumCutoff
                    : (float) std::min (limit, (double) frequency);

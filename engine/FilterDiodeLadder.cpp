@@ -52,18 +52,6 @@ void FilterDiodeLadder::applyTangent() noexcept
     }
 }
 
-void FilterDiodeLadder::takeTangentFrom (FilterDiodeLadder& other)
-{
-    cutoff = other.cutoff;
-    g = other.g;
-    tangentCutoff = other.tangentCutoff;
-    tangentRate = other.tangentRate;
-    // The compensation depends on the cutoff and the rate alone, and is kept with both.
-    compensation = other.currentCompensation();
-    compensationCutoff = other.compensationCutoff;
-    compensationRate = other.compensationRate;
-}
-
 void FilterDiodeLadder::takeCutoffFrom (FilterDiodeLadder& other)
 {
     takeTangentFrom (other);
@@ -87,15 +75,11 @@ void FilterDiodeLadder::clear()
         stage.state = 0.0;
 }
 
-double FilterDiodeLadder::currentCompensation()
+void FilterDiodeLadder::updateCompensation() noexcept
 {
-    if (! (cutoff == compensationCutoff && sampleRate == compensationRate))
-    {
-        compensationCutoff = cutoff;
-        compensationRate = sampleRate;
-        compensation = FilterLadder::resonanceCompensation (cutoff, sampleRate);
-    }
-    return compensation;
+    compensationCutoff = cutoff;
+    compensationRate = sampleRate;
+    compensation = FilterLadder::resonanceCompensation (cutoff, sampleRate);
 }
 
 float FilterDiodeLadder::process (float x)

@@ -33,10 +33,21 @@ public:
                && FilterLadder::sameBits (cutoff, tangentCutoff) && FilterLadder::sameBits (sampleRate, tangentRate);
     }
     // setTangent with the frequency `other` was last given, copied; both then hold the
-    // compensation.
-    void takeTangentFrom (FilterDiodeLadder& other);
+    // compensation. Inline: the filter pass takes tangents for most of its voices.
+    void takeTangentFrom (FilterDiodeLadder& other) noexcept
+    {
+        cutoff = other.cutoff;
+        g = other.g;
+        tangentCutoff = other.tangentCutoff;
+        tangentRate = other.tangentRate;
+        // The compensation depends on the cutoff and the rate alone, and is kept with both.
+        compensation = other.currentCompensation();
+        compensationCutoff = other.compensationCutoff;
+        compensationRate = other.compensationRate;
+    }
 
-    // The coefficients that follow from the tangent g.
+    // The coefficients that follow from the tangent g. The stages' input gains are 1 but in the
+    // second stage, the first stage's a0 is 1: the filter lanes leave out those products.
     struct Coefficients
     {
         double alpha;                // every stage's G = g / (1 + g)
@@ -50,7 +61,12 @@ public:
 
     // The resonance compensation for the present cutoff and sample rate, worked out again only
     // when they changed since the last call.
-    double currentCompensation();
+    double currentCompensation() noexcept
+    {
+        if (! (cutoff == compensationCutoff && sampleRate == compensationRate))
+            updateCompensation();
+        return compensation;
+    }
 
     static constexpr float maximumCutoff = 18000.0f;
 
@@ -64,6 +80,8 @@ public:
     float gain = 1.0f;
 
 private:
+    void updateCompensation() noexcept;
+
     // The resonance compensation's power function for the cutoff and rate it was last worked
     // out for: it changes only with them, and process runs once a sample.
     double compensation = 1.0;

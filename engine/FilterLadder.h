@@ -95,7 +95,7 @@ public:
     double g = 0.0;                       // tan (pi cutoff / sampleRate), from the last setTangent
     float resonance = 0.0f;               // k
     float inputGain = 1.0f;
-    std::array<FilterOnePoleStage, 4> stages;
+    std::array<FilterOnePoleStage, 4> stages;   // gamma and a0 stay 1 (the filter lanes leave them out)
     double g4 = 0.0;                      // G^4, the loop gain of the four stages
     double alpha0 = 1.0;                  // 1 / (1 + k' G^4), solves the feedback loop
     std::array<double, 4> beta {};        // each stage state's share of the output and feedback

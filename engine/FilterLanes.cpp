@@ -7,6 +7,7 @@
 
 #include "engine/Filter.h"
 #include "engine/FilterLanesKernel.h"
+#include "engine/FilterLanesTangents.h"
 #include "engine/FilterSlopes.h"
 #include "engine/SynthVoice.h"
 #include "parameters/ParameterEnums.h"
@@ -23,6 +24,7 @@ namespace
 {
     using FilterLanes::Target;
     namespace K = FilterLanesKernel;
+    using namespace FilterLanesTangents;
 
     //==============================================================================
     int outputCode (int svfOutput) noexcept
@@ -144,90 +146,6 @@ namespace
         lanes.compensation[l] = diode.currentCompensation();
     }
 
-    template <typename T>
-    bool sameBits (T a, T b) noexcept { return FilterLadder::sameBits (a, b); }
-
-    // Whether a ladder stage's compensation is that of the stage before it.
-    bool sharesTangent (const FilterLadder& ladder, const FilterLadder& previous) noexcept
-    {
-        // The feedback holds the resonance too.
-        return ladder.g == previous.g && ladder.cutoff == previous.cutoff && ladder.sampleRate == previous.sampleRate
-               && sameBits (ladder.resonance, previous.resonance);
-    }
-
-    template <typename Ladder> Ladder& ladderIn (Filter& filter) noexcept;
-    template <> FilterLadder& ladderIn<FilterLadder> (Filter& filter) noexcept { return filter.ladder; }
-    template <> FilterDiodeLadder& ladderIn<FilterDiodeLadder> (Filter& filter) noexcept { return filter.diode; }
-
-    // A stage's tangent at an update: a stage at the frequency of the one before it takes that
-    // one's. Returns whether its cutoff or tangent moved (most updates of a held cutoff, or one
-    // at its limit, leave both).
-    template <typename Ladder>
-    bool setTangent (const VoiceFilterJob& job, int n, const float* frequencies) noexcept
-    {
-        auto& stage = job.lowPass->stage (n);
-        auto& ladder = ladderIn<Ladder> (stage);
-        const float limited = stage.limitedFrequency (frequencies[n]);
-        if (ladder.holdsTangent (limited))
-            return false;
-        if (n > 0 && sameBits (frequencies[n], frequencies[n - 1]))
-        {
-            auto& previous = job.lowPass->stage (n - 1);
-            auto& previousLadder = ladderIn<Ladder> (previous);
-            if (stage.sampleRate == previous.sampleRate && ladder.sampleRate == previousLadder.sampleRate)
-            {
-                ladder.takeTangentFrom (previousLadder);
-                return true;
-            }
-        }
-        ladder.setTangent (limited);
-        return true;
-    }
-
-    // An update's tangents for a chain of ladders. Returns whether any stage's cutoff or tangent
-    // moved: the coefficients follow from them, the rate and the resonance, which hold for the
-    // whole pass.
-    template <typename Ladder>
-    bool setTangents (const VoiceFilterJob& job, int stages, const float* frequencies) noexcept
-    {
-        bool moved = false;
-        for (int n = 0; n < stages; ++n)
-            moved = setTangent<Ladder> (job, n, frequencies) || moved;
-        return moved;
-    }
-
-    // The ladders' resonance compensation, which the lanes take with the tangent: the diode
-    // ladder keeps its own; the ladder's is worked out again, or taken from the stage before it.
-    double compensationOf (FilterDiodeLadder& diode, const FilterDiodeLadder*, double) noexcept
-    {
-        return diode.currentCompensation();
-    }
-    double compensationOf (FilterLadder& ladder, const FilterLadder* previous, double previousCompensation) noexcept
-    {
-        if (previous != nullptr && sharesTangent (ladder, *previous))
-            return previousCompensation;
-        return FilterLadder::resonanceCompensation (ladder.cutoff, ladder.sampleRate);
-    }
-    float resonanceOf (const FilterDiodeLadder&) noexcept { return 0.0f; }   // stays in the lanes
-    float resonanceOf (const FilterLadder& ladder) noexcept { return ladder.resonance; }
-
-    // Lane l's share of the update of each stage's coefficients: the tangents setTangents gave.
-    template <typename Ladder>
-    void takeTangents (K::TangentUpdate* updates, int stages, int l, const VoiceFilterJob& job) noexcept
-    {
-        const Ladder* previous = nullptr;
-        for (int n = 0; n < stages; ++n)
-        {
-            auto& ladder = ladderIn<Ladder> (job.lowPass->stage (n));
-            auto& update = updates[n];
-            update.tangent[l] = ladder.g;
-            update.compensation[l] = compensationOf (ladder, previous, n > 0 ? updates[n - 1].compensation[l] : 0.0);
-            update.resonance[l] = resonanceOf (ladder);
-            update.updated[l] = 1.0;
-            previous = &ladder;
-        }
-    }
-
     void loadCoefficients (K::Group& group, int l, const VoiceFilterJob& job) noexcept
     {
         const auto& shape = group.shape;
@@ -292,6 +210,18 @@ namespace
         bool tangentsInLanes = false;
         // The last update moved a ladder's tangent, or the lanes do not hold them yet.
         bool tangentsMoved = false;
+        // A ladder lane's Filter::frequencyLimit of each filter's rate (the low-pass stages',
+        // then the high-pass one's), worked out when it starts; a state-variable lane, whose
+        // updates are fewer, works them out as it needs them.
+        double limits[VoiceFilterJob::numFilters];
+
+        // Everything but the limits as a fresh lane has it.
+        void start (const VoiceFilterJob& newJob) noexcept
+        {
+            job = &newJob;
+            nextUpdate = 0;
+            tangentsPending = tangentsInLanes = tangentsMoved = false;
+        }
     };
 
     // State-variable filters waiting for their coefficients at one sample.
@@ -303,9 +233,9 @@ namespace
 
         // As Filter::setFreq in the state-variable style outside its one-pole mode, but for the
         // coefficients, which compute() works out for all at once. Returns whether the cutoff moved.
-        bool add (Filter& filter, float frequency) noexcept
+        bool add (Filter& filter, float frequency, double limit) noexcept
         {
-            const float limited = filter.limitedFrequency (frequency);
+            const float limited = Filter::limitedTo (frequency, limit);
             if (limited == filter.cutoff)
                 return false;   // its coefficients already follow from that cutoff
             filter.cutoff = limited;
@@ -344,28 +274,26 @@ namespace
         Lane lanes[K::maxLanes];
         int count = 0;
         long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept = nullptr;
-        void (*ladderTangents) (K::LadderLanes&, const K::TangentUpdate&) noexcept = nullptr;
-        void (*diodeTangents) (K::DiodeLanes&, const K::TangentUpdate&) noexcept = nullptr;
+        void (*ladderTangents) (K::LadderLanes*, int, const K::TangentUpdate&) noexcept = nullptr;
+        void (*diodeTangents) (K::DiodeLanes*, int, const K::TangentUpdate&) noexcept = nullptr;
         int width = 1;
         SvfUpdates svfUpdates;
     };
-
-    bool takesSvfUpdate (const Filter& filter) noexcept
-    {
-        return filter.style == FilterEnums::svf && ! filter.onePole;
-    }
 
     // Sets the lane's filters to an update's frequencies as runScalar does (setFrequencies on the
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
-    bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch) noexcept
+    bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
+                         TangentSources& sources) noexcept
     {
         const auto& job = *lane.job;
-        if (shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder)
+        const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
+        if (ladders)
         {
-            const bool moved = shape.chain == K::Chain::diode ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies)
-                                                              : setTangents<FilterLadder> (job, shape.stages, frequencies);
+            const bool moved = shape.chain == K::Chain::diode
+                                   ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
+                                   : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -376,7 +304,7 @@ namespace
             {
                 auto& stage = job.lowPass->stage (n);
                 if (takesSvfUpdate (stage))
-                    batch.add (stage, frequencies[n]);
+                    batch.add (stage, frequencies[n], Filter::frequencyLimit (stage.sampleRate));
                 else
                     stage.setFreq (frequencies[n]);
             }
@@ -387,15 +315,23 @@ namespace
         }
 
         if (takesSvfUpdate (*job.highPass))
-            return batch.add (*job.highPass, frequencies[4]);
+        {
+            const double limit = ladders ? lane.limits[4] : Filter::frequencyLimit (job.highPass->sampleRate);
+            return batch.add (*job.highPass, frequencies[4], limit);
+        }
         job.highPass->setFreq (frequencies[4]);
         return true;
     }
 
     void startLane (K::Group& group, Lane& lane, int l, const VoiceFilterJob& job) noexcept
     {
-        lane = Lane {};
-        lane.job = &job;
+        lane.start (job);
+        if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
+        {
+            for (int n = 0; n < group.shape.stages; ++n)
+                lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
+            lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
+        }
         group.input[l] = job.input;
         group.cutoff[l] = job.cutoff;
         group.postGain[l] = job.postGain;
@@ -408,42 +344,6 @@ namespace
         loadCoefficients (group, l, job);
     }
 
-    // What an update must give a ladder lane's filters to leave them as they are: the rate of each
-    // (the low-pass stages', then the high-pass filter's) and the cutoff limitedFrequency must
-    // give it. -1, which it never gives, where any update changes the filter: a ladder whose
-    // tangent does not follow from its cutoff (see setTangent), a high-pass filter that does not
-    // take its coefficients through SvfUpdates.
-    struct IdleKeys
-    {
-        double rates[5];
-        float cutoffs[5];
-
-        template <typename Ladder>
-        void take (const VoiceFilterJob& job, int stages) noexcept
-        {
-            for (int n = 0; n < stages; ++n)
-            {
-                auto& stage = job.lowPass->stage (n);
-                const auto& ladder = ladderIn<Ladder> (stage);
-                rates[n] = stage.sampleRate;
-                cutoffs[n] = ladder.holdsTangent (ladder.cutoff) ? ladder.cutoff : -1.0f;
-            }
-            rates[4] = job.highPass->sampleRate;
-            cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
-        }
-
-        // Whether the frequencies leave every filter as it is: each ladder stage's tangent (as
-        // holdsTangent) and the high-pass filter's cutoff (as SvfUpdates::add).
-        template <typename Ladder>
-        bool hold (int stages, const float* frequencies) const noexcept
-        {
-            for (int n = 0; n < stages; ++n)
-                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedFrequency (frequencies[n], rates[n])), cutoffs[n]))
-                    return false;
-            return Filter::limitedFrequency (frequencies[4], rates[4]) == cutoffs[4];
-        }
-    };
-
     // Passes over the updates after `position` that would leave a ladder lane as it is, so that
     // the kernel need not stop for them (a held cutoff, or one past its limit). Only as far as
     // each would be reached: an update not after its predecessor's stops the pass.
@@ -452,7 +352,7 @@ namespace
     {
         const auto& job = *lane.job;
         IdleKeys keys;
-        keys.take<Ladder> (job, stages);
+        keys.take<Ladder> (job, stages, lane.limits);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];
@@ -502,6 +402,12 @@ namespace
         bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
+        TangentSources sources;
+        const auto chain = group.shape.chain;
+        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        K::TangentUpdate tangents[2];
+        CompensationMemo compensations;
+        bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
             auto& lane = lanes.lanes[l];
@@ -516,8 +422,19 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates);
+                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
+                                                   sources);
                 updated[l] = true;
+                if (ladders && lane.tangentsMoved)
+                {
+                    if (! anyTangents)
+                        std::memset (tangents, 0, sizeof (tangents));
+                    anyTangents = true;
+                    if (chain == K::Chain::diode)
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
+                    else
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
+                }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
                     skipIdleUpdates (lane, group.shape, position);
@@ -528,28 +445,13 @@ namespace
         }
 
         lanes.svfUpdates.compute (lanes.svfCoefficients, lanes.width);
-        const auto chain = group.shape.chain;
-        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
-        K::TangentUpdate tangents[2];
-        bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
             if (! updated[l])
                 continue;
-            const auto& lane = lanes.lanes[l];
-            const auto& job = *lane.job;
+            const auto& job = *lanes.lanes[l].job;
             if (ladders)
             {
-                if (lane.tangentsMoved)
-                {
-                    if (! anyTangents)
-                        std::memset (tangents, 0, sizeof (tangents));
-                    anyTangents = true;
-                    if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job);
-                    else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job);
-                }
                 if (highPassMoved[l])   // else the lane holds its coefficients already
                     loadCoefficients (group.highPass, l, *job.highPass);
                 changed = changed || highPassMoved[l];
@@ -560,14 +462,18 @@ namespace
                 changed = true;
             }
         }
-        if (anyTangents)
-            for (int n = 0; n < group.shape.stages; ++n)
-            {
-                if (chain == K::Chain::diode)
-                    lanes.diodeTangents (group.diode[n], tangents[n]);
-                else
-                    lanes.ladderTangents (group.ladder[n], tangents[n]);
-            }
+        // Stages at one frequency take the same update, worked out once for them all.
+        for (int n = 0; anyTangents && n < group.shape.stages;)
+        {
+            int same = 1;
+            while (n + same < group.shape.stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
+                ++same;
+            if (chain == K::Chain::diode)
+                lanes.diodeTangents (&group.diode[n], same, tangents[n]);
+            else
+                lanes.ladderTangents (&group.ladder[n], same, tangents[n]);
+            n += same;
+        }
         group.changed = changed || anyTangents;
         return next;
     }

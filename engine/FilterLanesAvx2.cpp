@@ -5,14 +5,14 @@
 
 void FilterLanesKernel::runAvx2 (Group& group, int end) noexcept { runGroup (group, end); }
 
-void FilterLanesKernel::ladderTangentsAvx2 (LadderLanes& lanes, const TangentUpdate& update) noexcept
+void FilterLanesKernel::ladderTangentsAvx2 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept
 {
-    ladderTangents (lanes, update);
+    ladderTangents (stages, count, update);
 }
 
-void FilterLanesKernel::diodeTangentsAvx2 (DiodeLanes& lanes, const TangentUpdate& update) noexcept
+void FilterLanesKernel::diodeTangentsAvx2 (DiodeLanes* stages, int count, const TangentUpdate& update) noexcept
 {
-    diodeTangents (lanes, update);
+    diodeTangents (stages, count, update);
 }
 
 long FilterLanesKernel::saturateAvx2 (const float* in, float* out, int count) noexcept

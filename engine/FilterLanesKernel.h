@@ -133,10 +133,11 @@ namespace FilterLanesKernel
         double updated[maxLanes];        // 1 where the lane takes its new tangent, else 0
     };
 
-    void ladderTangentsSse41 (LadderLanes& lanes, const TangentUpdate& update) noexcept;
-    void ladderTangentsAvx2 (LadderLanes& lanes, const TangentUpdate& update) noexcept;
-    void diodeTangentsSse41 (DiodeLanes& lanes, const TangentUpdate& update) noexcept;
-    void diodeTangentsAvx2 (DiodeLanes& lanes, const TangentUpdate& update) noexcept;
+    // Each of `count` stages in a row takes the same update.
+    void ladderTangentsSse41 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept;
+    void ladderTangentsAvx2 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept;
+    void diodeTangentsSse41 (DiodeLanes* stages, int count, const TangentUpdate& update) noexcept;
+    void diodeTangentsAvx2 (DiodeLanes* stages, int count, const TangentUpdate& update) noexcept;
 
     // The kernels' tanh on count values (for the proof that it equals the scalar one). Returns
     // how many values its guard handed to the scalar tanh.

@@ -17,6 +17,7 @@
 
 #include "engine/FilterLanesKernel.h"
 #include "engine/LanesVector.h"
+#include "engine/FilterLanesKernelInterleave.h"
 
 namespace
 {
@@ -165,33 +166,54 @@ namespace
         return select ((I) (x < 0.0f), -t, t);
     }
 
-    // FilterLadder::softClip.
+    // FilterLadder::softClip. Where the magnitude is above 1, the bent value lies in (1, 2], so
+    // u's sign bit put on it gives the scalar code's negation exactly.
     inline D softClip (D u)
     {
         const D magnitude = magnitudeOf (u);
         const D bent = 2.0 - 1.0 / magnitude;
-        return select (magnitude > 1.0, select (u < 0.0, -bent, bent), u);
+        const L bits = bitsOf (u), magnitudeBits = bitsOf (magnitude), bentBits = bitsOf (bent);
+        const D withSign = fromBits ({ bentBits.lo | (bits.lo ^ magnitudeBits.lo), bentBits.hi | (bits.hi ^ magnitudeBits.hi) });
+        return select (magnitude > 1.0, withSign, u);
     }
 
     //==============================================================================
     struct OnePole
     {
-        D state, alpha, gamma, epsilon, a0;
+        D state;
+        // The coefficients are read where the adapter left them: copied at every load (after
+        // every update) they would cost more than the reads.
+        const OnePoleLanes* coefficients;
 
         void load (const OnePoleLanes& s)
         {
             state = loadD (s.state);
-            alpha = loadD (s.alpha);
-            gamma = loadD (s.gamma);
-            epsilon = loadD (s.epsilon);
-            a0 = loadD (s.a0);
+            coefficients = &s;
         }
 
         void save (OnePoleLanes& s) const { store (s.state, state); }
 
         D process (D x)
         {
-            const D v = ((x * gamma + epsilon * state) * a0 - state) * alpha;
+            const OnePoleLanes& c = *coefficients;
+            const D v = ((x * loadD (c.gamma) + loadD (c.epsilon) * state) * loadD (c.a0) - state) * loadD (c.alpha);
+            return step (v);
+        }
+
+        // process() for a stage whose input gain gamma is 1 in every lane, and with `unitA0` its
+        // gain a0 after the sum too: a product with 1 is the other factor, bit for bit, so
+        // leaving it out changes nothing.
+        template <bool unitA0>
+        D processUnitGain (D x)
+        {
+            const OnePoleLanes& c = *coefficients;
+            const D sum = x + loadD (c.epsilon) * state;
+            const D v = ((unitA0 ? sum : sum * loadD (c.a0)) - state) * loadD (c.alpha);
+            return step (v);
+        }
+
+        D step (D v)
+        {
             const D y = v + state;
             state = v + y;
             return y;
@@ -296,14 +318,16 @@ namespace
             return beta[0] * stages[0].state + beta[1] * stages[1].state + beta[2] * stages[2].state + beta[3] * stages[3].state;
         }
 
+        // The ladder's stages keep the one-pole stage's input gain and sum gain of 1 (only the
+        // diode ladder sets them).
         F process (F x)
         {
             D u = (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain;
             u = softClip (u);
-            u = stages[0].process (u);
-            u = stages[1].process (u);
-            u = stages[2].process (u);
-            stages[3].process (u);
+            u = stages[0].processUnitGain<true> (u);
+            u = stages[1].processUnitGain<true> (u);
+            u = stages[2].processUnitGain<true> (u);
+            stages[3].processUnitGain<true> (u);
             return narrow (tap());
         }
     };
@@ -338,10 +362,12 @@ namespace
             const D sigma = sg[0] * stages[0].state + sg[1] * stages[1].state + sg[2] * stages[2].state + sg[3] * stages[3].state;
             D u = (widen (x) - feedback * sigma) / denominator * gain;
             u = softClip (u);
-            u = stages[0].process (u);
+            // FilterDiodeLadder's stage gains: gamma is 1 but in the second stage, a0 is 1 in
+            // the first (as in a stage that never had a cutoff).
+            u = stages[0].processUnitGain<true> (u);
             u = stages[1].process (u);
-            u = stages[2].process (u);
-            u = stages[3].process (u);
+            u = stages[2].processUnitGain<false> (u);
+            u = stages[3].processUnitGain<false> (u);
             return narrow (gain * u);
         }
     };
@@ -381,90 +407,6 @@ namespace
     };
 
     //==============================================================================
-    // A square of lanes x lanes floats turned over: rows[l][k] becomes rows[k][l].
-    inline void transpose (F rows[lanes])
-    {
-#if KELVOR3_LANES == 8
-        __m256 t[8], u[8];
-        for (int n = 0; n < 8; n += 2)
-        {
-            t[n] = _mm256_unpacklo_ps ((__m256) rows[n], (__m256) rows[n + 1]);
-            t[n + 1] = _mm256_unpackhi_ps ((__m256) rows[n], (__m256) rows[n + 1]);
-        }
-        for (int n = 0; n < 8; n += 4)
-        {
-            u[n] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (1, 0, 1, 0));
-            u[n + 1] = _mm256_shuffle_ps (t[n], t[n + 2], _MM_SHUFFLE (3, 2, 3, 2));
-            u[n + 2] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (1, 0, 1, 0));
-            u[n + 3] = _mm256_shuffle_ps (t[n + 1], t[n + 3], _MM_SHUFFLE (3, 2, 3, 2));
-        }
-        for (int n = 0; n < 4; ++n)
-        {
-            rows[n] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x20);
-            rows[n + 4] = (F) _mm256_permute2f128_ps (u[n], u[n + 4], 0x31);
-        }
-#else
-        __m128 r0 = (__m128) rows[0], r1 = (__m128) rows[1], r2 = (__m128) rows[2], r3 = (__m128) rows[3];
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        rows[0] = (F) r0, rows[1] = (F) r1, rows[2] = (F) r2, rows[3] = (F) r3;
-#endif
-    }
-
-    // The samples of a chunk that go a square at a time: its whole squares where every lane has
-    // the whole chunk, else none.
-    inline int squareSamples (const int* lengths, int begin, int count)
-    {
-        for (int l = 0; l < lanes; ++l)
-            if (lengths[l] - begin < count)
-                return 0;
-        return count / lanes * lanes;
-    }
-
-    // Lane by lane into [i * lanes + l]; zeros past a lane's length. Where every lane has the
-    // whole chunk, a square of samples at a time.
-    void interleave (const float* const* sources, const int* lengths, int begin, int count, float* into)
-    {
-        const int squares = squareSamples (lengths, begin, count);
-        for (int done = 0; done < squares; done += lanes)
-        {
-            F square[lanes];
-            for (int l = 0; l < lanes; ++l)
-                square[l] = loadF (sources[l] + begin + done);
-            transpose (square);
-            for (int k = 0; k < lanes; ++k)
-                store (into + (done + k) * lanes, square[k]);
-        }
-        for (int l = 0; l < lanes; ++l)
-        {
-            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            int i = squares;
-            for (; i < available; ++i)
-                into[i * lanes + l] = sources[l][begin + i];
-            for (; i < count; ++i)
-                into[i * lanes + l] = 0.0f;
-        }
-    }
-
-    void deinterleave (const float* from, const int* lengths, int begin, int count, float* const* destinations)
-    {
-        const int squares = squareSamples (lengths, begin, count);
-        for (int done = 0; done < squares; done += lanes)
-        {
-            F square[lanes];
-            for (int k = 0; k < lanes; ++k)
-                square[k] = loadF (from + (done + k) * lanes);
-            transpose (square);
-            for (int l = 0; l < lanes; ++l)
-                store (destinations[l] + begin + done, square[l]);
-        }
-        for (int l = 0; l < lanes; ++l)
-        {
-            const int available = lengths[l] - begin < count ? lengths[l] - begin : count;
-            for (int i = squares; i < available; ++i)
-                destinations[l][begin + i] = from[i * lanes + l];
-        }
-    }
-
     template <typename Filter>
     void processEach (Filter& filter, float* signal, int count)
     {
@@ -632,25 +574,31 @@ namespace
         void put (float* to, F value) const { store (to, select (narrowMask (updated), value, loadF (to))); }
     };
 
-    void ladderTangents (LadderLanes& into, const TangentUpdate& update)
+    // Each of `count` stages takes the same update (stages at one frequency): worked out once.
+    void ladderTangents (LadderLanes* stages, int count, const TangentUpdate& update)
     {
         const TangentStores to { loadD (update.updated) > 0.5 };
         const D t = loadD (update.tangent);
         const D G = t / (1.0 + t);
         const D alpha = widen (narrow (G));
-        for (int n = 0; n < 4; ++n)
-            to.put (into.stages[n].alpha, alpha);
-        to.put (into.beta[0], G * G * G / (1.0 + t));
-        to.put (into.beta[1], G * G / (1.0 + t));
-        to.put (into.beta[2], G / (1.0 + t));
-        to.put (into.beta[3], 1.0 / (1.0 + t));
+        const D beta[4] { G * G * G / (1.0 + t), G * G / (1.0 + t), G / (1.0 + t), 1.0 / (1.0 + t) };
         const D loopGain = G * G * G * G;
         const F compensated = narrow (loadD (update.compensation) * loadWidened (update.resonance));
-        to.put (into.compensatedResonance, compensated);
-        to.put (into.alpha0, 1.0 / (1.0 + widen (compensated) * loopGain));
+        const D alpha0 = 1.0 / (1.0 + widen (compensated) * loopGain);
+        for (int k = 0; k < count; ++k)
+        {
+            auto& into = stages[k];
+            for (int n = 0; n < 4; ++n)
+            {
+                to.put (into.stages[n].alpha, alpha);
+                to.put (into.beta[n], beta[n]);
+            }
+            to.put (into.compensatedResonance, compensated);
+            to.put (into.alpha0, alpha0);
+        }
     }
 
-    void diodeTangents (DiodeLanes& into, const TangentUpdate& update)
+    void diodeTangents (DiodeLanes* stages, int count, const TangentUpdate& update)
     {
         const TangentStores to { loadD (update.updated) > 0.5 };
         const D t = loadD (update.tangent);
@@ -661,19 +609,24 @@ namespace
         const D G1 = t / (1.0 + t - t * G2);
         const D alpha = t / (1.0 + t);
         const D epsilons[4] { G2, G3, G4, splat (0.0) };
-        for (int n = 0; n < 4; ++n)
+        const D secondGamma = 1.0 + G2 * G3;
+        const F sg[4] { narrow (G4 * G3 * G2), narrow (G4 * G3), narrow (G4), splat (1.0f) };
+        const F gamma = narrow (G4 * G3 * G2 * G1);
+        const D compensation = loadD (update.compensation);
+        for (int k = 0; k < count; ++k)
         {
-            to.put (into.stages[n].alpha, alpha);
-            to.put (into.stages[n].gamma, n == 1 ? 1.0 + G2 * G3 : splat (1.0));
-            to.put (into.stages[n].epsilon, epsilons[n]);
-            to.put (into.stages[n].a0, n == 0 ? 1.0 : 0.5);
+            auto& into = stages[k];
+            for (int n = 0; n < 4; ++n)
+            {
+                to.put (into.stages[n].alpha, alpha);
+                to.put (into.stages[n].gamma, n == 1 ? secondGamma : splat (1.0));
+                to.put (into.stages[n].epsilon, epsilons[n]);
+                to.put (into.stages[n].a0, n == 0 ? 1.0 : 0.5);
+                to.put (into.sg[n], sg[n]);
+            }
+            to.put (into.gamma, gamma);
+            to.put (into.compensation, compensation);
         }
-        to.put (into.sg[0], narrow (G4 * G3 * G2));
-        to.put (into.sg[1], narrow (G4 * G3));
-        to.put (into.sg[2], narrow (G4));
-        to.put (into.sg[3], splat (1.0f));
-        to.put (into.gamma, narrow (G4 * G3 * G2 * G1));
-        to.put (into.compensation, loadD (update.compensation));
     }
 
     long saturateValues (const float* in, float* out, int count)

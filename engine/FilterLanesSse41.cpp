@@ -5,14 +5,14 @@
 
 void FilterLanesKernel::runSse41 (Group& group, int end) noexcept { runGroup (group, end); }
 
-void FilterLanesKernel::ladderTangentsSse41 (LadderLanes& lanes, const TangentUpdate& update) noexcept
+void FilterLanesKernel::ladderTangentsSse41 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept
 {
-    ladderTangents (lanes, update);
+    ladderTangents (stages, count, update);
 }
 
-void FilterLanesKernel::diodeTangentsSse41 (DiodeLanes& lanes, const TangentUpdate& update) noexcept
+void FilterLanesKernel::diodeTangentsSse41 (DiodeLanes* stages, int count, const TangentUpdate& update) noexcept
 {
-    diodeTangents (lanes, update);
+    diodeTangents (stages, count, update);
 }
 
 long FilterLanesKernel::saturateSse41 (const float* in, float* out, int count) noexcept

@@ -222,9 +222,11 @@ namespace
     // The same voices twice: one copy through the scalar pass job by job, the other through run()
     // with the target forced, which allocates nothing and locks nothing. Every output sample and
     // every state must match. The voices of a group differ in length (unless `sameLength`: all
-    // 203 samples, whole chunks and squares of samples then a rest), sample rate and updates.
+    // 203 samples, whole chunks and squares of samples then a rest), sample rate and updates;
+    // with `sharedCutoffs`, they play the same traffic (updates of the pattern `seed % 4`), every
+    // third at another sample rate.
     void expectRunMatchesScalar (Target target, const std::vector<const ChainSetUp*>& voiceSetUps, bool hostile, unsigned seed,
-                                 bool sameLength = false)
+                                 bool sameLength = false, bool sharedCutoffs = false)
     {
         const int lengths[] { 256, 131, 200, 3, 64, 255, 97, 1, 180, 0 };
         const double sampleRates[] { 48000.0, 44100.0, 96000.0, 22050.0 };
@@ -233,12 +235,13 @@ namespace
         for (size_t v = 0; v < voiceSetUps.size(); ++v)
         {
             const auto& setUp = *voiceSetUps[v];
-            const auto voiceSeed = seed + (unsigned) v * 7919u;
-            const auto sampleRate = sampleRates[v % std::size (sampleRates)];
+            const auto voiceSeed = sharedCutoffs ? seed : seed + (unsigned) v * 7919u;
+            const auto sampleRate = sharedCutoffs ? sampleRates[v % 3 / 2] : sampleRates[v % std::size (sampleRates)];
+            const auto pattern = (Updates) ((sharedCutoffs ? seed : (unsigned) v) % 4);
             reference.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             lanes.push_back (warmVoice (setUp, sampleRate, voiceSeed));
             for (auto* voice : { reference.back().get(), lanes.back().get() })
-                voice->makeTraffic (setUp, sameLength ? 203 : lengths[v % std::size (lengths)], (Updates) (v % 4), hostile, voiceSeed);
+                voice->makeTraffic (setUp, sameLength ? 203 : lengths[v % std::size (lengths)], pattern, hostile, voiceSeed);
             jobs.push_back (&lanes.back()->job);
         }
 
@@ -302,6 +305,23 @@ TEST (FilterLanes, MixedSetUpsInOneCallMatchTheScalarPass)
         SCOPED_TRACE (FilterLanes::targetName (target));
         expectRunMatchesScalar (target, voiceSetUps, false, 5u);
     }
+}
+
+// Voices that take the same frequencies at the same samples (a patch without key tracking), as
+// they fill whole groups or leave one voice over: a lane may take what another lane's filters
+// worked out for the same cutoff only where their sample rates agree.
+TEST (FilterLanes, VoicesSharingTheirCutoffsMatchTheScalarPass)
+{
+    for (const auto target : availableTargets())
+        for (const auto& setUp : setUps())
+            for (const unsigned seed : { 40u, 41u, 43u })   // updates every fourth sample, sparse, held
+                for (const int voices : { 8, 9 })
+                {
+                    SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", seed "
+                                  + std::to_string (seed) + ", " + std::to_string (voices) + " voices");
+                    const std::vector<const ChainSetUp*> voiceSetUps ((size_t) voices, &setUp);
+                    expectRunMatchesScalar (target, voiceSetUps, seed == 43u, seed, false, true);
+                }
 }
 
 // A forced target the processor lacks falls back to the best one; the best one is available.
