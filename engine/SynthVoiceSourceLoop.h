@@ -345,6 +345,8 @@ public:
     bool modulate (const SampleAhead& ahead, int i, bool updateSample, float& keyPitch, float& mainPitch, float& amp,
                    float& filterEnvValue) noexcept;
 
+    void modulateHeld (const SampleAhead& ahead, int i, float& keyPitch, float& mainPitch, float& amp,
+                       float& filterEnvValue) noexcept;
     // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
     void stepHfo (const float* envelopes, int i) noexcept;
     // Where the HFO's term moves nothing the sound half reads: only its output.
@@ -362,6 +364,7 @@ public:
     // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
     // positions are written; the route sums are left as the last of them would leave them.
     int heldQuietSamples (int i, int spanEnd) noexcept;
+    bool heldUpdate (int i) noexcept;
 
     // What the span worked out ahead for sample i.
     inline __attribute__ ((always_inline)) void fillAhead (SampleAhead& ahead, int i) const noexcept

@@ -257,25 +257,29 @@ void expectEveryTargetAsTheScalarCode (const std::string& name, Render render)
 }
 
 // Where the modulation holds still between update samples, the SIMD targets skip the sample's
-// modulation half there. A restart that ends its fade between update samples retriggers the
-// phases, and routes move the cutoff and a pitch: every target must still give the scalar
-// code's bits, and leave the route sums as it does.
+// modulation half there, and where the sound and the pitches hold too, they run whole spans
+// in one pass, update samples included. A restart that ends its fade between or on update
+// samples retriggers the phases, and routes move the cutoff and a pitch: every target must
+// still give the scalar code's bits, and leave the route sums as it does.
 TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScalarCode)
 {
     // The restart's fade ends a fixed time after the note; the short block first moves where
     // that falls among the update samples.
-    auto renderWith = [this] (int shift, std::vector<float>& modulation)
+    auto renderWith = [this] (bool routed, int shift, std::vector<float>& modulation)
     {
         SetUp();
         set ("oscRetrig", 1);
-        set ("lfo1Power", 1);
-        set ("lfo1Sync", 0);
-        set ("lfo1Freq", 9.0f);
-        set ("lfo1Target", 12.0f);   // cutoff
-        set ("modEnv1Power", 1);
-        set ("modEnv1Target", 2.0f); // oscillator 2's pitch
-        set ("noiseLevel", 30.0f);
-        set ("noiseType", 2.0f);
+        if (routed)
+        {
+            set ("lfo1Power", 1);
+            set ("lfo1Sync", 0);
+            set ("lfo1Freq", 9.0f);
+            set ("lfo1Target", 12.0f);   // cutoff
+            set ("modEnv1Power", 1);
+            set ("modEnv1Target", 2.0f); // oscillator 2's pitch
+            set ("noiseLevel", 30.0f);
+            set ("noiseType", 2.0f);
+        }
         set ("filterDistMode", 1);
         set ("filterDistortion", 50.0f);
         platform::seedRandom (5);
@@ -288,9 +292,10 @@ TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScal
         return out;
     };
 
-    for (int shift = 1; shift <= 3; ++shift)
-        expectEveryTargetAsTheScalarCode ("shifted by " + std::to_string (shift),
-                                          [&] (std::vector<float>& modulation) { return renderWith (shift, modulation); });
+    for (const bool routed : { true, false })
+        for (int shift = 0; shift <= 3; ++shift)
+            expectEveryTargetAsTheScalarCode ((routed ? "routed, shifted by " : "held, shifted by ") + std::to_string (shift),
+                                              [&] (std::vector<float>& modulation) { return renderWith (routed, shift, modulation); });
 }
 
 // Where no route moves the pitches, the SIMD targets keep the first update sample's pitches for
