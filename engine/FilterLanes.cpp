@@ -15,8 +15,8 @@
 // The adapter between the voices' filter objects and the SIMD kernels: it groups jobs whose
 // chains are set up alike, gathers each lane's coefficients and states into the kernels' plain
 // lane structs, splits the stretch where a lane takes new frequencies (set on its own objects,
-// exactly as the scalar pass does; a ladder's coefficients go straight into the lanes and reach
-// the ladder when it leaves) or ends, and gives the states back. Built for every x86-64;
+// exactly as the scalar pass does; a ladder's cutoff and tangent are kept in its lane, its
+// coefficients go straight into the lanes, and both reach the ladder when it leaves) or ends, and gives the states back. Built for every x86-64;
 // the kernels it calls are built for their own instruction sets and called only where the
 // processor has them.
 
@@ -203,7 +203,8 @@ namespace
     {
         const VoiceFilterJob* job = nullptr;
         int nextUpdate = 0;
-        // The ladders took tangents only; their coefficients are theirs when they leave.
+        // The ladders took tangents only (in `tracks`); they and their coefficients are theirs
+        // when they leave.
         bool tangentsPending = false;
         // The lanes hold the coefficients that follow from the ladders' tangents (they did not
         // when the lane started: the objects' coefficients may be older than their tangents).
@@ -214,6 +215,9 @@ namespace
         // then the high-pass one's), worked out when it starts; a state-variable lane, whose
         // updates are fewer, works them out as it needs them.
         double limits[VoiceFilterJob::numFilters];
+        // A ladder lane's stages as its updates leave them; the ladder objects take them back
+        // when the lane leaves (tangentsPending).
+        LadderTrack tracks[2];
 
         // Everything but the limits as a fresh lane has it.
         void start (const VoiceFilterJob& newJob) noexcept
@@ -285,15 +289,15 @@ namespace
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
     bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
-                         TangentSources& sources) noexcept
+                         TangentValues& values) noexcept
     {
         const auto& job = *lane.job;
         const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
         if (ladders)
         {
             const bool moved = shape.chain == K::Chain::diode
-                                   ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
-                                   : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
+                                   ? setTangents<FilterDiodeLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values)
+                                   : setTangents<FilterLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -329,7 +333,14 @@ namespace
         if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
         {
             for (int n = 0; n < group.shape.stages; ++n)
-                lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
+            {
+                auto& stage = job.lowPass->stage (n);
+                lane.limits[n] = Filter::frequencyLimit (stage.sampleRate);
+                if (group.shape.chain == K::Chain::diode)
+                    lane.tracks[n].take (stage.diode);
+                else
+                    lane.tracks[n].take (stage.ladder);
+            }
             lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
         }
         group.input[l] = job.input;
@@ -352,7 +363,7 @@ namespace
     {
         const auto& job = *lane.job;
         IdleKeys keys;
-        keys.take<Ladder> (job, stages, lane.limits);
+        keys.take (job, lane.tracks, stages, lane.limits);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];
@@ -379,9 +390,15 @@ namespace
             {
                 auto& stage = lane.job->lowPass->stage (n);
                 if (group.shape.chain == K::Chain::diode)
+                {
+                    lane.tracks[n].giveBack (stage.diode);
                     stage.diode.applyTangent();
+                }
                 else
+                {
+                    lane.tracks[n].giveBack (stage.ladder);
                     stage.ladder.applyTangent();
+                }
             }
         lane.tangentsPending = false;
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
@@ -402,11 +419,10 @@ namespace
         bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
-        TangentSources sources;
+        TangentValues values;
         const auto chain = group.shape.chain;
         const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
         K::TangentUpdate tangents[2];
-        CompensationMemo compensations;
         bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
@@ -423,7 +439,7 @@ namespace
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
                 highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
-                                                   sources);
+                                                   values);
                 updated[l] = true;
                 if (ladders && lane.tangentsMoved)
                 {
@@ -431,9 +447,9 @@ namespace
                         std::memset (tangents, 0, sizeof (tangents));
                     anyTangents = true;
                     if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
+                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, lane.tracks);
                     else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
+                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, lane.tracks);
                 }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))

@@ -324,6 +324,70 @@ TEST (FilterLanes, VoicesSharingTheirCutoffsMatchTheScalarPass)
                 }
 }
 
+// A voice's filters keep what a stretch leaves for the next: several stretches in a row, each
+// through the lanes or the scalar pass in turn, where the next stretch starts at the frequencies
+// the last one ended at (its ladders' tangents then hold) and the lanes leave at different
+// samples. The voices go through the scalar pass alone in the reference.
+TEST (FilterLanes, StretchesInTurnThroughTheLanesAndTheScalarPassMatchTheScalarPass)
+{
+    const bool inLanes[] { true, true, false, true, false, false, true };
+    for (const auto target : availableTargets())
+        for (const auto& setUp : setUps())
+            for (const unsigned seed : { 60u, 63u })   // updates every fourth sample, held
+            {
+                SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", seed " + std::to_string (seed));
+                std::vector<std::unique_ptr<Voice>> reference, lanes;
+                for (int v = 0; v < 6; ++v)
+                {
+                    const double sampleRate = v % 3 == 2 ? 96000.0 : 44100.0;
+                    reference.push_back (warmVoice (setUp, sampleRate, seed + (unsigned) v));
+                    lanes.push_back (warmVoice (setUp, sampleRate, seed + (unsigned) v));
+                }
+                for (int stretch = 0; stretch < (int) std::size (inLanes); ++stretch)
+                {
+                    SCOPED_TRACE ("stretch " + std::to_string (stretch) + (inLanes[stretch] ? " in lanes" : " scalar"));
+                    std::vector<VoiceFilterJob*> jobs;
+                    for (size_t v = 0; v < lanes.size(); ++v)
+                    {
+                        // Voices 0 and 1 share their traffic (and so their cutoffs).
+                        const unsigned voiceSeed = seed * 100u + (unsigned) stretch * 10u + (unsigned) std::max (1, (int) v);
+                        const int length = 40 + 23 * (int) ((v + (size_t) stretch) % 4);
+                        for (auto* voice : { reference[v].get(), lanes[v].get() })
+                        {
+                            float last[VoiceFilterJob::numFilters];
+                            const bool continues = ! voice->updates.empty();
+                            if (continues)
+                                std::copy (voice->updates.back().frequencies, voice->updates.back().frequencies + VoiceFilterJob::numFilters, last);
+                            voice->makeTraffic (setUp, length, (Updates) (seed % 4), false, voiceSeed);
+                            for (size_t n = 0; continues && n < std::min<size_t> (3, voice->updates.size()); ++n)
+                                std::copy (last, last + VoiceFilterJob::numFilters, voice->updates[n].frequencies);
+                        }
+                        FilterLanes::runScalar (reference[v]->job);
+                        jobs.push_back (&lanes[v]->job);
+                    }
+                    if (inLanes[stretch])
+                    {
+                        FilterLanes::ScopedTarget forced (target);
+                        FilterLanes::run (jobs.data(), (int) jobs.size());
+                    }
+                    else
+                        for (auto* job : jobs)
+                            FilterLanes::runScalar (*job);
+
+                    for (size_t v = 0; v < lanes.size(); ++v)
+                    {
+                        SCOPED_TRACE ("voice " + std::to_string (v));
+                        for (size_t i = 0; i < reference[v]->output.size(); ++i)
+                            ASSERT_TRUE (sameValue (reference[v]->output[i], lanes[v]->output[i])) << "sample " << i;
+                        const auto expectedStates = reference[v]->observed();
+                        const auto actualStates = lanes[v]->observed();
+                        for (size_t n = 0; n < expectedStates.size(); ++n)
+                            ASSERT_TRUE (sameValue (expectedStates[n], actualStates[n])) << "state " << n;
+                    }
+                }
+            }
+}
+
 // A forced target the processor lacks falls back to the best one; the best one is available.
 TEST (FilterLanes, TargetChoice)
 {
