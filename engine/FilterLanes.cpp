@@ -363,7 +363,7 @@ namespace
     {
         const auto& job = *lane.job;
         IdleKeys keys;
-        keys.take (job, lane.tracks, stages, lane.limits);
+        keys.take<Ladder> (job, lane.tracks, stages, lane.limits);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -157,13 +158,21 @@ namespace FilterLanesTangents
     {
         double limits[5];
         float cutoffs[5];
+        // A ladder stage held at the highest cutoff its limit and maximum give (by a frequency
+        // past them, most likely; above the lowest cutoff): every frequency not below it, NaN
+        // included, holds it, and none below.
+        bool atCeiling[4];
 
+        template <typename Ladder>
         void take (const VoiceFilterJob& job, const LadderTrack* tracks, int stages, const double* laneLimits) noexcept
         {
             for (int n = 0; n < stages; ++n)
             {
                 limits[n] = laneLimits[n];
                 cutoffs[n] = tracks[n].cutoff;
+                const float ceiling = std::min (Ladder::maximumCutoff, Filter::limitedTo (std::numeric_limits<float>::quiet_NaN(), limits[n]));
+                atCeiling[n] = sameBits (ceiling, cutoffs[n]) && ceiling > (float) FilterOnePoleStage::minimumCutoff
+                               && ! std::isnan (limits[n]);
             }
             limits[4] = laneLimits[4];
             cutoffs[4] = takesSvfUpdate (*job.highPass) ? job.highPass->cutoff : -1.0f;
@@ -175,7 +184,8 @@ namespace FilterLanesTangents
         bool hold (int stages, const float* frequencies) const noexcept
         {
             for (int n = 0; n < stages; ++n)
-                if (! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedTo (frequencies[n], limits[n])), cutoffs[n]))
+                if (atCeiling[n] ? frequencies[n] < cutoffs[n]
+                                 : ! sameBits (std::min (Ladder::maximumCutoff, Filter::limitedTo (frequencies[n], limits[n])), cutoffs[n]))
                     return false;
             return Filter::limitedTo (frequencies[4], limits[4]) == cutoffs[4];
         }
