@@ -288,21 +288,22 @@ namespace
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
+    template <K::Chain chain>
     bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
                          TangentValues& values) noexcept
     {
         const auto& job = *lane.job;
-        const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
-        if (ladders)
+        constexpr bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        if constexpr (ladders)
         {
-            const bool moved = shape.chain == K::Chain::diode
+            const bool moved = chain == K::Chain::diode
                                    ? setTangents<FilterDiodeLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values)
                                    : setTangents<FilterLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
         }
-        else if (shape.chain == K::Chain::svf)
+        else if (chain == K::Chain::svf)
         {
             for (int n = 0; n < shape.stages; ++n)
             {
@@ -374,22 +375,24 @@ namespace
         }
     }
 
+    template <K::Chain chain>
     void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
     {
-        if (shape.chain == K::Chain::diode)
+        if constexpr (chain == K::Chain::diode)
             skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
-        if (shape.chain == K::Chain::ladder)
+        if constexpr (chain == K::Chain::ladder)
             skipIdleUpdates<FilterLadder> (lane, shape.stages, position);
     }
 
     // Gives the states back; the lane then runs on zeros.
+    template <K::Chain chain>
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
-        if (lane.tangentsPending)
-            for (int n = 0; n < group.shape.stages; ++n)
+        if (chain == K::Chain::diode || chain == K::Chain::ladder)
+            for (int n = 0; lane.tangentsPending && n < group.shape.stages; ++n)
             {
                 auto& stage = lane.job->lowPass->stage (n);
-                if (group.shape.chain == K::Chain::diode)
+                if (chain == K::Chain::diode)
                 {
                     lane.tracks[n].giveBack (stage.diode);
                     stage.diode.applyTangent();
@@ -411,7 +414,8 @@ namespace
 
     // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
     // at the sample the scalar pass takes it: an update whose sample is not after its
-    // predecessor's is never reached, and neither is any later one.
+    // predecessor's is never reached, and neither is any later one. Built for each chain.
+    template <K::Chain chain>
     int advance (K::Group& group, int position) noexcept
     {
         auto& lanes = *static_cast<Lanes*> (group.context);
@@ -420,8 +424,7 @@ namespace
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
         TangentValues values;
-        const auto chain = group.shape.chain;
-        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        constexpr bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
         K::TangentUpdate tangents[2];
         bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
@@ -432,13 +435,13 @@ namespace
             const auto& job = *lane.job;
             if (position >= job.length)
             {
-                endLane (group, lane, l);
+                endLane<chain> (group, lane, l);
                 changed = true;
                 continue;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
+                highPassMoved[l] = setFrequencies<chain> (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
                                                    values);
                 updated[l] = true;
                 if (ladders && lane.tangentsMoved)
@@ -453,7 +456,7 @@ namespace
                 }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
-                    skipIdleUpdates (lane, group.shape, position);
+                    skipIdleUpdates<chain> (lane, group.shape, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
@@ -492,6 +495,18 @@ namespace
         }
         group.changed = changed || anyTangents;
         return next;
+    }
+
+    auto advanceFor (K::Chain chain) noexcept
+    {
+        switch (chain)
+        {
+            case K::Chain::svf:    return &advance<K::Chain::svf>;
+            case K::Chain::ladder: return &advance<K::Chain::ladder>;
+            case K::Chain::diode:  return &advance<K::Chain::diode>;
+            case K::Chain::passThrough: break;
+        }
+        return &advance<K::Chain::passThrough>;
     }
 
     // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
@@ -552,7 +567,7 @@ namespace
             lanes.ladderTangents = ladderTangents;
             lanes.diodeTangents = diodeTangents;
             lanes.width = width;
-            group.advance = &advance;
+            group.advance = advanceFor (group.shape.chain);
             group.context = &lanes;
             int end = 0;
             for (int l = 0; l < size; ++l)
