@@ -288,17 +288,18 @@ namespace
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
-    template <K::Chain chain>
+    template <K::Chain chain, int ladderStages>
     bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
                          TangentValues& values) noexcept
     {
+        const int stages = ladderStages > 0 ? ladderStages : shape.stages;
         const auto& job = *lane.job;
         constexpr bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
         if constexpr (ladders)
         {
             const bool moved = chain == K::Chain::diode
-                                   ? setTangents<FilterDiodeLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values)
-                                   : setTangents<FilterLadder> (lane.tracks, shape.stages, frequencies, lane.limits, values);
+                                   ? setTangents<FilterDiodeLadder> (lane.tracks, stages, frequencies, lane.limits, values)
+                                   : setTangents<FilterLadder> (lane.tracks, stages, frequencies, lane.limits, values);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
@@ -376,12 +377,12 @@ namespace
     }
 
     template <K::Chain chain>
-    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    void skipIdleUpdates (Lane& lane, int stages, int position) noexcept
     {
         if constexpr (chain == K::Chain::diode)
-            skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
+            skipIdleUpdates<FilterDiodeLadder> (lane, stages, position);
         if constexpr (chain == K::Chain::ladder)
-            skipIdleUpdates<FilterLadder> (lane, shape.stages, position);
+            skipIdleUpdates<FilterLadder> (lane, stages, position);
     }
 
     // Gives the states back; the lane then runs on zeros.
@@ -414,10 +415,12 @@ namespace
 
     // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
     // at the sample the scalar pass takes it: an update whose sample is not after its
-    // predecessor's is never reached, and neither is any later one. Built for each chain.
-    template <K::Chain chain>
+    // predecessor's is never reached, and neither is any later one. Built for each chain, and
+    // for each count of ladder stages (0: any chain, the shape's count).
+    template <K::Chain chain, int ladderStages>
     int advance (K::Group& group, int position) noexcept
     {
+        const int stages = ladderStages > 0 ? ladderStages : group.shape.stages;
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
         bool changed = false;
@@ -441,7 +444,7 @@ namespace
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                highPassMoved[l] = setFrequencies<chain> (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
+                highPassMoved[l] = setFrequencies<chain, ladderStages> (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
                                                    values);
                 updated[l] = true;
                 if (ladders && lane.tangentsMoved)
@@ -450,13 +453,13 @@ namespace
                         std::memset (tangents, 0, sizeof (tangents));
                     anyTangents = true;
                     if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, lane.tracks);
+                        takeTangents<FilterDiodeLadder> (tangents, stages, l, lane.tracks);
                     else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, lane.tracks);
+                        takeTangents<FilterLadder> (tangents, stages, l, lane.tracks);
                 }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
-                    skipIdleUpdates<chain> (lane, group.shape, position);
+                    skipIdleUpdates<chain> (lane, stages, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
@@ -482,10 +485,10 @@ namespace
             }
         }
         // Stages at one frequency take the same update, worked out once for them all.
-        for (int n = 0; anyTangents && n < group.shape.stages;)
+        for (int n = 0; anyTangents && n < stages;)
         {
             int same = 1;
-            while (n + same < group.shape.stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
+            while (n + same < stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
                 ++same;
             if (chain == K::Chain::diode)
                 lanes.diodeTangents (&group.diode[n], same, tangents[n]);
@@ -497,16 +500,17 @@ namespace
         return next;
     }
 
-    auto advanceFor (K::Chain chain) noexcept
+    auto advanceFor (const K::Shape& shape) noexcept
     {
-        switch (chain)
+        const bool two = shape.stages == 2;   // a ladder chain runs 1 or 2
+        switch (shape.chain)
         {
-            case K::Chain::svf:    return &advance<K::Chain::svf>;
-            case K::Chain::ladder: return &advance<K::Chain::ladder>;
-            case K::Chain::diode:  return &advance<K::Chain::diode>;
+            case K::Chain::svf:    return &advance<K::Chain::svf, 0>;
+            case K::Chain::ladder: return two ? &advance<K::Chain::ladder, 2> : &advance<K::Chain::ladder, 1>;
+            case K::Chain::diode:  return two ? &advance<K::Chain::diode, 2> : &advance<K::Chain::diode, 1>;
             case K::Chain::passThrough: break;
         }
-        return &advance<K::Chain::passThrough>;
+        return &advance<K::Chain::passThrough, 0>;
     }
 
     // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
@@ -567,7 +571,7 @@ namespace
             lanes.ladderTangents = ladderTangents;
             lanes.diodeTangents = diodeTangents;
             lanes.width = width;
-            group.advance = advanceFor (group.shape.chain);
+            group.advance = advanceFor (group.shape);
             group.context = &lanes;
             int end = 0;
             for (int l = 0; l < size; ++l)
