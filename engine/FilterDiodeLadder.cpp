@@ -16,7 +16,7 @@ void FilterDiodeLadder::setTangent (float frequency) noexcept
         return;
     tangentCutoff = cutoff;
     tangentRate = sampleRate;
-    g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    g = FilterLadder::tangentOf (cutoff, sampleRate);
 }
 
 FilterDiodeLadder::Coefficients FilterDiodeLadder::coefficientsFor (double tangent) noexcept

@@ -32,6 +32,29 @@ public:
         return FilterLadder::sameBits (std::min (maximumCutoff, frequency), cutoff)
                && FilterLadder::sameBits (cutoff, tangentCutoff) && FilterLadder::sameBits (sampleRate, tangentRate);
     }
+    // As FilterLadder's, for the SIMD filter pass; the compensation's cache too.
+    FilterLadder::TangentState tangentState() const noexcept { return { cutoff, g, tangentCutoff, tangentRate }; }
+    void setTangentState (const FilterLadder::TangentState& state) noexcept
+    {
+        cutoff = state.cutoff;
+        g = state.g;
+        tangentCutoff = state.tangentCutoff;
+        tangentRate = state.tangentRate;
+    }
+    struct CompensationState
+    {
+        double value;
+        float cutoff;
+        double rate;
+    };
+    CompensationState compensationState() const noexcept { return { compensation, compensationCutoff, compensationRate }; }
+    void setCompensationState (const CompensationState& state) noexcept
+    {
+        compensation = state.value;
+        compensationCutoff = state.cutoff;
+        compensationRate = state.rate;
+    }
+
     // setTangent with the frequency `other` was last given, copied; both then hold the
     // compensation. Inline: the filter pass takes tangents for most of its voices.
     void takeTangentFrom (FilterDiodeLadder& other) noexcept

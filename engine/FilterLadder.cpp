@@ -17,7 +17,12 @@ void FilterLadder::setTangent (float frequency) noexcept
         return;
     tangentCutoff = cutoff;
     tangentRate = sampleRate;
-    g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+    g = tangentOf (cutoff, sampleRate);
+}
+
+double FilterLadder::tangentOf (float frequency, double rate) noexcept
+{
+    return std::tan (juce::MathConstants<double>::pi * frequency / rate);
 }
 
 FilterLadder::Coefficients FilterLadder::coefficientsFor (double tangent) noexcept

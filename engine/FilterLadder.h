@@ -35,6 +35,26 @@ public:
                && sameBits (sampleRate, tangentRate);
     }
 
+    // What setTangent keeps: the cutoff, g, and the cutoff and rate g was worked out for. The
+    // SIMD filter pass tracks it in its lanes and gives it back when a lane leaves.
+    struct TangentState
+    {
+        float cutoff;
+        double g;
+        float tangentCutoff;
+        double tangentRate;
+    };
+    TangentState tangentState() const noexcept { return { cutoff, g, tangentCutoff, tangentRate }; }
+    void setTangentState (const TangentState& state) noexcept
+    {
+        cutoff = state.cutoff;
+        g = state.g;
+        tangentCutoff = state.tangentCutoff;
+        tangentRate = state.tangentRate;
+    }
+    // tan (pi cutoff / rate), as setTangent works it out (both ladders).
+    static double tangentOf (float frequency, double rate) noexcept;
+
     // setTangent with the frequency `other` was last given, copied.
     void takeTangentFrom (const FilterLadder& other) noexcept
     {

@@ -15,8 +15,8 @@
 // The adapter between the voices' filter objects and the SIMD kernels: it groups jobs whose
 // chains are set up alike, gathers each lane's coefficients and states into the kernels' plain
 // lane structs, splits the stretch where a lane takes new frequencies (set on its own objects,
-// exactly as the scalar pass does; a ladder's coefficients go straight into the lanes and reach
-// the ladder when it leaves) or ends, and gives the states back. Built for every x86-64;
+// exactly as the scalar pass does; a ladder's cutoff and tangent are kept in its lane, its
+// coefficients go straight into the lanes, and both reach the ladder when it leaves) or ends, and gives the states back. Built for every x86-64;
 // the kernels it calls are built for their own instruction sets and called only where the
 // processor has them.
 
@@ -203,7 +203,8 @@ namespace
     {
         const VoiceFilterJob* job = nullptr;
         int nextUpdate = 0;
-        // The ladders took tangents only; their coefficients are theirs when they leave.
+        // The ladders took tangents only (in `tracks`); they and their coefficients are theirs
+        // when they leave.
         bool tangentsPending = false;
         // The lanes hold the coefficients that follow from the ladders' tangents (they did not
         // when the lane started: the objects' coefficients may be older than their tangents).
@@ -214,6 +215,9 @@ namespace
         // then the high-pass one's), worked out when it starts; a state-variable lane, whose
         // updates are fewer, works them out as it needs them.
         double limits[VoiceFilterJob::numFilters];
+        // A ladder lane's stages as its updates leave them; the ladder objects take them back
+        // when the lane leaves (tangentsPending).
+        LadderTrack tracks[2];
 
         // Everything but the limits as a fresh lane has it.
         void start (const VoiceFilterJob& newJob) noexcept
@@ -284,21 +288,23 @@ namespace
     // low-pass chain, setFreq on the high-pass), the state-variable ones through the batch; a
     // ladder takes its tangent, and the lanes work out the rest (takeTangents). Returns whether
     // the high-pass filter's coefficients may have changed.
+    template <K::Chain chain, int ladderStages>
     bool setFrequencies (Lane& lane, const K::Shape& shape, const float* frequencies, SvfUpdates& batch,
-                         TangentSources& sources) noexcept
+                         TangentValues& values) noexcept
     {
+        const int stages = ladderStages > 0 ? ladderStages : shape.stages;
         const auto& job = *lane.job;
-        const bool ladders = shape.chain == K::Chain::diode || shape.chain == K::Chain::ladder;
-        if (ladders)
+        constexpr bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        if constexpr (ladders)
         {
-            const bool moved = shape.chain == K::Chain::diode
-                                   ? setTangents<FilterDiodeLadder> (job, shape.stages, frequencies, lane.limits, sources)
-                                   : setTangents<FilterLadder> (job, shape.stages, frequencies, lane.limits, sources);
+            const bool moved = chain == K::Chain::diode
+                                   ? setTangents<FilterDiodeLadder> (lane.tracks, stages, frequencies, lane.limits, values)
+                                   : setTangents<FilterLadder> (lane.tracks, stages, frequencies, lane.limits, values);
             lane.tangentsMoved = moved || ! lane.tangentsInLanes;
             lane.tangentsInLanes = true;
             lane.tangentsPending = true;
         }
-        else if (shape.chain == K::Chain::svf)
+        else if (chain == K::Chain::svf)
         {
             for (int n = 0; n < shape.stages; ++n)
             {
@@ -329,7 +335,14 @@ namespace
         if (group.shape.chain == K::Chain::diode || group.shape.chain == K::Chain::ladder)
         {
             for (int n = 0; n < group.shape.stages; ++n)
-                lane.limits[n] = Filter::frequencyLimit (job.lowPass->stage (n).sampleRate);
+            {
+                auto& stage = job.lowPass->stage (n);
+                lane.limits[n] = Filter::frequencyLimit (stage.sampleRate);
+                if (group.shape.chain == K::Chain::diode)
+                    lane.tracks[n].take (stage.diode);
+                else
+                    lane.tracks[n].take (stage.ladder);
+            }
             lane.limits[4] = Filter::frequencyLimit (job.highPass->sampleRate);
         }
         group.input[l] = job.input;
@@ -352,7 +365,7 @@ namespace
     {
         const auto& job = *lane.job;
         IdleKeys keys;
-        keys.take<Ladder> (job, stages, lane.limits);
+        keys.take<Ladder> (job, lane.tracks, stages, lane.limits);
         for (int& n = lane.nextUpdate; n < job.numUpdates; ++n)
         {
             const auto& update = job.updates[n];
@@ -363,25 +376,33 @@ namespace
         }
     }
 
-    void skipIdleUpdates (Lane& lane, const K::Shape& shape, int position) noexcept
+    template <K::Chain chain>
+    void skipIdleUpdates (Lane& lane, int stages, int position) noexcept
     {
-        if (shape.chain == K::Chain::diode)
-            skipIdleUpdates<FilterDiodeLadder> (lane, shape.stages, position);
-        if (shape.chain == K::Chain::ladder)
-            skipIdleUpdates<FilterLadder> (lane, shape.stages, position);
+        if constexpr (chain == K::Chain::diode)
+            skipIdleUpdates<FilterDiodeLadder> (lane, stages, position);
+        if constexpr (chain == K::Chain::ladder)
+            skipIdleUpdates<FilterLadder> (lane, stages, position);
     }
 
     // Gives the states back; the lane then runs on zeros.
+    template <K::Chain chain>
     void endLane (K::Group& group, Lane& lane, int l) noexcept
     {
-        if (lane.tangentsPending)
-            for (int n = 0; n < group.shape.stages; ++n)
+        if (chain == K::Chain::diode || chain == K::Chain::ladder)
+            for (int n = 0; lane.tangentsPending && n < group.shape.stages; ++n)
             {
                 auto& stage = lane.job->lowPass->stage (n);
-                if (group.shape.chain == K::Chain::diode)
+                if (chain == K::Chain::diode)
+                {
+                    lane.tracks[n].giveBack (stage.diode);
                     stage.diode.applyTangent();
+                }
                 else
+                {
+                    lane.tracks[n].giveBack (stage.ladder);
                     stage.ladder.applyTangent();
+                }
             }
         lane.tangentsPending = false;
         forEachState (group, l, *lane.job, [] (auto& laneValue, auto& objectValue)
@@ -394,19 +415,20 @@ namespace
 
     // The kernel's call at `position` (see FilterLanesKernel::Group). A lane's update is taken
     // at the sample the scalar pass takes it: an update whose sample is not after its
-    // predecessor's is never reached, and neither is any later one.
+    // predecessor's is never reached, and neither is any later one. Built for each chain, and
+    // for each count of ladder stages (0: any chain, the shape's count).
+    template <K::Chain chain, int ladderStages>
     int advance (K::Group& group, int position) noexcept
     {
+        const int stages = ladderStages > 0 ? ladderStages : group.shape.stages;
         auto& lanes = *static_cast<Lanes*> (group.context);
         int next = INT_MAX;
         bool changed = false;
         bool updated[K::maxLanes] {};
         bool highPassMoved[K::maxLanes] {};
-        TangentSources sources;
-        const auto chain = group.shape.chain;
-        const bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
+        TangentValues values;
+        constexpr bool ladders = chain == K::Chain::diode || chain == K::Chain::ladder;
         K::TangentUpdate tangents[2];
-        CompensationMemo compensations;
         bool anyTangents = false;
         for (int l = 0; l < lanes.count; ++l)
         {
@@ -416,14 +438,14 @@ namespace
             const auto& job = *lane.job;
             if (position >= job.length)
             {
-                endLane (group, lane, l);
+                endLane<chain> (group, lane, l);
                 changed = true;
                 continue;
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample == position)
             {
-                highPassMoved[l] = setFrequencies (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
-                                                   sources);
+                highPassMoved[l] = setFrequencies<chain, ladderStages> (lane, group.shape, job.updates[lane.nextUpdate++].frequencies, lanes.svfUpdates,
+                                                   values);
                 updated[l] = true;
                 if (ladders && lane.tangentsMoved)
                 {
@@ -431,13 +453,13 @@ namespace
                         std::memset (tangents, 0, sizeof (tangents));
                     anyTangents = true;
                     if (chain == K::Chain::diode)
-                        takeTangents<FilterDiodeLadder> (tangents, group.shape.stages, l, job, compensations);
+                        takeTangents<FilterDiodeLadder> (tangents, stages, l, lane.tracks);
                     else
-                        takeTangents<FilterLadder> (tangents, group.shape.stages, l, job, compensations);
+                        takeTangents<FilterLadder> (tangents, stages, l, lane.tracks);
                 }
                 // A cutoff that moved here most likely moves at the next update too.
                 if (! (lane.tangentsMoved || highPassMoved[l]))
-                    skipIdleUpdates (lane, group.shape, position);
+                    skipIdleUpdates<chain> (lane, stages, position);
             }
             if (lane.nextUpdate < job.numUpdates && job.updates[lane.nextUpdate].sample > position)
                 next = std::min (next, job.updates[lane.nextUpdate].sample);
@@ -463,10 +485,10 @@ namespace
             }
         }
         // Stages at one frequency take the same update, worked out once for them all.
-        for (int n = 0; anyTangents && n < group.shape.stages;)
+        for (int n = 0; anyTangents && n < stages;)
         {
             int same = 1;
-            while (n + same < group.shape.stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
+            while (n + same < stages && std::memcmp (&tangents[n], &tangents[n + same], sizeof (tangents[n])) == 0)
                 ++same;
             if (chain == K::Chain::diode)
                 lanes.diodeTangents (&group.diode[n], same, tangents[n]);
@@ -476,6 +498,19 @@ namespace
         }
         group.changed = changed || anyTangents;
         return next;
+    }
+
+    auto advanceFor (const K::Shape& shape) noexcept
+    {
+        const bool two = shape.stages == 2;   // a ladder chain runs 1 or 2
+        switch (shape.chain)
+        {
+            case K::Chain::svf:    return &advance<K::Chain::svf, 0>;
+            case K::Chain::ladder: return two ? &advance<K::Chain::ladder, 2> : &advance<K::Chain::ladder, 1>;
+            case K::Chain::diode:  return two ? &advance<K::Chain::diode, 2> : &advance<K::Chain::diode, 1>;
+            case K::Chain::passThrough: break;
+        }
+        return &advance<K::Chain::passThrough, 0>;
     }
 
     // Zeros in what the kernel reads for this shape (lanes without a job compute on them); the
@@ -536,7 +571,7 @@ namespace
             lanes.ladderTangents = ladderTangents;
             lanes.diodeTangents = diodeTangents;
             lanes.width = width;
-            group.advance = &advance;
+            group.advance = advanceFor (group.shape);
             group.context = &lanes;
             int end = 0;
             for (int l = 0; l < size; ++l)

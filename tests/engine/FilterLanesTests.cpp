@@ -270,6 +270,20 @@ namespace
                     << "state " << n << ": " << expectedStates[n] << " against " << actualStates[n];
         }
     }
+    // Every output sample and every state of each voice against its reference, bit for bit.
+    void expectSameVoices (const std::vector<std::unique_ptr<Voice>>& reference, const std::vector<std::unique_ptr<Voice>>& actual)
+    {
+        for (size_t v = 0; v < actual.size(); ++v)
+        {
+            SCOPED_TRACE ("voice " + std::to_string (v));
+            for (size_t i = 0; i < reference[v]->output.size(); ++i)
+                ASSERT_TRUE (sameValue (reference[v]->output[i], actual[v]->output[i])) << "sample " << i;
+            const auto expectedStates = reference[v]->observed();
+            const auto actualStates = actual[v]->observed();
+            for (size_t n = 0; n < expectedStates.size(); ++n)
+                ASSERT_TRUE (sameValue (expectedStates[n], actualStates[n])) << "state " << n;
+        }
+    }
 }
 
 // Each set-up (every setting in every style) alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
@@ -322,6 +336,106 @@ TEST (FilterLanes, VoicesSharingTheirCutoffsMatchTheScalarPass)
                     const std::vector<const ChainSetUp*> voiceSetUps ((size_t) voices, &setUp);
                     expectRunMatchesScalar (target, voiceSetUps, seed == 43u, seed, false, true);
                 }
+}
+
+// A voice's filters keep what a stretch leaves for the next: several stretches in a row, each
+// through the lanes or the scalar pass in turn, where the next stretch starts at the frequencies
+// the last one ended at (its ladders' tangents then hold) and the lanes leave at different
+// samples. The voices go through the scalar pass alone in the reference.
+TEST (FilterLanes, StretchesInTurnThroughTheLanesAndTheScalarPassMatchTheScalarPass)
+{
+    const bool inLanes[] { true, true, false, true, false, false, true };
+    for (const auto target : availableTargets())
+        for (const auto& setUp : setUps())
+            for (const unsigned seed : { 60u, 63u })   // updates every fourth sample, held
+            {
+                SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", seed " + std::to_string (seed));
+                std::vector<std::unique_ptr<Voice>> reference, lanes;
+                for (int v = 0; v < 6; ++v)
+                {
+                    const double sampleRate = v % 3 == 2 ? 96000.0 : 44100.0;
+                    reference.push_back (warmVoice (setUp, sampleRate, seed + (unsigned) v));
+                    lanes.push_back (warmVoice (setUp, sampleRate, seed + (unsigned) v));
+                }
+                for (int stretch = 0; stretch < (int) std::size (inLanes); ++stretch)
+                {
+                    SCOPED_TRACE ("stretch " + std::to_string (stretch) + (inLanes[stretch] ? " in lanes" : " scalar"));
+                    std::vector<VoiceFilterJob*> jobs;
+                    for (size_t v = 0; v < lanes.size(); ++v)
+                    {
+                        // Voices 0 and 1 share their traffic (and so their cutoffs).
+                        const unsigned voiceSeed = seed * 100u + (unsigned) stretch * 10u + (unsigned) std::max (1, (int) v);
+                        const int length = 40 + 23 * (int) ((v + (size_t) stretch) % 4);
+                        for (auto* voice : { reference[v].get(), lanes[v].get() })
+                        {
+                            float last[VoiceFilterJob::numFilters];
+                            const bool continues = ! voice->updates.empty();
+                            if (continues)
+                                std::copy (voice->updates.back().frequencies, voice->updates.back().frequencies + VoiceFilterJob::numFilters, last);
+                            voice->makeTraffic (setUp, length, (Updates) (seed % 4), false, voiceSeed);
+                            for (size_t n = 0; continues && n < std::min<size_t> (3, voice->updates.size()); ++n)
+                                std::copy (last, last + VoiceFilterJob::numFilters, voice->updates[n].frequencies);
+                        }
+                        FilterLanes::runScalar (reference[v]->job);
+                        jobs.push_back (&lanes[v]->job);
+                    }
+                    if (inLanes[stretch])
+                    {
+                        FilterLanes::ScopedTarget forced (target);
+                        FilterLanes::run (jobs.data(), (int) jobs.size());
+                    }
+                    else
+                        for (auto* job : jobs)
+                            FilterLanes::runScalar (*job);
+
+                    expectSameVoices (reference, lanes);
+                }
+            }
+}
+
+// Ladder stages held at the highest cutoff their rate's limit and their maximum give, then sent
+// frequencies at and around it (the float next to it on each side, the limit's own value, NaN,
+// the lowest cutoff): the lanes pass over the updates that keep it, and take every other one.
+TEST (FilterLanes, LaddersHeldAtTheirHighestCutoffMatchTheScalarPass)
+{
+    const double sampleRates[] { 44100.0, 48000.0, 22050.0, 96000.0, 11025.0, 88200.0 };
+    for (const auto target : availableTargets())
+        for (const auto& setUp : setUps())
+        {
+            SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name);
+            std::vector<std::unique_ptr<Voice>> reference, lanes;
+            std::vector<VoiceFilterJob*> jobs;
+            for (size_t v = 0; v < std::size (sampleRates); ++v)
+            {
+                const auto limit = Filter::frequencyLimit (sampleRates[v]);
+                const float ceiling = std::min ((float) limit, setUp.style == FilterEnums::acid ? 18000.0f : 20000.0f);
+                const float near[] { ceiling, std::nextafter (ceiling, 0.0f), std::nextafter (ceiling, 1.0e9f), (float) limit,
+                                     std::nextafter ((float) limit, 0.0f), std::numeric_limits<float>::quiet_NaN(), 18000.0f,
+                                     std::nextafter (18000.0f, 0.0f), 20000.0f, 30.0f, 29.0f, 5.0e4f };
+                for (auto* list : { &reference, &lanes })
+                {
+                    list->push_back (warmVoice (setUp, sampleRates[v], 70u + (unsigned) v));
+                    auto& voice = *list->back();
+                    voice.makeTraffic (setUp, 200, Updates::everyFourth, false, 80u + (unsigned) v);
+                    // Past the ceiling twice, then one of the frequencies near it, the stages in
+                    // turns; the high-pass filter's held.
+                    for (size_t n = 0; n < voice.updates.size(); ++n)
+                    {
+                        for (int stage = 0; stage < 4; ++stage)
+                            voice.updates[n].frequencies[stage] = n % 3 != 2 ? 1.0e6f : near[(n / 3 + (size_t) stage + v) % std::size (near)];
+                        voice.updates[n].frequencies[4] = 100.0f;
+                    }
+                }
+                jobs.push_back (&lanes.back()->job);
+            }
+            for (auto& voice : reference)
+                FilterLanes::runScalar (voice->job);
+            {
+                FilterLanes::ScopedTarget forced (target);
+                FilterLanes::run (jobs.data(), (int) jobs.size());
+            }
+            expectSameVoices (reference, lanes);
+        }
 }
 
 // A forced target the processor lacks falls back to the best one; the best one is available.
