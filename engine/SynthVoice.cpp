@@ -184,10 +184,7 @@ void SynthVoice::channelPressureChanged (int newChannelPressureValue)
 //==============================================================================
 float SynthVoice::pitchIncrement (float semitones) const noexcept
 {
-    // NaN falls to the bottom of the range rather than through the exponential.
-    const float s = semitones > 150.0f ? 150.0f : (semitones >= -48.0f ? semitones : -48.0f);
-    const float hz = std::exp2f ((s - 69.0f) / 12.0f) * 440.0f;
-    return (float) ((double) hz * inverseSampleRate);
+    return pitchIncrement (semitones, inverseSampleRate);
 }
 
 //==============================================================================

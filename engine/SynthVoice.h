@@ -59,6 +59,17 @@ public:
 
     // Pitch in semitones (69 = 440 Hz) to a phase increment in cycles per sample.
     float pitchIncrement (float semitones) const noexcept;
+    // The same for a given 1 / sample rate, inline for the callers that work out several at once.
+    static float pitchIncrement (float semitones, double inverseRate) noexcept
+    {
+        // NaN falls to the bottom of the range rather than through the exponential. Pitches
+        // within the range are the rule: their path comes first.
+        float s = semitones;
+        if (__builtin_expect (! (s >= -48.0f && s <= 150.0f), 0))
+            s = s > 150.0f ? 150.0f : -48.0f;
+        const float hz = std::exp2f ((s - 69.0f) / 12.0f) * 440.0f;
+        return (float) ((double) hz * inverseRate);
+    }
 
     // Note-sequencer intervals and scales. Entry i of a scale row is the offset of scale
     // degree i - 12 in semitones; entry 12 is the root.

@@ -127,11 +127,14 @@ inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRun (float* lev
 
 void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
 {
+    // pitchIncrement inlined: a call around each exponential costs a good part of it again.
+    const double perSample = inverseSampleRate;
+
     const float osc1Sum = basePitch / 12.0f + modulationTotal (osc1PitchDestination);
     if (osc1Sum != lastOsc1Pitch)
     {
         lastOsc1Pitch = osc1Sum;
-        osc1Freq = pitchIncrement (osc1Sum * 12.0f);
+        osc1Freq = pitchIncrement (osc1Sum * 12.0f, perSample);
     }
 
     const float fine = block.osc2Fine; // cents, whatever the unit text says
@@ -139,14 +142,14 @@ void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
     if (osc2Sum + fine != lastOsc2Pitch)
     {
         lastOsc2Pitch = osc2Sum + fine;
-        osc2Freq = pitchIncrement (fine / 100.0f + osc2Sum * 12.0f);
+        osc2Freq = pitchIncrement (fine / 100.0f + osc2Sum * 12.0f, perSample);
     }
 
     const float subSum = (basePitch + block.subShift) / 12.0f + modulationTotal (subPitchDestination);
     if (subSum != lastSubPitch)
     {
         lastSubPitch = subSum;
-        subFreq = pitchIncrement (subSum * 12.0f);
+        subFreq = pitchIncrement (subSum * 12.0f, perSample);
     }
 }
 

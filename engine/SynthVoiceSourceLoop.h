@@ -31,6 +31,10 @@ public:
     {
         int distortionMode;   // 0: before the filters (here), 1: after the low-pass (the filter pass)
         int osc1Slot, osc2Slot, subSlot;   // -1 where the source is off
+        // Each source's table, row limit and sample rate, for its rows (Waveform::rowIn).
+        const float* tables[3];
+        int rowLimits[3];
+        double rowRates[3];
         bool noiseOn, noiseIsPitched;
         int combineMode;
         bool logicCombine, envelopeFollowsAmp;
@@ -450,12 +454,19 @@ public:
         const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
         Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
         const float increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
+        if (stretchStart)
+            for (int k = 0; k < 3; ++k)
+            {
+                s.tables[k] = Waveform::tableFor (slots[k]);
+                s.rowLimits[k] = oscillators[k]->rowLimit();
+                s.rowRates[k] = oscillators[k]->sampleRate;
+            }
         for (int k = 0; k < 3; ++k)
             if (slots[k] >= 0 && ! (increments[k] == at.pickedIncrements[k]))
             {
                 at.pickedIncrements[k] = increments[k];
                 const float* row = stretchStart ? oscillators[k]->rowFor (slots[k], increments[k])
-                                                : oscillators[k]->freshRowFor (slots[k], increments[k]);
+                                                : Waveform::rowIn (s.tables[k], s.rowLimits[k], s.rowRates[k], increments[k]);
                 at.rowChanged[k] = at.rowChanged[k] || (at.rows[k] != nullptr && row != at.rows[k]);
                 at.rows[k] = row;
             }

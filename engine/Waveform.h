@@ -40,8 +40,6 @@ public:
     // WaveTableOSC in its three steps, for a caller that reads many samples at once: the row for
     // the increment, the read at a phase (before the advance), and the advance.
     const float* rowFor (int slot, double increment);
-    // The same row worked out afresh, for a caller that asks only when the increment changed.
-    const float* freshRowFor (int slot, double increment) const;
     static float readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset);
     void advance (double increment) { phase = advanced (phase, increment); }
     static double advanced (double phase, double increment)
@@ -53,10 +51,33 @@ public:
         return next > -1.0 ? next : 0.0;
     }
 
+    // The row worked out afresh in parts, for a caller that asks many times under one slot,
+    // sample rate and limit (a stretch): the slot's table (null for the sine and the slots that
+    // are no table), the row count's limit, and the table's row for an increment at that rate,
+    // the same as rowFor's.
+    static const float* tableFor (int slot) { return tableOf (slot); }
+    int rowLimit() const { return maxHarmonics < 1 ? 1 : (maxHarmonics > waveTableRows ? waveTableRows : maxHarmonics); }
+    static const float* rowIn (const float* table, int limit, double rate, double increment)
+    {
+        if (table == nullptr)
+            return Osc_SinTab;
+        return table + (rowCount (limit, rate, increment) - 1) * waveTableRowStride;
+    }
+
     // The row read for this increment: the richest whose highest harmonic stays below 21 kHz.
     int tableRow (double increment) const;
 
 private:
+    // The rows read for an increment at a rate, up to `limit` (1 to 1,024): the harmonics whose
+    // highest stays below 21 kHz. Zero, negative, non-finite and huge quotients read the
+    // fundamental alone.
+    static int rowCount (int limit, double rate, double increment)
+    {
+        const double quotient = 21000.0 / (rate * increment);
+        const int n = quotient >= 2.0 && quotient < 2147483648.0 ? (int) quotient : 1;
+        return limit < n ? limit : n;
+    }
+
     // The slot's wavetable, or null for the sine and the slots that are no table.
     static const float* tableOf (int slot);
 
@@ -83,22 +104,8 @@ private:
 
 inline int Waveform::tableRow (double increment) const
 {
-    const double harmonicsBelowLimit = 21000.0 / ((double) sampleRate * increment);
-
-    // Zero, negative, non-finite and huge quotients read the fundamental alone.
-    int count = 1;
-    if (harmonicsBelowLimit >= 2.0 && harmonicsBelowLimit < 2147483648.0)
-    {
-        const int n = (int) harmonicsBelowLimit;
-        count = maxHarmonics < n ? maxHarmonics : n;
-    }
-
     // A table has 1,024 rows whatever maxHarmonics says.
-    if (count > waveTableRows)
-        count = waveTableRows;
-    if (count < 1)
-        count = 1;
-    return count - 1;
+    return rowCount (rowLimit(), (double) sampleRate, increment) - 1;
 }
 
 inline const float* Waveform::tableOf (int slot)
@@ -110,12 +117,6 @@ inline const float* Waveform::rowFor (int slot, double increment)
 {
     const float* table = tableOf (slot);
     return table != nullptr ? table + cachedTableRow (increment) * waveTableRowStride : Osc_SinTab;
-}
-
-inline const float* Waveform::freshRowFor (int slot, double increment) const
-{
-    const float* table = tableOf (slot);
-    return table != nullptr ? table + tableRow (increment) * waveTableRowStride : Osc_SinTab;
 }
 
 inline float Waveform::readAt (const float* row, bool pulse, double phase, double phaseOffset, double pulseOffset)

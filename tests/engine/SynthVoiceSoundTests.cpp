@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,39 @@ TEST_F (SynthVoicePitch, BendHeldWhileANoteStartsIsTakenWhole)
 
 //==============================================================================
 using SynthVoiceLifecycle = VoiceFixture;
+
+// The increments' range: pitches beyond it, infinities and NaN land on its edges, and the
+// octaves of A land on exact multiples of 440 Hz.
+TEST (SynthVoicePitchIncrement, ClampsToItsRangeAndKeepsTheOctavesExact)
+{
+    const double inverseRate = 1.0 / 48000.0;
+    const auto increment = [&] (float semitones) { return SynthVoice::pitchIncrement (semitones, inverseRate); };
+    const float top = increment (150.0f), bottom = increment (-48.0f);
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    struct Case { float semitones; float expected; };
+    const Case cases[] = {
+        { std::nextafter (150.0f, 200.0f), top },
+        { 1.0e9f, top },
+        { infinity, top },
+        { std::nextafter (-48.0f, -100.0f), bottom },
+        { -1.0e9f, bottom },
+        { -infinity, bottom },
+        { std::nanf (""), bottom },
+        { 69.0f, (float) (440.0 * inverseRate) },
+        { 81.0f, (float) (880.0 * inverseRate) },
+        { 57.0f, (float) (220.0 * inverseRate) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.semitones);
+        EXPECT_EQ (increment (c.semitones), c.expected);
+    }
+
+    // Within the range the pitch is taken, not an edge.
+    EXPECT_LT (increment (149.0f), top);
+    EXPECT_GT (increment (-47.0f), bottom);
+}
 
 TEST_F (SynthVoiceLifecycle, FirstNoteAfterPrepareHasItsAttack)
 {

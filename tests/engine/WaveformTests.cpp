@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,64 @@ TEST (WaveTableOSC, RowChoice)
     Waveform limited;
     limited.maxHarmonics = 10;
     EXPECT_EQ (limited.tableRow (20.0 / 44100.0), 9);
+}
+
+// The row a stretch works out in parts (the slot's table, the limit and the rate taken once)
+// is the row of the increment's own rule: the richest row whose highest harmonic stays below
+// 21 kHz, at most the limit and the table's 1,024 rows, the fundamental alone for zero, negative,
+// non-finite and huge quotients. Checked at and next to every row's edge, for limits the
+// table's rows cut, limits below one and sample rates the float product rounds differently.
+TEST (WaveTableOSC, RowWorkedOutInPartsFollowsTheRowRule)
+{
+    const auto ruleRow = [] (float sampleRate, int maxHarmonics, double increment)
+    {
+        const double quotient = 21000.0 / ((double) sampleRate * increment);
+        int count = 1;
+        if (quotient >= 2.0 && quotient < 2147483648.0)
+            count = std::min (maxHarmonics, (int) quotient);
+        return std::clamp (count, 1, waveTableRows) - 1;
+    };
+
+    const float rates[] { 44100.0f, 48000.0f, 96000.0f, 22050.5f };
+    const int limits[] { 1024, 5000, 10, 1, 0, -3 };
+    holdTables();
+    const float* const saw = Waveform::tableFor (sawSlot);
+    ASSERT_NE (saw, nullptr);
+    EXPECT_EQ (Waveform::tableFor (0), nullptr);   // the sine
+    for (const float rate : rates)
+        for (const int limit : limits)
+        {
+            Waveform w = oscillatorAt (rate);
+            w.maxHarmonics = limit;
+            const auto check = [&] (float increment)
+            {
+                const int expected = ruleRow (rate, limit, increment);
+                ASSERT_EQ (w.tableRow (increment), expected) << increment << " at " << rate << ", limit " << limit;
+                ASSERT_EQ (Waveform::rowIn (saw, w.rowLimit(), rate, increment), tableRow (sawSlot, expected))
+                    << increment << " at " << rate << ", limit " << limit;
+                ASSERT_EQ (w.rowFor (sawSlot, increment), tableRow (sawSlot, expected));
+                ASSERT_EQ (Waveform::rowIn (nullptr, w.rowLimit(), rate, increment), Osc_SinTab);
+            };
+
+            // Each count's edge: the increment whose quotient is the count, and the floats around it.
+            for (int count = 1; count <= waveTableRows + 1; ++count)
+            {
+                float edge = (float) (21000.0 / ((double) rate * count));
+                for (int n = 0; n < 3; ++n)
+                    edge = std::nextafter (edge, 0.0f);
+                for (int n = 0; n < 7; ++n, edge = std::nextafter (edge, 1.0f))
+                    check (edge);
+            }
+            // The quotient's upper limit, and the rest.
+            const float tinyEdge = (float) (21000.0 / ((double) rate * 2147483648.0));
+            const float others[] { tinyEdge, std::nextafter (tinyEdge, 0.0f), std::nextafter (tinyEdge, 1.0f),
+                                   1e-30f, std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, -0.01f, -1e30f,
+                                   0.5f, 1.0f, 3.0e38f, std::numeric_limits<float>::max(),
+                                   std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::quiet_NaN() };
+            for (const float increment : others)
+                check (increment);
+        }
 }
 
 TEST (WaveTableOSC, ReadsTheChosenRowWithLinearInterpolation)
