@@ -141,20 +141,31 @@ template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) int
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSamples (int i, int spanEnd) noexcept
 {
-    // The song positions in locals: the run's stores could otherwise alias them, and each
-    // sample would wait for the last one's store.
+    // The phases and song positions in locals: the run's stores could otherwise alias them,
+    // and each sample would wait for the last one's store. A source that is off advances a
+    // phase nobody keeps, and writes reads nobody takes: cheaper than a test per sample.
+    Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
     LFO* const lfos[3] { &v.lfo1, &v.lfo2, &v.lfo3 };
-    double songPositions[3], beatsPerSample[3];
+    const double increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
+    double phases[3], songPositions[3], beatsPerSample[3];
     for (int k = 0; k < 3; ++k)
     {
+        phases[k] = oscillators[k]->phase;
         songPositions[k] = lfos[k]->songPosition;
         beatsPerSample[k] = lfos[k]->beatsPerSample;
     }
     SampleLevels held {};
     held.gain = s.heldGain;
-    // One sample's filter inputs, amplitude and song positions; the reads come after.
+    // One sample's reads, filter inputs, amplitude and song positions.
     auto step = [&] (int n)
     {
+        const int j = n - at.runStart;
+        for (int k = 0; k < 3; ++k)
+        {
+            b.reads.rows[k][j] = at.rows[k];
+            b.reads.phase[k][j] = phases[k];
+            phases[k] = Waveform::advanced (phases[k], increments[k]);
+        }
         storeFilterInputs (n, held);
         s.amps[n] = b.envelopeRun.out[n - at.envelopeRunStart][ampLane];
         for (int k = 0; k < 3; ++k)
@@ -169,29 +180,12 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSample
             break;
         step (i++);
     }
-    for (int k = 0; k < 3; ++k)
-        lfos[k]->songPosition = songPositions[k];
-
-    // Nothing in these samples moves a phase, an increment or a row: each source's reads of
-    // them in one pass, and a source that is off none.
     const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
-    Waveform* const oscillators[3] { &v.osc1, &v.osc2, &v.sub };
-    const double increments[3] { v.osc1Freq, v.osc2Freq, v.subFreq };
     for (int k = 0; k < 3; ++k)
     {
-        if (slots[k] < 0)
-            continue;
-        const float* const row = at.rows[k];
-        const float** const rows = b.reads.rows[k];
-        double* const phases = b.reads.phase[k];
-        double phase = oscillators[k]->phase;
-        for (int j = first - at.runStart; j < i - at.runStart; ++j)
-        {
-            rows[j] = row;
-            phases[j] = phase;
-            phase = Waveform::advanced (phase, increments[k]);
-        }
-        oscillators[k]->phase = phase;
+        if (slots[k] >= 0)
+            oscillators[k]->phase = phases[k];
+        lfos[k]->songPosition = songPositions[k];
     }
     // The route sums as the last of these samples left them, as if it had taken the full step.
     if (i > first)
