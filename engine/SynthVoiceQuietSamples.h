@@ -40,6 +40,7 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
     return i;
 }
 
+// Where the HFO's term moves nothing the sound half reads: only its output.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutput (int i) noexcept
@@ -47,6 +48,7 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutput (
     v.hfoOut = v.routes.hfo.destination >= 0 || v.hfo.runs() ? v.nextHfo (hfoSpanAt (i)) : 0.0f;
 }
 
+// The route sums of the sound half's destinations from the run's sample `at`.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::startSoundRouteSums (int at) noexcept
@@ -68,6 +70,10 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::leaveRouteSums 
                       v.hfoDepthSmooth.getTargetValue());
 }
 
+// The modulation half of sample i (SynthVoice::modulateSample). Where the pitches hold, an
+// update sample after the first gives the first one's pitches, which the whole half would
+// work out again, and takes only the route sums, the HFO's step and the envelopes' values.
+// Gives whether it worked out the pitches.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) bool
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::modulate (const SampleAhead& ahead, int i, bool updateSample,

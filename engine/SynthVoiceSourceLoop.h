@@ -333,40 +333,19 @@ public:
     //==========================================================================================
     // One sample: the modulation half (SynthVoice::modulateSample) between these.
 
-    // The quiet samples (defined in engine/SynthVoiceQuietSamples.h).
-    // Samples from i up to the next update sample, in a quiet stretch (decideQuiet): there the
-    // modulation half repeats what the sample before worked out, but for the route sums and the
-    // HFO, and the pitches and cutoffs it leads to are read at update samples only. So those
-    // samples take the route sums, step the HFO and run the sound half; the stretch's first
-    // sample, a span without the envelopes' run and a retrigger take the full step. Gives the
-    // first sample left.
+    // The quiet samples between update samples, and the held modulation half of an update
+    // sample where the pitches hold: engine/SynthVoiceQuietSamples.h defines them and says what
+    // each does.
     int quietSamples (int i, int spanEnd) noexcept;
-
-    // The modulation half of sample i (SynthVoice::modulateSample). Where the pitches hold, an
-    // update sample after the first gives the first one's pitches, which the whole half would
-    // work out again, and takes only the route sums, the HFO's step and the envelopes' values.
-    // Gives whether it worked out the pitches.
     bool modulate (const SampleAhead& ahead, int i, bool updateSample, float& keyPitch, float& mainPitch, float& amp,
                    float& filterEnvValue) noexcept;
-
     void modulateHeld (const SampleAhead& ahead, int i, float& keyPitch, float& mainPitch, float& amp,
                        float& filterEnvValue) noexcept;
-    // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
     void stepHfo (const float* envelopes, int i) noexcept;
-    // Where the HFO's term moves nothing the sound half reads: only its output.
     void stepHfoOutput (int i) noexcept;
-    // The route sums of the sound half's destinations from the run's sample `at`.
     void startSoundRouteSums (int at) noexcept;
-    // The route sums as the full step at the last of the quiet samples, `last`, leaves them.
     void leaveRouteSums (int last) noexcept;
-
-    // How many samples from i take the quiet step: up to the span's end and the next update
-    // sample, and before a restart that retriggers the phases. They count toward the update sample.
     int quietStepsFrom (int i, int spanEnd) noexcept;
-
-    // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
-    // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
-    // positions are written; the route sums are left as the last of them would leave them.
     int heldQuietSamples (int i, int spanEnd) noexcept;
     bool heldUpdate (int i) noexcept;
 
