@@ -82,7 +82,13 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::modulate (const
 {
     if (pitchHeld() && updateSample && at.pitchesWorkedOut && ahead.envelopes != nullptr)
     {
-        modulateHeld (ahead, i, keyPitch, mainPitch, amp, filterEnvValue);
+        amp = ahead.envelopes[ampLane];
+        filterEnvValue = ahead.envelopes[filterLane];
+        v.startRouteSums (ahead.modulation, ahead.modulationAt);
+        v.runLfos (ahead);
+        stepHfo (ahead.envelopes, i);
+        keyPitch = at.heldKeyPitch;
+        mainPitch = at.heldMainPitch;
         return false;
     }
     v.modulateSample (updateSample, updateSample || s.pitchEverySample, ahead, keyPitch, mainPitch, amp, filterEnvValue);
@@ -93,21 +99,6 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::modulate (const
         at.heldMainPitch = mainPitch;
     }
     return true;
-}
-
-// An update sample's modulation half where the pitches hold, after the stretch's first.
-template <bool ramping, bool readsInLanes, bool envelopesInLanes>
-inline __attribute__ ((always_inline)) void
-SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::modulateHeld (const SampleAhead& ahead, int i, float& keyPitch,
-                                                                              float& mainPitch, float& amp, float& filterEnvValue) noexcept
-{
-    amp = ahead.envelopes[ampLane];
-    filterEnvValue = ahead.envelopes[filterLane];
-    v.startRouteSums (ahead.modulation, ahead.modulationAt);
-    v.runLfos (ahead);
-    stepHfo (ahead.envelopes, i);
-    keyPitch = at.heldKeyPitch;
-    mainPitch = at.heldMainPitch;
 }
 
 // The HFO's step of the modulation half, as SynthVoice::modulateSample takes it.
@@ -140,9 +131,7 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietStepsFrom 
 
 // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
 // runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
-// positions are written; the route sums are left as the last of them would leave them. Where
-// the pitches hold too, the update samples between go on in the same loop (heldUpdate), so that
-// a span takes one pass.
+// positions are written; the route sums are left as the last of them would leave them.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) int
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSamples (int i, int spanEnd) noexcept
@@ -162,29 +151,20 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSample
     }
     SampleLevels held {};
     held.gain = s.heldGain;
-    // One sample's reads, filter inputs, amplitude and song positions.
-    auto step = [&] (int n)
+    const int first = i;
+    for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
     {
-        const int j = n - at.runStart;
+        const int j = i - at.runStart;
         for (int k = 0; k < 3; ++k)
         {
             b.reads.rows[k][j] = at.rows[k];
             b.reads.phase[k][j] = phases[k];
             phases[k] = Waveform::advanced (phases[k], increments[k]);
         }
-        storeFilterInputs (n, held);
-        s.amps[n] = b.envelopeRun.out[n - at.envelopeRunStart][ampLane];
+        storeFilterInputs (i, held);
+        s.amps[i] = b.envelopeRun.out[i - at.envelopeRunStart][ampLane];
         for (int k = 0; k < 3; ++k)
             songPositions[k] += beatsPerSample[k];
-    };
-    const int first = i;
-    for (;;)
-    {
-        for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
-            step (i);
-        if (i == spanEnd || ! heldUpdate (i))
-            break;
-        step (i++);
     }
     const int slots[3] { s.osc1Slot, s.osc2Slot, s.subSlot };
     for (int k = 0; k < 3; ++k)
@@ -197,28 +177,4 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSample
     if (i > first)
         v.startRouteSums (&b.modulationRun, i - 1 - at.lfoRunStart);
     return i;
-}
-
-// Where the pitches hold and sample i is an update sample that its first has come before (and
-// no restart retriggers the phases there), what the whole sample would do beyond the held
-// quiet step: the modulation half as modulate takes it, the cutoffs; gives false elsewhere.
-template <bool ramping, bool readsInLanes, bool envelopesInLanes>
-inline __attribute__ ((always_inline)) bool
-SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldUpdate (int i) noexcept
-{
-    if (! (s.pitchHeld && at.pitchesWorkedOut && at.untilUpdate == 0)
-        || (s.retrigger && b.envelopeRun.firstRestarted[i - at.envelopeRunStart]))
-        return false;
-    // modulate's held step, where no HFO runs or is routed (its output is 0).
-    SampleAhead ahead;
-    fillAhead (ahead, i);
-    countUpdate();
-    const float* const envelopes = ahead.envelopes;
-    v.startRouteSums (ahead.modulation, ahead.modulationAt);
-    v.runLfos (ahead);
-    v.hfoOut = 0.0f;
-    const float keytrack = p.filterKeytrack;
-    highPass (at.heldMainPitch, keytrack);
-    lowPass (i, true, keytrack, at.heldKeyPitch, envelopes[ampLane], envelopes[filterLane]);
-    return true;
 }

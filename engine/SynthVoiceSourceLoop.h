@@ -339,15 +339,12 @@ public:
     int quietSamples (int i, int spanEnd) noexcept;
     bool modulate (const SampleAhead& ahead, int i, bool updateSample, float& keyPitch, float& mainPitch, float& amp,
                    float& filterEnvValue) noexcept;
-    void modulateHeld (const SampleAhead& ahead, int i, float& keyPitch, float& mainPitch, float& amp,
-                       float& filterEnvValue) noexcept;
     void stepHfo (const float* envelopes, int i) noexcept;
     void stepHfoOutput (int i) noexcept;
     void startSoundRouteSums (int at) noexcept;
     void leaveRouteSums (int last) noexcept;
     int quietStepsFrom (int i, int spanEnd) noexcept;
     int heldQuietSamples (int i, int spanEnd) noexcept;
-    bool heldUpdate (int i) noexcept;
 
     // What the span worked out ahead for sample i.
     inline __attribute__ ((always_inline)) void fillAhead (SampleAhead& ahead, int i) const noexcept

@@ -291,10 +291,10 @@ void expectEveryTargetAsTheScalarCode (const std::string& name, Render render)
 }
 
 // Where the modulation holds still between update samples, the SIMD targets skip the sample's
-// modulation half there, and where the sound and the pitches hold too, they run whole spans
-// in one pass, update samples included. A restart that ends its fade between or on update
-// samples retriggers the phases, and routes move the cutoff and a pitch: every target must
-// still give the scalar code's bits, and leave the route sums as it does.
+// modulation half there, and where the sound holds too, all but the phases' steps. A restart
+// that ends its fade between or on update samples retriggers the phases, and routes move the
+// cutoff and a pitch: every target must still give the scalar code's bits, and leave the
+// route sums as it does.
 TEST_F (SynthVoiceLifecycle, RestartsAndRoutesBetweenUpdateSamplesSoundAsTheScalarCode)
 {
     // The restart's fade ends a fixed time after the note; the short block first moves where
