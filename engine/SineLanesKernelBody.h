@@ -146,7 +146,8 @@ namespace
     // units in its last place: its low 29 bits lie further than that from 2^28 (see the top).
     inline I roundsAlike (D v, Constants k)
     {
-        return ((lowWords (v) + word (k, halfWayOffsetRow)) & word (k, lowBitsRow)) > word (k, undecidedSpanRow);
+        // Unsigned for the sum, which may wrap; the masked result fits the signed compare.
+        return (I) (((U) lowWords (v) + (U) word (k, halfWayOffsetRow)) & (U) word (k, lowBitsRow)) > word (k, undecidedSpanRow);
     }
 
     // The sines of a vector of positions `ahead` cycles on, scaled, and which of them are
