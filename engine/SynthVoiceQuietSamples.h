@@ -21,14 +21,15 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
     // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
     const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
     const int first = i;
-    for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
+    const int count = quietStepsFrom (i, spanEnd);
+    if (! s.hfoMovesSound)
+        stepHfoOutputs (i, count);
+    for (const int end = i + count; i < end; ++i)
     {
         const float* const envelopes = b.envelopeRun.out[i - at.envelopeRunStart];
         startSoundRouteSums (i - at.lfoRunStart);
         if (s.hfoMovesSound)
             stepHfo (envelopes, i);
-        else
-            stepHfoOutput (i);
         const auto l = levels (keyPitch);
         queueReads (i, l, 0.0f);
         storeGainAndPan (i, l);
@@ -40,12 +41,29 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
     return i;
 }
 
-// Where the HFO's term moves nothing the sound half reads: only its output.
+// Where the HFO's term moves nothing the sound half reads, the quiet samples from i need only
+// its output of the last of them: `count` steps, which within a sine's run ahead are a jump
+// through the run.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
-SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutput (int i) noexcept
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutputs (int i, int count) noexcept
 {
-    v.hfoOut = v.routes.hfo.destination >= 0 || v.hfo.runs() ? v.nextHfo (hfoSpanAt (i)) : 0.0f;
+    if (count <= 0)
+        return;
+    if (! (v.routes.hfo.destination >= 0 || v.hfo.runs()))
+    {
+        v.hfoOut = 0.0f;
+        return;
+    }
+    // A positive span at i stays positive through the quiet samples, which end within it.
+    if (hfoSpanAt (i) > 0 && v.hfoAheadNext + count <= v.hfoAheadLength)
+    {
+        v.hfoAheadNext += count;
+        v.hfoOut = v.hfoAhead[v.hfoAheadNext - 1];
+        return;
+    }
+    for (int n = 0; n < count; ++n)
+        v.hfoOut = v.nextHfo (hfoSpanAt (i + n));
 }
 
 // The route sums of the sound half's destinations from the run's sample `at`.

@@ -340,7 +340,7 @@ public:
     bool modulate (const SampleAhead& ahead, int i, bool updateSample, float& keyPitch, float& mainPitch, float& amp,
                    float& filterEnvValue) noexcept;
     void stepHfo (const float* envelopes, int i) noexcept;
-    void stepHfoOutput (int i) noexcept;
+    void stepHfoOutputs (int i, int count) noexcept;
     void startSoundRouteSums (int at) noexcept;
     void leaveRouteSums (int last) noexcept;
     int quietStepsFrom (int i, int spanEnd) noexcept;
