@@ -16,6 +16,7 @@
 #include "engine/Waveform.h"
 
 class PluginParameters;
+struct SourceReadRun;
 
 // One voice of the synthesiser: two wavetable oscillators, sub and noise, combined, driven and
 // filtered, under three LFOs, the HFO, six envelopes, the controllers and the melt drift.
@@ -268,6 +269,16 @@ private:
     __attribute__ ((target ("avx2"))) bool renderSourceSamplesAvx2 (int controlPhase, int numSamples) noexcept;
     // What both SIMD builds run, inlined into each.
     bool renderSourceSamplesSimd (int controlPhase, int numSamples) noexcept;
+    // The sound half of a span's samples at once (engine/SynthVoiceSourceRun.h), built for each
+    // SIMD target and taken out of the loop, whose numbers then stay in registers.
+    struct SpanSound;
+    using SpanSoundPass = void (*) (const SpanSound&, SourceReadRun&, float*, float*, int, int, int, int) noexcept;
+    __attribute__ ((target ("sse4.1"))) static void soundOfSpanSse41 (const SpanSound&, SourceReadRun&, float* gains, float* pans,
+                                                                     int from, int count, int t, int j) noexcept;
+    __attribute__ ((target ("avx2"))) static void soundOfSpanAvx2 (const SpanSound&, SourceReadRun&, float* gains, float* pans,
+                                                                   int from, int count, int t, int j) noexcept;
+    static void soundOfSpan (const SpanSound&, SourceReadRun&, float* gains, float* pans, int from, int count, int t,
+                             int j) noexcept;
 #endif
     void allocateStretch (int capacity);
     // The phase increments of oscillator 1, oscillator 2 and the sub for the pitch P plus the octave.

@@ -17,7 +17,9 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietSamples (i
     if (! quiet() || i == 0 || ! at.spanAhead)
         return i;
     if (s.quietHeld)
-        return heldQuietSamples (i, spanEnd);
+        return heldQuietSamples<false> (i, spanEnd);
+    if (s.soundFromRun)
+        return heldQuietSamples<true> (i, spanEnd);
     // Only panning that follows the key reads the key pitch, which holds in a quiet stretch.
     const float keyPitch = s.panTracks ? v.nextKeyPitch (p, false) : 0.0f;
     const int first = i;
@@ -148,9 +150,11 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::quietStepsFrom 
 }
 
 // The quiet samples where, besides, nothing moves the sound half's controls and no HFO
-// runs: only the phases advance, and the run's reads, the cutoff, the amplitude and the song
+// runs, or where the span has worked out their sound half (soundOfSpan): only the phases
+// advance (and the HFO's output), and the run's reads, the cutoff, the amplitude and the song
 // positions are written; the route sums are left as the last of them would leave them.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+template <bool soundFromRun>
 inline __attribute__ ((always_inline)) int
 SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSamples (int i, int spanEnd) noexcept
 {
@@ -170,7 +174,10 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSample
     SampleLevels held {};
     held.gain = s.heldGain;
     const int first = i;
-    for (const int end = i + quietStepsFrom (i, spanEnd); i < end; ++i)
+    const int count = quietStepsFrom (i, spanEnd);
+    if constexpr (soundFromRun)
+        stepHfoOutputs (i, count);
+    for (const int end = i + count; i < end; ++i)
     {
         const int j = i - at.runStart;
         for (int k = 0; k < 3; ++k)
@@ -193,6 +200,11 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::heldQuietSample
     }
     // The route sums as the last of these samples left them, as if it had taken the full step.
     if (i > first)
+    {
         v.startRouteSums (&b.modulationRun, i - 1 - at.lfoRunStart);
+        if (soundFromRun && v.routes.hfo.destination >= 0)
+            v.addHfoTerm (b.envelopeRun.out[i - 1 - at.envelopeRunStart][hfoLane] * v.block.hfoVelocityFactor,
+                          v.hfoDepthSmooth.getTargetValue());
+    }
     return i;
 }

@@ -305,6 +305,74 @@ inline __attribute__ ((always_inline)) bool SynthVoice::renderSourceSamplesSimd 
                                    : renderSourceLoop<false, true, true> (controlPhase, numSamples);
 }
 
+// The sound half of `count` samples of a span from sample `from` (the run's sample t, the read
+// run's j), with the loop's own expressions, from the route sums: what levels, queueReads and
+// storeGainAndPan store, but the noise, which a run of reads draws. An update sample among
+// them works out its own again.
+inline __attribute__ ((always_inline)) void SynthVoice::soundOfSpan (const SpanSound& sound, SourceReadRun& run, float* gains,
+                                                                    float* pans, int from, int count, int t, int j) noexcept
+{
+    auto mod = [&] (int d) { return sound.modulationTerms[d] + t; };
+    auto env = [&] (int d) { return sound.envelopeTerms[d] + t; };
+    if (! sound.soundHeld)
+    {
+        const float *widthMod = mod (pulseWidthDestination), *widthEnv = env (pulseWidthDestination);
+        for (int n = 0; n < count; ++n)
+            run.width[j + n] = sound.heldWidth + (widthMod[n] + widthEnv[n]);
+        float* const levelsTo[4] { run.level[0], run.level[1], run.level[2], run.noiseTerm };
+        for (int k = 0; k < 4; ++k)
+        {
+            const float *levelMod = mod (osc1LevelDestination + k), *levelEnv = env (osc1LevelDestination + k);
+            const float held = sound.heldLevels[k];
+            float* const to = levelsTo[k] + j;
+            for (int n = 0; n < count; ++n)
+                to[n] = held * (1.0f + levelMod[n]) + levelEnv[n];
+        }
+        // As queueReads stores the noise's level: alone where the run draws the noise, else times
+        // the silent noise's 0.
+        if (! sound.noiseAhead)
+            for (int n = 0; n < count; ++n)
+                run.noiseTerm[j + n] = 0.0f * run.noiseTerm[j + n];
+        if (sound.logicCombine)
+        {
+            const float *logicMod = mod (logicDestination), *logicEnv = env (logicDestination);
+            for (int n = 0; n < count; ++n)
+                run.threshold[j + n] = sound.thresholdBase + (logicMod[n] + logicEnv[n]);
+        }
+        else
+        {
+            std::fill (run.threshold + j, run.threshold + j + count, 0.0f);
+        }
+        std::fill (run.gain + j, run.gain + j + count, sound.heldGain);
+    }
+    if (! sound.mixHeld)
+    {
+        const float *volumeMod = mod (volumeDestination), *volumeEnv = env (volumeDestination);
+        float* __restrict const gainsTo = gains + from;
+        for (int n = 0; n < count; ++n)
+            gainsTo[n] = sound.heldVolume * (1.0f + (volumeMod[n] + volumeEnv[n])) * sound.ampVelocityFactor;
+        const float *panMod = mod (panningDestination), *panEnv = env (panningDestination);
+        float* __restrict const pansTo = pans + from;
+        for (int n = 0; n < count; ++n)
+        {
+            const float pan = sound.heldPan + (panMod[n] + panEnv[n]);
+            pansTo[n] = pan > 1.0f ? 1.0f : (pan >= -1.0f ? pan : -1.0f);
+        }
+    }
+}
+
+void SynthVoice::soundOfSpanSse41 (const SpanSound& sound, SourceReadRun& run, float* gains, float* pans, int from, int count, int t,
+                                   int j) noexcept
+{
+    soundOfSpan (sound, run, gains, pans, from, count, t, j);
+}
+
+void SynthVoice::soundOfSpanAvx2 (const SpanSound& sound, SourceReadRun& run, float* gains, float* pans, int from, int count, int t,
+                                  int j) noexcept
+{
+    soundOfSpan (sound, run, gains, pans, from, count, t, j);
+}
+
 bool SynthVoice::renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept
 {
     return renderSourceSamplesSimd (controlPhase, numSamples);

@@ -18,6 +18,18 @@
 #include "parameters/PluginParameters.h"
 #include <initializer_list>
 
+// What soundOfSpan reads, in memory of its own: the pass is out of line, and were it to take
+// the loop's structs, their numbers could no longer live in registers.
+struct SynthVoice::SpanSound
+{
+    bool soundHeld, mixHeld, noiseAhead, logicCombine;
+    float heldWidth, heldLevels[4], thresholdBase, heldGain, heldVolume, heldPan, ampVelocityFactor;
+    // Each destination's two terms, as runs: the route sums, or the value it holds.
+    const float* modulationTerms[numDestinations];
+    const float* envelopeTerms[numDestinations];
+    alignas (32) float heldTerms[2 * numDestinations][ModulationRun::capacity];
+};
+
 // The loop's state lives in three small structs that the loop function owns, each its own local,
 // and SourceLoop only refers to them: once every step is inlined, the compiler keeps their
 // numbers in registers as it did for the loop's own locals.
@@ -76,7 +88,15 @@ public:
         float* sumsTo[7];
         int soundSumCount, sumCount;
         bool hfoMovesSound;
+        // Sound from the run: a quiet stretch whose sound half the HFO and the key do not move.
+        // Its values follow from the route sums alone, so a span works them out at once
+        // (soundOfSpan) and its quiet samples only step the phases (heldQuietSamples).
+        bool soundFromRun;
+#if defined(__x86_64__)
+        SpanSoundPass soundOfSpan;
+#endif
     };
+
 
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
     // envelopes' run and the LFO piece of the current span.
@@ -106,6 +126,7 @@ public:
         ModEnv* envelopes[numEnvelopeLanes];
         ModulationRun modulationRun;
         alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
+        SpanSound spanSound;
     };
 
     // The sound half's controls of one sample.
@@ -222,6 +243,7 @@ public:
     void decideNoiseAhead() noexcept;
     void holdControls() noexcept;
     void decideQuiet() noexcept;
+    void holdTerms() noexcept;
     bool unmoved (std::initializer_list<int> destinations) const noexcept;
     float heldLevelOf (int k, int destination) const noexcept;
 
@@ -233,6 +255,7 @@ public:
     inline __attribute__ ((always_inline)) bool offsetsHeld() const noexcept { return readsInLanes && s.offsetsHeld; }
     inline __attribute__ ((always_inline)) bool quiet() const noexcept { return readsInLanes && ! ramping && s.quiet; }
     inline __attribute__ ((always_inline)) bool pitchHeld() const noexcept { return quiet() && s.pitchHeld; }
+    inline __attribute__ ((always_inline)) bool soundFromRun() const noexcept { return quiet() && s.soundFromRun; }
 
     //==========================================================================================
     // A span: the samples that share one envelope run, one LFO piece and one read run.
@@ -319,6 +342,10 @@ public:
         at.spanAhead = stepped && at.envelopeRunLength > 0;
         if constexpr (readsInLanes)
             spanEnd = std::min (spanEnd, at.runStart + SourceReadRun::capacity);
+#if defined(__x86_64__)
+        if (soundFromRun() && at.spanAhead)
+            s.soundOfSpan (b.spanSound, b.reads, s.gains, s.pans, i, spanEnd - i, i - at.lfoRunStart, i - at.runStart);
+#endif
         return spanEnd;
     }
 
@@ -344,6 +371,7 @@ public:
     void startSoundRouteSums (int at) noexcept;
     void leaveRouteSums (int last) noexcept;
     int quietStepsFrom (int i, int spanEnd) noexcept;
+    template <bool soundFromRun>
     int heldQuietSamples (int i, int spanEnd) noexcept;
 
     // What the span worked out ahead for sample i.

@@ -66,6 +66,47 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() n
             }
     }
     s.hfoMovesSound = v.routes.hfo.destination >= 0 && soundReads (v.routes.hfo.destination);
+    // (Only the HFO moves the phase offsets.)
+    s.soundFromRun = s.quiet && ! s.quietHeld && ! s.hfoMovesSound && ! s.panTracks && offsetsHeld();
+    if (s.soundFromRun)
+        holdTerms();
+}
+
+
+// What soundOfSpan reads for the stretch; each term the sound half reads as a run: the route
+// sums where a route moves it, else the value it holds for the call, filled in for a run.
+template <bool ramping, bool readsInLanes, bool envelopesInLanes>
+inline __attribute__ ((always_inline)) void
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::holdTerms() noexcept
+{
+#if defined(__x86_64__)
+    s.soundOfSpan = FilterLanes::kernelFor (&SynthVoice::soundOfSpanAvx2, &SynthVoice::soundOfSpanSse41);
+#endif
+    auto& sound = b.spanSound;
+    sound.soundHeld = soundHeld();
+    sound.mixHeld = mixHeld();
+    sound.noiseAhead = noiseAhead();
+    sound.logicCombine = s.logicCombine;
+    sound.heldWidth = s.heldWidth;
+    std::copy (s.heldLevels, s.heldLevels + 4, sound.heldLevels);
+    sound.thresholdBase = s.thresholdBase;
+    sound.heldGain = s.heldGain;
+    sound.heldVolume = s.heldVolume;
+    sound.heldPan = s.heldPan;
+    sound.ampVelocityFactor = s.ampVelocityFactor;
+    for (int d = pulseWidthDestination; d < numDestinations; ++d)
+    {
+        const int moved = slotIn (v.routes.moved, v.routes.movedCount, d);
+        const int envelopeMoved = slotIn (v.routes.envelopeMoved, v.routes.envelopeMovedCount, d);
+        float* const heldModulation = sound.heldTerms[2 * d];
+        float* const heldEnvelope = sound.heldTerms[2 * d + 1];
+        sound.modulationTerms[d] = moved >= 0 ? b.modulationRun.moved[moved] : heldModulation;
+        sound.envelopeTerms[d] = envelopeMoved >= 0 ? b.modulationRun.envelopeMoved[envelopeMoved] : heldEnvelope;
+        if (moved < 0)
+            std::fill (heldModulation, heldModulation + ModulationRun::capacity, v.modulation[d]);
+        if (envelopeMoved < 0)
+            std::fill (heldEnvelope, heldEnvelope + ModulationRun::capacity, v.envelopeModulation[d]);
+    }
 }
 
 // Whether none of the destinations is moved by a route within the stretch.

@@ -429,6 +429,70 @@ TEST_F (SynthVoiceLifecycle, SharedRouteDestinationsSumAsTheScalarCode)
         expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
 }
 
+// Where routes move what the sound half reads (the pulse width, the logic threshold, the
+// levels, the volume and the panning) and nothing else does, the SIMD targets work a span's
+// sound half out at once from the route sums, and between update samples only step the
+// phases, with an HFO that moves a pitch beside them: every target must give the scalar
+// code's bits and leave its route sums.
+TEST_F (SynthVoiceLifecycle, SoundRoutesBetweenUpdateSamplesSoundAsTheScalarCode)
+{
+    struct Case
+    {
+        const char* name;
+        float lfoTarget, envelopeTarget;   // -1: switched off
+        bool noise, hfo, logic;
+    };
+    const Case cases[] {
+        { "pulse width, from both", 6.0f, 6.0f, false, true, false },
+        { "logic threshold", 7.0f, -1.0f, false, false, true },
+        { "oscillator levels", 8.0f, 9.0f, false, true, false },
+        { "sub level, noise level with the noise off", 10.0f, 11.0f, false, false, false },
+        { "noise level, the noise drawn with the run", 11.0f, -1.0f, true, true, false },
+        { "volume", 13.0f, -1.0f, false, false, false },
+        { "panning", 14.0f, 8.0f, true, true, false },
+    };
+    auto renderWith = [this] (const Case& c, std::vector<float>& modulation)
+    {
+        SetUp();
+        set ("osc1Waveform", 2.0f);   // the pulse, which reads the width
+        set ("subPower", 1);
+        set ("noisePower", c.noise ? 1.0f : 0.0f);
+        set ("noiseType", 1.0f);
+        set ("noiseLevel", 30.0f);
+        set ("oscCombo", c.logic ? 2.0f : 0.0f);
+        set ("filterDistMode", 1);
+        set ("filterDistortion", 40.0f);
+        if (c.lfoTarget >= 0.0f)
+        {
+            set ("lfo1Power", 1);
+            set ("lfo1Sync", 0);
+            set ("lfo1Freq", 11.0f);
+            set ("lfo1Target", c.lfoTarget);
+        }
+        if (c.envelopeTarget >= 0.0f)
+        {
+            set ("modEnv1Power", 1);
+            set ("modEnv1Target", c.envelopeTarget);
+            set ("modEnv1Attack", 0.1f);
+            set ("modEnv1Sustain", 40.0f);
+        }
+        if (c.hfo)
+        {
+            set ("hfoPower", 1);
+            set ("hfoTarget", 11.0f);   // the main pitch
+        }
+        platform::seedRandom (3);
+        noteOn (60);
+        auto out = render (3000);
+        modulation.assign (std::begin (voice->modulation), std::end (voice->modulation));
+        modulation.insert (modulation.end(), std::begin (voice->envelopeModulation), std::end (voice->envelopeModulation));
+        return out;
+    };
+
+    for (const auto& c : cases)
+        expectEveryTargetAsTheScalarCode (c.name, [&] (std::vector<float>& modulation) { return renderWith (c, modulation); });
+}
+
 // White noise at a held level of 0 is left undrawn on the SIMD targets, but for samples whose
 // other sources sum to -0, and the generator must end where the scalar code's draws leave it:
 // the noise heard afterwards, and what else draws, must give the scalar code's bits. Sources at
