@@ -6,7 +6,8 @@
 // per-sample step with the same operations in the same order, so the same bits, but inline
 // and without its lock. The effects run a handful of these per sample; an out-of-line call
 // each cost more than the filtering. Plain state: a block copies its filters into locals so
-// that the output stores need not reload them.
+// that the output stores need not reload them. The flush below stays a branch: it almost never
+// fires, and a branchless select would lengthen the chain from one sample to the next.
 struct Biquad
 {
     // b0, b1, b2, a1, a2, all over a0.

@@ -155,6 +155,7 @@ void Chorus::runSamples (float* left, float* right, int begin, int end, const Se
     const float slap = settings.slap;
     const float feedback = settings.feedback;
     const double depth = (double) settings.depth;
+    const double rate = sampleRate;
 
     // Locals, so that the output stores do not make the compiler reload the state.
     float phase = lfoPhase;
@@ -185,8 +186,8 @@ void Chorus::runSamples (float* left, float* right, int begin, int end, const Se
         written.wrote();
 
         const double centreShare = centreScale * distanceC;
-        const auto readLeft = delayReadPointBehind (index, sampleRate * (distanceL + centreShare));
-        const auto readRight = delayReadPointBehind (index, sampleRate * (distanceR + centreShare));
+        const auto readLeft = delayReadPointBehind (index, rate * (distanceL + centreShare));
+        const auto readRight = delayReadPointBehind (index, rate * (distanceR + centreShare));
         lastL = delayInterpolate (written.read (delayLineL, readLeft.previous), written.read (delayLineL, readLeft.current), readLeft.fraction);
         lastR = delayInterpolate (written.read (delayLineR, readRight.previous), written.read (delayLineR, readRight.current), readRight.fraction);
 
