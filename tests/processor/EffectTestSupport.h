@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -61,5 +62,44 @@ namespace effecttest
         for (auto& s : samples)
             s = uniform (generator);
         return samples;
+    }
+
+    // The first sample whose bits differ, or -1.
+    inline long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t n = 0; n < a.size() && n < b.size(); ++n)
+            if (std::memcmp (&a[n], &b[n], sizeof (float)) != 0)
+                return (long) n;
+        return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
+    }
+
+    // Plays the same noise through two copies of an effect: one in blocks of mixed sizes, the
+    // other one sample at a time. Before each stage `change (stage)` sets new targets for both,
+    // so glides start and end inside blocks. Both must give the same bits.
+    template <typename Effect, typename Change, typename... Extra>
+    void expectBlocksPlayLikeSingleSamples (Effect& blocks, Effect& single, bool stereo, int stages, Change change, Extra... extra)
+    {
+        constexpr int stageLength = 3000;
+        constexpr int sizes[] { 256, 37, 1, 1000 };
+        const auto length = (size_t) (stages * stageLength);
+        auto left = noise (length, 0.8f, 11), right = noise (length, 0.8f, 12);
+        auto leftOne = left, rightOne = right;
+
+        for (int stage = 0; stage < stages; ++stage)
+        {
+            change (stage);
+            const int end = (stage + 1) * stageLength;
+            for (int start = stage * stageLength, k = 0; start < end; ++k)
+            {
+                const int n = std::min (sizes[k % 4], end - start);
+                blocks.process (left.data() + start, stereo ? right.data() + start : nullptr, n, extra...);
+                start += n;
+            }
+            for (int i = stage * stageLength; i < end; ++i)
+                single.process (leftOne.data() + i, stereo ? rightOne.data() + i : nullptr, 1, extra...);
+        }
+
+        EXPECT_EQ (firstDifference (left, leftOne), -1);
+        EXPECT_EQ (firstDifference (right, rightOne), -1);
     }
 }
