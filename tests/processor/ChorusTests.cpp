@@ -154,10 +154,9 @@ TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
 // Settings are read once a block while nothing glides; that must sound as if read every sample.
 TEST_F (ChorusTest, BlocksPlayLikeTheirSamplesOneByOne)
 {
-    struct Change { const char* id; float value; };
-    const std::vector<Change> start { { "chorusPower", 1.0f }, { "chorusFreq", 2.0f }, { "chorusRange", 1.0f }, { "chorusSlap", 10.0f },
-                                      { "chorusSpread", 0.0f }, { "chorusFeedback", 0.0f }, { "chorusDepth", 50.0f } };
-    const std::vector<Change> stages[] = {
+    const Changes start { { "chorusPower", 1.0f }, { "chorusFreq", 2.0f }, { "chorusRange", 1.0f }, { "chorusSlap", 10.0f },
+                          { "chorusSpread", 0.0f }, { "chorusFeedback", 0.0f }, { "chorusDepth", 50.0f } };
+    const std::vector<Changes> stages {
         {},
         { { "chorusSpread", 60.0f }, { "chorusDepth", 100.0f } },
         { { "chorusFeedback", 50.0f }, { "chorusRange", 3.0f } },
@@ -167,18 +166,7 @@ TEST_F (ChorusTest, BlocksPlayLikeTheirSamplesOneByOne)
     for (const bool stereo : { true, false })
     {
         SCOPED_TRACE (stereo ? "stereo" : "one channel");
-        for (const auto& change : start)
-            testsupport::setParameter (*p, change.id, change.value);
-        // Fresh ones, so that both start alike.
-        auto blocks = std::make_unique<Chorus> (&p->pluginParameters);
-        auto single = std::make_unique<Chorus> (&p->pluginParameters);
-        settle (*blocks);
-        settle (*single);
-
-        expectBlocksPlayLikeSingleSamples (*blocks, *single, stereo, (int) std::size (stages), [&] (int stage) {
-            for (const auto& change : stages[stage])
-                testsupport::setParameter (*p, change.id, change.value);
-        });
+        expectBlocksPlayLikeSingleSamples<Chorus> (*p, start, stages, stereo, [] (Chorus& chorus) { settle (chorus); });
     }
 }
 

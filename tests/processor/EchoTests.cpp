@@ -205,10 +205,9 @@ TEST_F (EchoTest, GlidesTakeTheirRampLengths)
 // Settings are read once a block while nothing glides; that must sound as if read every sample.
 TEST_F (EchoTest, BlocksPlayLikeTheirSamplesOneByOne)
 {
-    struct Change { const char* id; float value; };
-    const std::vector<Change> start { { "echoPower", 1.0f }, { "echoSync", 0.0f }, { "echoTime", 100.0f }, { "echoOffsetMs", 10.0f },
-                                      { "echoFeedback", 20.0f }, { "echoMix", 50.0f }, { "echoBpFreq", 1000.0f } };
-    const std::vector<Change> stages[] = {
+    const Changes start { { "echoPower", 1.0f }, { "echoSync", 0.0f }, { "echoTime", 100.0f }, { "echoOffsetMs", 10.0f },
+                          { "echoFeedback", 20.0f }, { "echoMix", 50.0f }, { "echoBpFreq", 1000.0f } };
+    const std::vector<Changes> stages {
         {},
         { { "echoFeedback", 60.0f }, { "echoBpFreq", 3000.0f } },
         { { "echoMix", 80.0f }, { "echoTime", 110.0f } },
@@ -220,19 +219,8 @@ TEST_F (EchoTest, BlocksPlayLikeTheirSamplesOneByOne)
     for (const Row row : { Row { true, false }, Row { true, true }, Row { false, false }, Row { false, true } })
     {
         SCOPED_TRACE ((row.stereo ? "stereo" : "one channel") + std::string (row.pingPong ? ", ping-pong" : ""));
-        for (const auto& change : start)
-            testsupport::setParameter (*p, change.id, change.value);
         testsupport::setParameter (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
-        // Fresh ones: the filters keep their past across a prepare.
-        auto blocks = std::make_unique<Echo> (&p->pluginParameters);
-        auto single = std::make_unique<Echo> (&p->pluginParameters);
-        settle (*blocks);
-        settle (*single);
-
-        expectBlocksPlayLikeSingleSamples (*blocks, *single, row.stereo, (int) std::size (stages), [&] (int stage) {
-            for (const auto& change : stages[stage])
-                testsupport::setParameter (*p, change.id, change.value);
-        }, 120.0);
+        expectBlocksPlayLikeSingleSamples<Echo> (*p, start, stages, row.stereo, [] (Echo& echo) { settle (echo); }, 120.0);
     }
 }
 

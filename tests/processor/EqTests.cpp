@@ -152,10 +152,9 @@ TEST_F (EqTest, GlidesTakeTheirRampLengths)
 // Settings are read once a block while nothing glides; that must sound as if read every sample.
 TEST_F (EqTest, BlocksPlayLikeTheirSamplesOneByOne)
 {
-    struct Change { const char* id; float value; };
-    const std::vector<Change> start { { "eqPower", 1.0f }, { "eqMidFreq", 1800.0f }, { "eqBassGain", 0.0f }, { "eqWidth", 0.0f },
-                                      { "eqHighGain", 0.0f }, { "eqHighFreq", 2500.0f }, { "eqBassFreq", 120.0f }, { "eqMidGain", 0.0f } };
-    const std::vector<Change> stages[] = {
+    const Changes start { { "eqPower", 1.0f }, { "eqMidFreq", 1800.0f }, { "eqBassGain", 0.0f }, { "eqWidth", 0.0f },
+                          { "eqHighGain", 0.0f }, { "eqHighFreq", 2500.0f }, { "eqBassFreq", 120.0f }, { "eqMidGain", 0.0f } };
+    const std::vector<Changes> stages {
         {},
         { { "eqMidFreq", 700.0f }, { "eqBassGain", 6.0f } },
         { { "eqWidth", 60.0f }, { "eqHighGain", -9.0f } },
@@ -165,18 +164,7 @@ TEST_F (EqTest, BlocksPlayLikeTheirSamplesOneByOne)
     for (const bool stereo : { true, false })
     {
         SCOPED_TRACE (stereo ? "stereo" : "one channel");
-        for (const auto& change : start)
-            testsupport::setParameter (*p, change.id, change.value);
-        // Fresh ones: the filters keep their past across a prepare.
-        auto blocks = std::make_unique<Eq> (&p->pluginParameters);
-        auto single = std::make_unique<Eq> (&p->pluginParameters);
-        settle (*blocks, rate);
-        settle (*single, rate);
-
-        expectBlocksPlayLikeSingleSamples (*blocks, *single, stereo, (int) std::size (stages), [&] (int stage) {
-            for (const auto& change : stages[stage])
-                testsupport::setParameter (*p, change.id, change.value);
-        });
+        expectBlocksPlayLikeSingleSamples<Eq> (*p, start, stages, stereo, [] (Eq& eq) { settle (eq, rate); });
     }
 }
 
