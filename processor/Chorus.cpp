@@ -83,50 +83,129 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numSamples <= 0)
+        return;
+
+    if (right != nullptr)
+        processOn<true> (left, right, numSamples);
+    else
+        processOn<false> (left, right, numSamples);
+}
+
+float Chorus::wrapUnit (float x) noexcept
+{
+    if (x >= 0.0f && x < 1.0f)
+        return x;
+
+    // Exact for 1 <= x < 2, as the library's remainder is.
+    if (x >= 1.0f && x < 2.0f)
+        return x - 1.0f;
+
+    return std::fmod (x, 1.0f);
+}
+
+bool Chorus::anyGliding() const noexcept
+{
+    return rateSmoothed.isSmoothing() || spreadSmoothed.isSmoothing() || rangeSmoothed.isSmoothing()
+        || slapSmoothed.isSmoothing() || feedbackSmoothed.isSmoothing() || depthSmoothed.isSmoothing();
+}
+
+Chorus::Settings Chorus::nextSettings() noexcept
+{
+    Settings settings;
+    settings.rate = rateSmoothed.getNextValue();
+    settings.spread = spreadSmoothed.getNextValue();
+    settings.range = rangeSmoothed.getNextValue();
+    settings.slap = slapSmoothed.getNextValue();
+    settings.feedback = std::min (feedbackSmoothed.getNextValue(), highestLoopFeedback);
+    settings.depth = depthSmoothed.getNextValue();
+    return settings;
+}
+
+template <bool stereo>
+void Chorus::processOn (float* left, float* right, int numSamples) noexcept
+{
+    // Targets only change between blocks: once nothing glides, the settings read for one
+    // sample hold for the rest of the block.
+    for (int i = 0;; ++i)
+    {
+        const auto settings = nextSettings();
+
+        if (! anyGliding())
+        {
+            runSamples<stereo> (left, right, i, numSamples, settings);
+            return;
+        }
+
+        runSamples<stereo> (left, right, i, i + 1, settings);
+
+        if (i + 1 == numSamples)
+            return;
+    }
+}
+
+template <bool stereo>
+void Chorus::runSamples (float* left, float* right, int begin, int end, const Settings& settings) noexcept
+{
+    const float s = settings.spread * 0.5f / 100.0f;
+    const float halfS = s / 2.0f;
+    const double phaseStep = inverseSampleRate * (double) settings.rate;
+    const double centreScale = 2.0 * (double) s;
+    const float range = settings.range;
+    const float slap = settings.slap;
+    const float feedback = settings.feedback;
+    const double depth = (double) settings.depth;
+    const double rate = sampleRate;
+
+    // Locals, so that the output stores do not make the compiler reload the state.
+    float phase = lfoPhase;
+    float lastL = feedbackL, lastR = feedbackR;
+    int index = writeIndex;
+    auto written = writes;
+    double distanceL = delayL, distanceR = delayR, distanceC = delayC;
+
+    for (int i = begin; i < end; ++i)
     {
         const float inputLeft = left[i];
-        const float inputRight = right != nullptr ? right[i] : inputLeft;
+        const float inputRight = stereo ? right[i] : inputLeft;
 
-        const float rate = rateSmoothed.getNextValue();
-        const float spread = spreadSmoothed.getNextValue();
-        const float range = rangeSmoothed.getNextValue();
-        const float slap = slapSmoothed.getNextValue();
-        const float feedback = std::min (feedbackSmoothed.getNextValue(), highestLoopFeedback);
-        const float depth = depthSmoothed.getNextValue();
+        const float lfoLeft = triangle (phase);
+        const float lfoRight = triangle (wrapUnit (phase + s));
+        const float lfoCentre = triangle (wrapUnit (phase + halfS));
 
-        const float s = spread * 0.5f / 100.0f;
-        const float lfoLeft = triangle (lfoPhase);
-        const float lfoRight = triangle (std::fmod (lfoPhase + s, 1.0f));
-        const float lfoCentre = triangle (std::fmod (lfoPhase + s / 2.0f, 1.0f));
+        phase = (float) ((double) phase + phaseStep);
+        while (phase >= 1.0f)
+            phase -= 1.0f;
 
-        lfoPhase = (float) ((double) lfoPhase + inverseSampleRate * (double) rate);
-        while (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
+        distanceL = (double) ((lfoLeft * range + slap) * 0.001f);
+        distanceR = (double) ((lfoRight * range + slap) * 0.001f);
+        distanceC = (double) ((lfoCentre * range + slap) * 0.001f);
 
-        delayL = (double) ((lfoLeft * range + slap) * 0.001f);
-        delayR = (double) ((lfoRight * range + slap) * 0.001f);
-        delayC = (double) ((lfoCentre * range + slap) * 0.001f);
+        delayLineL[(size_t) index] = (double) (inputLeft + lastL * feedback);
+        delayLineR[(size_t) index] = (double) (inputRight + lastR * feedback);
+        written.wrote();
 
-        delayLineL[(size_t) writeIndex] = (double) (inputLeft + feedbackL * feedback);
-        delayLineR[(size_t) writeIndex] = (double) (inputRight + feedbackR * feedback);
-        writes.wrote();
+        const double centreShare = centreScale * distanceC;
+        const auto readLeft = delayReadPointBehind (index, rate * (distanceL + centreShare));
+        const auto readRight = delayReadPointBehind (index, rate * (distanceR + centreShare));
+        lastL = delayInterpolate (written.read (delayLineL, readLeft.previous), written.read (delayLineL, readLeft.current), readLeft.fraction);
+        lastR = delayInterpolate (written.read (delayLineR, readRight.previous), written.read (delayLineR, readRight.current), readRight.fraction);
 
-        const double centreShare = 2.0 * (double) s * delayC;
-        const auto readLeft = delayReadPointBehind (writeIndex, sampleRate * (delayL + centreShare));
-        const auto readRight = delayReadPointBehind (writeIndex, sampleRate * (delayR + centreShare));
-        const float wetLeft = delayInterpolate (readSlot (delayLineL, readLeft.previous), readSlot (delayLineL, readLeft.current), readLeft.fraction);
-        const float wetRight = delayInterpolate (readSlot (delayLineR, readRight.previous), readSlot (delayLineR, readRight.current), readRight.fraction);
+        if (++index >= delayLineLength)
+            index = 0;
 
-        if (++writeIndex >= delayLineLength)
-            writeIndex = 0;
+        left[i] = (float) ((double) inputLeft + depth * (double) lastL);
 
-        feedbackL = wetLeft;
-        feedbackR = wetRight;
-
-        left[i] = (float) ((double) inputLeft + (double) depth * (double) wetLeft);
-
-        if (right != nullptr)
-            right[i] = (float) ((double) inputRight + (double) depth * (double) wetRight);
+        if (stereo)
+            right[i] = (float) ((double) inputRight + depth * (double) lastR);
     }
+
+    lfoPhase = phase;
+    feedbackL = lastL;
+    feedbackR = lastR;
+    writeIndex = index;
+    writes = written;
+    delayL = distanceL;
+    delayR = distanceR;
+    delayC = distanceC;
 }

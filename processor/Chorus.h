@@ -24,6 +24,8 @@ public:
 
     // Triangle from 0 to 1 for x in [0, 1), starting at 0.5 rising.
     static float triangle (float x) noexcept;
+    // std::fmod (x, 1.0f), without the library call for x in [0, 2).
+    static float wrapUnit (float x) noexcept;
 
     // What a read of one slot of line gives (0 for a slot not written since the last clear).
     double readSlot (const DelayLine& line, int index) const noexcept { return writes.read (line, index); }
@@ -54,6 +56,21 @@ public:
     // At full feedback the loop would have unity gain and grow without bound on DC or low
     // frequencies; just below unity keeps it bounded.
     static constexpr float highestLoopFeedback = 0.99f;
+
+private:
+    // One sample's smoothed settings, the feedback already limited.
+    struct Settings
+    {
+        float rate, spread, range, slap, feedback, depth;
+    };
+
+    bool anyGliding() const noexcept;
+    Settings nextSettings() noexcept;
+    template <bool stereo>
+    void processOn (float* left, float* right, int numSamples) noexcept;
+    // Runs [begin, end) with the same settings for every sample.
+    template <bool stereo>
+    void runSamples (float* left, float* right, int begin, int end, const Settings& settings) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Chorus)
 };

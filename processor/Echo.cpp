@@ -164,68 +164,135 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
         targetDelay[1] = heldDelay (sampleRate * (double) (time * 0.001f));
     }
 
+    if (! power)
+        processOff (numSamples);
+    else if (stereo)
+        pingPong ? processOn<true, true> (left, right, numSamples) : processOn<true, false> (left, right, numSamples);
+    else
+        pingPong ? processOn<false, true> (left, right, numSamples) : processOn<false, false> (left, right, numSamples);
+}
+
+void Echo::processOff (int numSamples) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! power && ringIsSilent())
+        if (ringIsSilent())
         {
             passSilently (numSamples - i);
             break;
         }
 
+        feedbackSmoothed.getNextValue();
+        mixSmoothed.getNextValue();
+        glideDelays();
+
+        // Switched off, the echo only keeps its ring silent as it goes round.
+        feedbackL = feedbackR = 0.0f;
+        delayLineL[(size_t) writeIndex] = 0.0;
+        delayLineR[(size_t) writeIndex] = 0.0;
+        advance (true);
+    }
+}
+
+void Echo::glideDelays() noexcept
+{
+    for (int channel = 0; channel < 2; ++channel)
+        currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+}
+
+bool Echo::anyGliding() const noexcept
+{
+    return feedbackSmoothed.isSmoothing() || mixSmoothed.isSmoothing() || bandPassFreqSmoothed.isSmoothing();
+}
+
+Echo::Settings Echo::nextSettings() noexcept
+{
+    Settings settings;
+    settings.feedback = feedbackSmoothed.getNextValue();
+    settings.mix = mixSmoothed.getNextValue();
+    settings.bandPassFrequency = bandPassFreqSmoothed.getNextValue();
+
+    if (! (settings.bandPassFrequency == lastBandPassFreq))
+    {
+        lastBandPassFreq = settings.bandPassFrequency;
+        const double designFrequency = std::min ((double) settings.bandPassFrequency, highestDesignFrequencyRatio * sampleRate);
+        const auto coefficients = juce::IIRCoefficients::makeBandPass (sampleRate, designFrequency, (double) bandPassQ);
+        bandPassL.setCoefficients (coefficients);
+        bandPassR.setCoefficients (coefficients);
+    }
+
+    return settings;
+}
+
+template <bool stereo, bool pingPong>
+void Echo::processOn (float* left, float* right, int numSamples) noexcept
+{
+    // Targets only change between blocks: once nothing glides, the settings read for one
+    // sample hold for the rest of the block.
+    for (int i = 0;; ++i)
+    {
+        const auto settings = nextSettings();
+
+        if (! anyGliding())
+        {
+            runSamples<stereo, pingPong> (left, right, i, numSamples, settings);
+            return;
+        }
+
+        runSamples<stereo, pingPong> (left, right, i, i + 1, settings);
+
+        if (i + 1 == numSamples)
+            return;
+    }
+}
+
+template <bool stereo, bool pingPong>
+void Echo::runSamples (float* left, float* right, int begin, int end, const Settings& settings) noexcept
+{
+    const float feedback = settings.feedback;
+    const float mix = settings.mix;
+    const float dryShare = 1.0f - mix;
+
+    // Locals, so that the output stores do not make the compiler reload the state.
+    auto filterL = bandPassL, filterR = bandPassR;
+    float lastL = feedbackL, lastR = feedbackR;
+    double delays[2] { currentDelay[0], currentDelay[1] };
+    const double targets[2] { targetDelay[0], targetDelay[1] };
+
+    // A glide step that moves neither delay will never move them again.
+    bool delaysMove = false;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const double next = delays[channel] - (delays[channel] - targets[channel]) * delayGlide;
+        delaysMove = delaysMove || std::memcmp (&next, &delays[channel], sizeof next) != 0;
+    }
+
+    for (int i = begin; i < end; ++i)
+    {
         const float inputLeft = left[i];
         const float inputRight = stereo ? right[i] : inputLeft;
-        const float feedback = feedbackSmoothed.getNextValue();
-        const float mix = mixSmoothed.getNextValue();
 
-        for (int channel = 0; channel < 2; ++channel)
-            currentDelay[channel] -= (currentDelay[channel] - targetDelay[channel]) * delayGlide;
+        if (delaysMove)
+            for (int channel = 0; channel < 2; ++channel)
+                delays[channel] -= (delays[channel] - targets[channel]) * delayGlide;
 
         const auto slot = (size_t) writeIndex;
         const bool silentRing = ringIsSilent();
 
-        if (! power)
-        {
-            // Switched off, the echo only keeps its ring silent as it goes round.
-            feedbackL = feedbackR = 0.0f;
-
-            if (silentRing)
-            {
-                advanceSilently();
-            }
-            else
-            {
-                delayLineL[slot] = 0.0;
-                delayLineR[slot] = 0.0;
-                advance (true);
-            }
-            continue;
-        }
-
         // Fetch before this sample's write: a distance below one sample reads the old slot.
         auto read = [&] (const DelayLine& line, int index) { return silentRing ? 0.0 : readSlot (line, index); };
-        const auto readLeft = delayReadPointBehind (writeIndex, currentDelay[0]);
-        const auto readRight = delayReadPointBehind (writeIndex, currentDelay[1]);
+        const auto readLeft = delayReadPointBehind (writeIndex, delays[0]);
+        const auto readRight = delayReadPointBehind (writeIndex, delays[1]);
         const double leftEarlier = read (delayLineL, readLeft.previous);
         const double leftLater = read (delayLineL, readLeft.current);
         const double rightEarlier = read (delayLineR, readRight.previous);
         const double rightLater = read (delayLineR, readRight.current);
 
-        const float enteringLeft = inputLeft + feedback * feedbackL;
-        const float enteringRight = pingPong ? feedback * feedbackR : feedback * feedbackR + inputRight;
+        const float enteringLeft = inputLeft + feedback * lastL;
+        const float enteringRight = pingPong ? feedback * lastR : feedback * lastR + inputRight;
 
-        const float frequency = bandPassFreqSmoothed.getNextValue();
-
-        if (! (frequency == lastBandPassFreq))
-        {
-            lastBandPassFreq = frequency;
-            const double designFrequency = std::min ((double) frequency, highestDesignFrequencyRatio * sampleRate);
-            const auto coefficients = juce::IIRCoefficients::makeBandPass (sampleRate, designFrequency, (double) bandPassQ);
-            bandPassL.setCoefficients (coefficients);
-            bandPassR.setCoefficients (coefficients);
-        }
-
-        const float filteredLeft = bandPassL.processSingleSampleRaw (enteringLeft);
-        const float filteredRight = bandPassR.processSingleSampleRaw (enteringRight);
+        const float filteredLeft = filterL.processSample (enteringLeft);
+        const float filteredRight = filterR.processSample (enteringRight);
 
         // Ping-pong crosses the channels on the way into the lines; one channel writes only the
         // left line.
@@ -253,14 +320,19 @@ void Echo::process (float* left, float* right, int numSamples, double bpm) noexc
             advance (zeroLeft && zeroRight && (stereo || firstWrite));
         }
 
-        const float echoLeft = delayInterpolate (leftEarlier, leftLater, readLeft.fraction);
-        const float echoRight = delayInterpolate (rightEarlier, rightLater, readRight.fraction);
-        feedbackL = echoLeft;
-        feedbackR = echoRight;
+        lastL = delayInterpolate (leftEarlier, leftLater, readLeft.fraction);
+        lastR = delayInterpolate (rightEarlier, rightLater, readRight.fraction);
 
-        left[i] = (float) ((double) (echoLeft * mix) + (double) ((1.0f - mix) * inputLeft));
+        left[i] = (float) ((double) (lastL * mix) + (double) (dryShare * inputLeft));
 
         if (stereo)
-            right[i] = (float) ((double) (echoRight * mix) + (double) ((1.0f - mix) * inputRight));
+            right[i] = (float) ((double) (lastR * mix) + (double) (dryShare * inputRight));
     }
+
+    bandPassL = filterL;
+    bandPassR = filterR;
+    feedbackL = lastL;
+    feedbackR = lastR;
+    currentDelay[0] = delays[0];
+    currentDelay[1] = delays[1];
 }

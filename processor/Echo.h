@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "processor/Biquad.h"
 #include "processor/DelayLine.h"
 
 class PluginParameters;
@@ -74,8 +75,8 @@ public:
     double currentDelay[2] {};
     int writeIndex = 0;
     float lastBandPassFreq = 1.0e20f;
-    juce::IIRFilter bandPassL;
-    juce::IIRFilter bandPassR;
+    Biquad bandPassL;
+    Biquad bandPassR;
     Smoother feedbackSmoothed { 0.0f };
     Smoother bandPassFreqSmoothed { 1000.0f };
     Smoother mixSmoothed { 0.0f };
@@ -92,6 +93,26 @@ public:
     // The longest delay the ring holds: the oldest slot is read just before it is rewritten.
     static constexpr double longestDelay = delayLineLength - 1;
     static constexpr double highestDesignFrequencyRatio = 0.49;
+
+private:
+    // One sample's smoothed settings.
+    struct Settings
+    {
+        float feedback, mix, bandPassFrequency;
+    };
+
+    // Moves each read distance its share of the way to its target.
+    void glideDelays() noexcept;
+    bool anyGliding() const noexcept;
+    // Also gives the band-pass the coefficients of the frequency it reads.
+    Settings nextSettings() noexcept;
+    // Switched off, the echo lets the block pass as it is.
+    void processOff (int numSamples) noexcept;
+    template <bool stereo, bool pingPong>
+    void processOn (float* left, float* right, int numSamples) noexcept;
+    // Runs [begin, end) with the same settings for every sample.
+    template <bool stereo, bool pingPong>
+    void runSamples (float* left, float* right, int begin, int end, const Settings& settings) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Echo)
 };

@@ -79,28 +79,66 @@ void Eq::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    // Targets only change between blocks: when nothing glides, one look per band at the block
-    // start sees every change there is.
-    bool gliding = false;
+    if (right != nullptr)
+        processOn<true> (left, right, numSamples);
+    else
+        processOn<false> (left, right, numSamples);
+}
+
+bool Eq::anyGliding() const noexcept
+{
     for (const auto& band : bands)
+        if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.width.isSmoothing())
+            return true;
+    return false;
+}
+
+template <bool stereo>
+void Eq::processOn (float* left, float* right, int numSamples) noexcept
+{
+    // Targets only change between blocks: once no band glides, the settings read for one
+    // sample hold for the rest of the block.
+    int i = 0;
+    for (;;)
     {
-        gliding = gliding || band.frequency.isSmoothing() || band.gain.isSmoothing() || band.width.isSmoothing();
-        updateBand (band);
+        for (const auto& band : bands)
+            updateBand (band);
+
+        if (! anyGliding())
+            break;
+
+        filterSamples<stereo> (left, right, i, i + 1);
+        if (++i == numSamples)
+            return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    filterSamples<stereo> (left, right, i, numSamples);
+}
+
+template <bool stereo>
+void Eq::filterSamples (float* left, float* right, int begin, int end) noexcept
+{
+    // Locals, so that the output stores do not make the compiler reload the filters.
+    auto lowL = lowShelfL, midL = peakL, highL = highShelfL;
+    auto lowR = lowShelfR, midR = peakR, highR = highShelfR;
+
+    for (int i = begin; i < end; ++i)
     {
-        if (gliding && i > 0)
-            for (const auto& band : bands)
-                updateBand (band);
-
         const float inputLeft = left[i];
-        left[i] = highShelfL.processSingleSampleRaw (peakL.processSingleSampleRaw (lowShelfL.processSingleSampleRaw (inputLeft)));
+        left[i] = highL.processSample (midL.processSample (lowL.processSample (inputLeft)));
 
-        const float inputRight = right != nullptr ? right[i] : inputLeft;
-        const float outputRight = highShelfR.processSingleSampleRaw (peakR.processSingleSampleRaw (lowShelfR.processSingleSampleRaw (inputRight)));
+        // One channel: the right chain runs on the left input and its result is dropped.
+        const float inputRight = stereo ? right[i] : inputLeft;
+        const float outputRight = highR.processSample (midR.processSample (lowR.processSample (inputRight)));
 
-        if (right != nullptr)
+        if (stereo)
             right[i] = outputRight;
     }
+
+    lowShelfL = lowL;
+    peakL = midL;
+    highShelfL = highL;
+    lowShelfR = lowR;
+    peakR = midR;
+    highShelfR = highR;
 }

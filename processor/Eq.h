@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "processor/Biquad.h"
+
 class PluginParameters;
 
 // Three-band output equaliser: low shelf, mid peak, high shelf on both channels. Every band's
@@ -30,9 +32,9 @@ public:
     float lastLowSum = 1.0e20f;
     float lastMidSum = 1.0e20f;
     float lastHighSum = 1.0e20f;
-    juce::IIRFilter lowShelfL, lowShelfR;
-    juce::IIRFilter peakL, peakR;
-    juce::IIRFilter highShelfL, highShelfR;
+    Biquad lowShelfL, lowShelfR;
+    Biquad peakL, peakR;
+    Biquad highShelfL, highShelfR;
     Smoother bassFreqSmoothed { 30.0f };
     Smoother lowWidthSmoothed { 0.1f };
     Smoother bassGainSmoothed { 0.0f };
@@ -57,12 +59,18 @@ private:
         Smoother& gain;
         Smoother& width;
         float& lastSum;
-        juce::IIRFilter& left;
-        juce::IIRFilter& right;
+        Biquad& left;
+        Biquad& right;
         Design design;
     };
 
     void updateBand (const Band& band) noexcept;
+    bool anyGliding() const noexcept;
+    // Runs the filters over [begin, end) with the coefficients they hold.
+    template <bool stereo>
+    void filterSamples (float* left, float* right, int begin, int end) noexcept;
+    template <bool stereo>
+    void processOn (float* left, float* right, int numSamples) noexcept;
 
     std::array<Band, 3> bands;
 

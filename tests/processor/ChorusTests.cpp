@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -148,6 +151,25 @@ TEST_F (ChorusTest, GlidesTakeTheirRampLengths)
     }
 }
 
+// Settings are read once a block while nothing glides; that must sound as if read every sample.
+TEST_F (ChorusTest, BlocksPlayLikeTheirSamplesOneByOne)
+{
+    const Changes start { { "chorusPower", 1.0f }, { "chorusFreq", 2.0f }, { "chorusRange", 1.0f }, { "chorusSlap", 10.0f },
+                          { "chorusSpread", 0.0f }, { "chorusFeedback", 0.0f }, { "chorusDepth", 50.0f } };
+    const std::vector<Changes> stages {
+        {},
+        { { "chorusSpread", 60.0f }, { "chorusDepth", 100.0f } },
+        { { "chorusFeedback", 50.0f }, { "chorusRange", 3.0f } },
+        { { "chorusFreq", 4.0f }, { "chorusSlap", 20.0f } },
+    };
+
+    for (const bool stereo : { true, false })
+    {
+        SCOPED_TRACE (stereo ? "stereo" : "one channel");
+        expectBlocksPlayLikeSingleSamples<Chorus> (*p, start, stages, stereo, [] (Chorus& chorus) { settle (chorus); });
+    }
+}
+
 TEST_F (ChorusTest, WhileOffTheRateHoldsAndTheOtherGlidesGoOn)
 {
     testsupport::setParameter (*p, "chorusPower", 0.0f);
@@ -203,6 +225,34 @@ TEST_F (ChorusTest, StaysFiniteAtLowRatesAndExtremeSettings)
             for (size_t n = 0; n < left.size(); ++n)
                 ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << lowRate << " Hz, sample " << n;
         }
+}
+
+// The LFO's wrap skips the library call where it can: it must still give std::fmod (x, 1)'s bits,
+// for every float in [0.5, 2.5) and at the edges outside.
+TEST (ChorusWrap, GivesTheLibraryRemaindersBits)
+{
+    auto sameAsLibrary = [] (float x)
+    {
+        const float expected = std::fmod (x, 1.0f), actual = Chorus::wrapUnit (x);
+        return std::memcmp (&expected, &actual, sizeof (float)) == 0 || (std::isnan (expected) && std::isnan (actual));
+    };
+
+    long mismatches = 0;
+    float first = 0.0f;
+    for (std::uint32_t bits = 0x3f000000u; bits < 0x40200000u; ++bits)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof (x));
+        if (! sameAsLibrary (x) && mismatches++ == 0)
+            first = x;
+    }
+    EXPECT_EQ (mismatches, 0) << "first at " << first;
+
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float tiny = std::numeric_limits<float>::denorm_min();
+    for (const float x : { 0.0f, -0.0f, tiny, -tiny, std::nextafter (0.5f, 0.0f), -0.25f, -1.5f, 3.75f, 1.0e30f, -1.0e30f,
+                           inf, -inf, std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_TRUE (sameAsLibrary (x)) << x;
 }
 
 TEST (DelayReadPoint, StaysInsideTheRing)

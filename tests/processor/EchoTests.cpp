@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,28 @@ TEST_F (EchoTest, GlidesTakeTheirRampLengths)
         testsupport::setParameter (*p, row.id, row.to);
 
         effecttest::expectRampLength (*echo, (*echo).*row.smoother, row.samples, row.id, 120.0);
+    }
+}
+
+// Settings are read once a block while nothing glides; that must sound as if read every sample.
+TEST_F (EchoTest, BlocksPlayLikeTheirSamplesOneByOne)
+{
+    const Changes start { { "echoPower", 1.0f }, { "echoSync", 0.0f }, { "echoTime", 100.0f }, { "echoOffsetMs", 10.0f },
+                          { "echoFeedback", 20.0f }, { "echoMix", 50.0f }, { "echoBpFreq", 1000.0f } };
+    const std::vector<Changes> stages {
+        {},
+        { { "echoFeedback", 60.0f }, { "echoBpFreq", 3000.0f } },
+        { { "echoMix", 80.0f }, { "echoTime", 110.0f } },
+        { { "echoPower", 0.0f } },
+        { { "echoPower", 1.0f }, { "echoBpFreq", 400.0f } },
+    };
+
+    struct Row { bool stereo, pingPong; };
+    for (const Row row : { Row { true, false }, Row { true, true }, Row { false, false }, Row { false, true } })
+    {
+        SCOPED_TRACE ((row.stereo ? "stereo" : "one channel") + std::string (row.pingPong ? ", ping-pong" : ""));
+        testsupport::setParameter (*p, "echoPingPong", row.pingPong ? 1.0f : 0.0f);
+        expectBlocksPlayLikeSingleSamples<Echo> (*p, start, stages, row.stereo, [] (Echo& echo) { settle (echo); }, 120.0);
     }
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "support/TestHelpers.h"
 
 // Driving the output effects directly, in blocks, as the block function does.
 namespace effecttest
@@ -61,5 +66,66 @@ namespace effecttest
         for (auto& s : samples)
             s = uniform (generator);
         return samples;
+    }
+
+    // The first sample whose bits differ, or -1.
+    inline long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t n = 0; n < a.size() && n < b.size(); ++n)
+            if (std::memcmp (&a[n], &b[n], sizeof (float)) != 0)
+                return (long) n;
+        return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
+    }
+
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+    using Changes = std::vector<Change>;
+
+    inline void apply (Kelvor3AudioProcessor& p, const Changes& changes)
+    {
+        for (const auto& change : changes)
+            testsupport::setParameter (p, change.id, change.value);
+    }
+
+    // Plays the same noise through two fresh copies of an effect, settled (by `settle`) after
+    // `start`: one in blocks of mixed sizes, the other one sample at a time. Each stage first
+    // applies its changes to both, so glides start and end inside blocks. Both must give the
+    // same bits.
+    template <typename Effect, typename Settle, typename... Extra>
+    void expectBlocksPlayLikeSingleSamples (Kelvor3AudioProcessor& p, const Changes& start, const std::vector<Changes>& stages,
+                                            bool stereo, Settle settle, Extra... extra)
+    {
+        constexpr int stageLength = 3000;
+        constexpr int sizes[] { 256, 37, 1, 1000 };
+
+        apply (p, start);
+        auto blocks = std::make_unique<Effect> (&p.pluginParameters);
+        auto single = std::make_unique<Effect> (&p.pluginParameters);
+        settle (*blocks);
+        settle (*single);
+
+        const auto length = stages.size() * (size_t) stageLength;
+        auto left = noise (length, 0.8f, 11), right = noise (length, 0.8f, 12);
+        auto leftOne = left, rightOne = right;
+
+        for (int stage = 0; stage < (int) stages.size(); ++stage)
+        {
+            apply (p, stages[(size_t) stage]);
+            const int end = (stage + 1) * stageLength;
+            for (int begin = stage * stageLength, k = 0; begin < end; ++k)
+            {
+                const int n = std::min (sizes[k % 4], end - begin);
+                blocks->process (left.data() + begin, stereo ? right.data() + begin : nullptr, n, extra...);
+                begin += n;
+            }
+            for (int i = stage * stageLength; i < end; ++i)
+                single->process (leftOne.data() + i, stereo ? rightOne.data() + i : nullptr, 1, extra...);
+        }
+
+        EXPECT_EQ (firstDifference (left, leftOne), -1);
+        EXPECT_EQ (firstDifference (right, rightOne), -1);
     }
 }

@@ -149,6 +149,25 @@ TEST_F (EqTest, GlidesTakeTheirRampLengths)
         }
 }
 
+// Settings are read once a block while nothing glides; that must sound as if read every sample.
+TEST_F (EqTest, BlocksPlayLikeTheirSamplesOneByOne)
+{
+    const Changes start { { "eqPower", 1.0f }, { "eqMidFreq", 1800.0f }, { "eqBassGain", 0.0f }, { "eqWidth", 0.0f },
+                          { "eqHighGain", 0.0f }, { "eqHighFreq", 2500.0f }, { "eqBassFreq", 120.0f }, { "eqMidGain", 0.0f } };
+    const std::vector<Changes> stages {
+        {},
+        { { "eqMidFreq", 700.0f }, { "eqBassGain", 6.0f } },
+        { { "eqWidth", 60.0f }, { "eqHighGain", -9.0f } },
+        { { "eqHighFreq", 6000.0f }, { "eqBassFreq", 200.0f }, { "eqMidGain", 12.0f } },
+    };
+
+    for (const bool stereo : { true, false })
+    {
+        SCOPED_TRACE (stereo ? "stereo" : "one channel");
+        expectBlocksPlayLikeSingleSamples<Eq> (*p, start, stages, stereo, [] (Eq& eq) { settle (eq, rate); });
+    }
+}
+
 TEST_F (EqTest, WidthSetsTheSameQOnAllBands)
 {
     // At width 0 the bands have Q 0.5, at 100 Q 2.5: a -18 dB peak at 1 kHz cuts 500 Hz
