@@ -63,12 +63,21 @@ public:
     // The same for a given 1 / sample rate, inline for the callers that work out several at once.
     static float pitchIncrement (float semitones, double inverseRate) noexcept
     {
-        // NaN falls to the bottom of the range rather than through the exponential. Pitches
-        // within the range are the rule: their path comes first.
+        return exponentIncrement (pitchExponent (semitones), inverseRate);
+    }
+    // Its two steps: the power of two of the frequency over 440 Hz, then the increment. NaN falls
+    // to the bottom of the range rather than through the exponential. Pitches within the range
+    // are the rule: their path comes first.
+    static float pitchExponent (float semitones) noexcept
+    {
         float s = semitones;
         if (__builtin_expect (! (s >= -48.0f && s <= 150.0f), 0))
             s = s > 150.0f ? 150.0f : -48.0f;
-        const float hz = std::exp2f ((s - 69.0f) / 12.0f) * 440.0f;
+        return (s - 69.0f) / 12.0f;
+    }
+    static float exponentIncrement (float exponent, double inverseRate) noexcept
+    {
+        const float hz = std::exp2f (exponent) * 440.0f;
         return (float) ((double) hz * inverseRate);
     }
 

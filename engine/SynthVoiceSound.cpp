@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/FilterLanes.h"
 #include "engine/SynthVoiceSourceLoop.h"
@@ -127,14 +128,19 @@ inline __attribute__ ((always_inline)) void SynthVoice::drawNoiseRun (float* lev
 
 void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
 {
-    // pitchIncrement inlined: a call around each exponential costs a good part of it again.
+    // pitchIncrement inlined, in its two steps: a call around each exponential costs a good
+    // part of it again.
     const double perSample = inverseSampleRate;
 
+    // Oscillator 2 untuned and unmodulated apart from oscillator 1 (the default) has its
+    // exponent: its exponential is taken from oscillator 1, when both moved.
+    float osc1Exponent = std::numeric_limits<float>::quiet_NaN();
     const float osc1Sum = basePitch / 12.0f + modulationTotal (osc1PitchDestination);
     if (osc1Sum != lastOsc1Pitch)
     {
         lastOsc1Pitch = osc1Sum;
-        osc1Freq = pitchIncrement (osc1Sum * 12.0f, perSample);
+        osc1Exponent = pitchExponent (osc1Sum * 12.0f);
+        osc1Freq = exponentIncrement (osc1Exponent, perSample);
     }
 
     const float fine = block.osc2Fine; // cents, whatever the unit text says
@@ -142,14 +148,15 @@ void SynthVoice::updateSourceFrequencies (float basePitch) noexcept
     if (osc2Sum + fine != lastOsc2Pitch)
     {
         lastOsc2Pitch = osc2Sum + fine;
-        osc2Freq = pitchIncrement (fine / 100.0f + osc2Sum * 12.0f, perSample);
+        const float exponent = pitchExponent (fine / 100.0f + osc2Sum * 12.0f);
+        osc2Freq = exponent == osc1Exponent ? osc1Freq : exponentIncrement (exponent, perSample);
     }
 
     const float subSum = (basePitch + block.subShift) / 12.0f + modulationTotal (subPitchDestination);
     if (subSum != lastSubPitch)
     {
         lastSubPitch = subSum;
-        subFreq = pitchIncrement (subSum * 12.0f, perSample);
+        subFreq = exponentIncrement (pitchExponent (subSum * 12.0f), perSample);
     }
 }
 
