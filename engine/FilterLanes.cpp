@@ -534,32 +534,14 @@ namespace
         std::memset (&group.highPass, 0, sizeof (group.highPass));
     }
 
-    // A group made for the kernel, with its lanes' bookkeeping and the end of its longest job.
-    struct FormedGroup
-    {
-        K::Group group;
-        Lanes lanes;
-        int end = 0;
-    };
-
-    // The chains the kernel runs two groups of at once (see runTwoAvx2).
-    bool runsInTwos (const K::Shape& shape) noexcept
-    {
-        return shape.chain == K::Chain::ladder || shape.chain == K::Chain::diode;
-    }
-
     void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
     {
         const int width = FilterLanes::laneCount (target);
         const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
-        const auto kernelOfTwo = target == Target::avx2 ? &K::runTwoAvx2 : &K::runTwoSse41;
         const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
         const auto ladderTangents = target == Target::avx2 ? &K::ladderTangentsAvx2 : &K::ladderTangentsSse41;
         const auto diodeTangents = target == Target::avx2 ? &K::diodeTangentsAvx2 : &K::diodeTangentsSse41;
 
-        // A ladder group waits for the next group of its shape, to run beside it.
-        FormedGroup formed[2];
-        FormedGroup* waiting = nullptr;
         for (int first = 0; first < count; ++first)
         {
             if (done[first])
@@ -580,12 +562,10 @@ namespace
                 continue;
             }
 
-            auto& made = waiting == &formed[0] ? formed[1] : formed[0];
-            auto& group = made.group;
-            auto& lanes = made.lanes;
+            K::Group group;
             group.shape = shapes[first];
             clearUsedParts (group);
-            lanes = Lanes {};
+            Lanes lanes;
             lanes.count = size;
             lanes.svfCoefficients = svfCoefficients;
             lanes.ladderTangents = ladderTangents;
@@ -593,31 +573,15 @@ namespace
             lanes.width = width;
             group.advance = advanceFor (group.shape);
             group.context = &lanes;
-            made.end = 0;
+            int end = 0;
             for (int l = 0; l < size; ++l)
             {
                 const auto& job = *jobs[members[l]];
                 startLane (group, lanes.lanes[l], l, job);
-                made.end = std::max (made.end, job.length);
+                end = std::max (end, job.length);
             }
-
-            if (! runsInTwos (group.shape))
-            {
-                kernel (group, made.end);
-                continue;
-            }
-            if (waiting != nullptr && sameShape (waiting->group.shape, group.shape))
-            {
-                kernelOfTwo (waiting->group, group, std::max (waiting->end, made.end));
-                waiting = nullptr;
-                continue;
-            }
-            if (waiting != nullptr)
-                kernel (waiting->group, waiting->end);
-            waiting = &made;
+            kernel (group, end);
         }
-        if (waiting != nullptr)
-            kernel (waiting->group, waiting->end);
     }
 }
 
