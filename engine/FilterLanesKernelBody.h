@@ -289,6 +289,31 @@ namespace
         }
     };
 
+    // A ladder's steps between its input and its output (the soft clip and the four stages)
+    // from `step` on.
+    constexpr int ladderSteps = 5;
+
+    template <int step, typename Filter>
+    inline __attribute__ ((always_inline)) D stepsFrom (Filter& filter, D u)
+    {
+        if constexpr (step < ladderSteps)
+            return stepsFrom<step + 1> (filter, filter.template stepAt<step> (u));
+        else
+            return u;
+    }
+
+    // The same steps of two ladders, each step of one beside the same step of the other.
+    template <int step, typename Filter>
+    inline __attribute__ ((always_inline)) void stepsSideBySide (Filter& a, D& ua, Filter& b, D& ub)
+    {
+        if constexpr (step < ladderSteps)
+        {
+            ua = a.template stepAt<step> (ua);
+            ub = b.template stepAt<step> (ub);
+            stepsSideBySide<step + 1> (a, ua, b, ub);
+        }
+    }
+
     struct Ladder
     {
         OnePole stages[4];
@@ -318,18 +343,23 @@ namespace
             return beta[0] * stages[0].state + beta[1] * stages[1].state + beta[2] * stages[2].state + beta[3] * stages[3].state;
         }
 
-        // The ladder's stages keep the one-pole stage's input gain and sum gain of 1 (only the
-        // diode ladder sets them).
-        F process (F x)
+        // process() in steps (see processPair): the input through the soft clip, each stage,
+        // the output. The ladder's stages keep the one-pole stage's input gain and sum gain of
+        // 1 (only the diode ladder sets them).
+        D begin (F x) { return (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain; }
+
+        template <int step>
+        D stepAt (D u)
         {
-            D u = (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain;
-            u = softClip (u);
-            u = stages[0].processUnitGain<true> (u);
-            u = stages[1].processUnitGain<true> (u);
-            u = stages[2].processUnitGain<true> (u);
-            stages[3].processUnitGain<true> (u);
-            return narrow (tap());
+            if constexpr (step == 0)
+                return softClip (u);
+            else
+                return stages[step - 1].template processUnitGain<true> (u);
         }
+
+        F end (D) const { return narrow (tap()); }
+
+        F process (F x) { return end (stepsFrom<0> (*this, begin (x))); }
     };
 
     struct Diode
@@ -357,19 +387,31 @@ namespace
                 stages[n].save (s.stages[n]);
         }
 
-        F process (F x)
+        // process() in steps, as the ladder's.
+        D begin (F x)
         {
             const D sigma = sg[0] * stages[0].state + sg[1] * stages[1].state + sg[2] * stages[2].state + sg[3] * stages[3].state;
-            D u = (widen (x) - feedback * sigma) / denominator * gain;
-            u = softClip (u);
-            // FilterDiodeLadder's stage gains: gamma is 1 but in the second stage, a0 is 1 in
-            // the first (as in a stage that never had a cutoff).
-            u = stages[0].processUnitGain<true> (u);
-            u = stages[1].process (u);
-            u = stages[2].processUnitGain<false> (u);
-            u = stages[3].processUnitGain<false> (u);
-            return narrow (gain * u);
+            return (widen (x) - feedback * sigma) / denominator * gain;
         }
+
+        // The soft clip, then the stages. FilterDiodeLadder's stage gains: gamma is 1 but in
+        // the second stage, a0 is 1 in the first (as in a stage that never had a cutoff).
+        template <int step>
+        D stepAt (D u)
+        {
+            if constexpr (step == 0)
+                return softClip (u);
+            else if constexpr (step == 1)
+                return stages[0].processUnitGain<true> (u);
+            else if constexpr (step == 2)
+                return stages[1].process (u);
+            else
+                return stages[step - 1].template processUnitGain<false> (u);
+        }
+
+        F end (D u) const { return narrow (gain * u); }
+
+        F process (F x) { return end (stepsFrom<0> (*this, begin (x))); }
     };
 
     // The state-variable chain's loudness compensation (FilterSlopes::process).
@@ -425,9 +467,15 @@ namespace
         F carried = first.process (loadF (signal));
         for (int i = 1; i < count; ++i)
         {
-            const F next = first.process (loadF (signal + i * lanes));
-            store (signal + (i - 1) * lanes, second.process (carried));
-            carried = next;
+            // Step by step side by side rather than one filter's whole sample after the
+            // other's: the processor then finds the other chain's work among the next few
+            // instructions, where a whole sample of one would fill its queues with steps that
+            // wait on each other.
+            D u = first.begin (loadF (signal + i * lanes));
+            D v = second.begin (carried);
+            stepsSideBySide<0> (first, u, second, v);
+            carried = first.end (u);
+            store (signal + (i - 1) * lanes, second.end (v));
         }
         store (signal + (count - 1) * lanes, second.process (carried));
     }
