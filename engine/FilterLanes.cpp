@@ -542,12 +542,6 @@ namespace
         int end = 0;
     };
 
-    // The chains the kernel runs two groups of at once (see runTwoAvx2).
-    bool runsInTwos (const K::Shape& shape) noexcept
-    {
-        return shape.chain == K::Chain::ladder || shape.chain == K::Chain::diode;
-    }
-
     struct Kernels
     {
         int width;
@@ -620,7 +614,8 @@ namespace
 
             FormedGroup formed;
             formGroup (formed, jobs, shapes[first], members, size, kernels);
-            if (! runsInTwos (shapes[first]))
+            const auto chain = shapes[first].chain;
+            if (! (chain == K::Chain::ladder || chain == K::Chain::diode))   // only ladders run in twos
             {
                 kernels.run (formed.group, formed.end);
                 continue;
