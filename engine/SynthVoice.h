@@ -273,14 +273,14 @@ private:
     template <bool ramping, bool readsInLanes, bool envelopesInLanes>
     class SourceLoop;
     bool soundSmoothersRamping() const noexcept;
+    struct SpanSound;   // what soundOfSpan reads, below
 #if defined(__x86_64__)
     __attribute__ ((target ("sse4.1"))) bool renderSourceSamplesSse41 (int controlPhase, int numSamples) noexcept;
     __attribute__ ((target ("avx2"))) bool renderSourceSamplesAvx2 (int controlPhase, int numSamples) noexcept;
     // What both SIMD builds run, inlined into each.
     bool renderSourceSamplesSimd (int controlPhase, int numSamples) noexcept;
-    // The sound half of a span's samples at once (engine/SynthVoiceSourceRun.h), built for each
+    // The sound half of a span's samples at once (engine/SynthVoiceSound.cpp), built for each
     // SIMD target and taken out of the loop, whose numbers then stay in registers.
-    struct SpanSound;
     using SpanSoundPass = void (*) (const SpanSound&, SourceReadRun&, float*, float*, int, int, int, int) noexcept;
     __attribute__ ((target ("sse4.1"))) static void soundOfSpanSse41 (const SpanSound&, SourceReadRun&, float* gains, float* pans,
                                                                      int from, int count, int t, int j) noexcept;
@@ -307,6 +307,17 @@ private:
         static constexpr int capacity = LFO::maxShapeRun;
         alignas (16) float moved[4][capacity];
         alignas (16) float envelopeMoved[3][capacity];
+    };
+    // What soundOfSpan reads, in memory of its own: the pass is out of line, and were it to take
+    // the loop's structs, their numbers could no longer live in registers.
+    struct SpanSound
+    {
+        bool soundHeld, mixHeld, noiseAhead, logicCombine;
+        float heldWidth, heldLevels[4], thresholdBase, heldGain, heldVolume, heldPan, ampVelocityFactor;
+        // Each destination's two terms, as runs: the route sums, or the value it holds.
+        const float* modulationTerms[numDestinations];
+        const float* envelopeTerms[numDestinations];
+        alignas (32) float heldTerms[2 * numDestinations][ModulationRun::capacity];
     };
     // An LFO output's step toward the shape value o from `from`: jumps (a synced LFO locked to
     // the song position, a random step) are slewed.

@@ -18,18 +18,6 @@
 #include "parameters/PluginParameters.h"
 #include <initializer_list>
 
-// What soundOfSpan reads, in memory of its own: the pass is out of line, and were it to take
-// the loop's structs, their numbers could no longer live in registers.
-struct SynthVoice::SpanSound
-{
-    bool soundHeld, mixHeld, noiseAhead, logicCombine;
-    float heldWidth, heldLevels[4], thresholdBase, heldGain, heldVolume, heldPan, ampVelocityFactor;
-    // Each destination's two terms, as runs: the route sums, or the value it holds.
-    const float* modulationTerms[numDestinations];
-    const float* envelopeTerms[numDestinations];
-    alignas (32) float heldTerms[2 * numDestinations][ModulationRun::capacity];
-};
-
 // The loop's state lives in three small structs that the loop function owns, each its own local,
 // and SourceLoop only refers to them: once every step is inlined, the compiler keeps their
 // numbers in registers as it did for the loop's own locals.
