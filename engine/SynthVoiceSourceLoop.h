@@ -100,6 +100,7 @@ public:
         int envelopeRunStart = 0, envelopeRunLength = 0;
         int lfoRunStart = 0, lfoRunEnd = 0;
         bool spanAhead = false;   // the span reads the envelopes' run (and the LFO piece)
+        bool soundAhead = false;  // and has its sound half worked out (soundOfSpan)
         // Where the pitches hold: the key and main pitch of the stretch's first update sample.
         bool pitchesWorkedOut = false;
         float heldKeyPitch = 0.0f, heldMainPitch = 0.0f;
@@ -330,8 +331,9 @@ public:
         at.spanAhead = stepped && at.envelopeRunLength > 0;
         if constexpr (readsInLanes)
             spanEnd = std::min (spanEnd, at.runStart + SourceReadRun::capacity);
+        at.soundAhead = soundFromRun() && at.spanAhead;
 #if defined(__x86_64__)
-        if (soundFromRun() && at.spanAhead)
+        if (at.soundAhead)
             s.soundOfSpan (b.spanSound, b.reads, s.gains, s.pans, i, spanEnd - i, i - at.lfoRunStart, i - at.runStart);
 #endif
         return spanEnd;
@@ -480,7 +482,7 @@ public:
     inline __attribute__ ((always_inline)) SampleLevels levels (float keyPitch) noexcept
     {
         SampleLevels l {};
-        if (! soundHeld())
+        if (! soundHeld() && ! at.soundAhead)
         {
             l.width = (ramping ? widthBase (v.widthSmooth.getNextValue()) : s.heldWidth) + v.modulationTotal (pulseWidthDestination);
             l.level1 = levelOf (v.osc1LevelSmooth, s.heldLevels[0], osc1LevelDestination);
@@ -490,7 +492,7 @@ public:
             // Only the logic modes compare with the threshold.
             l.threshold = s.logicCombine ? s.thresholdBase + v.modulationTotal (logicDestination) : 0.0f;
         }
-        if (! mixHeld())
+        if (! mixHeld() && ! at.soundAhead)
         {
             l.volumeFactor = 1.0f + v.modulationTotal (volumeDestination);
             l.volume = ramping ? v.volumeSmooth.getNextValue() : s.heldVolume;
@@ -523,7 +525,7 @@ public:
         queueRead (0, j, s.osc1Slot, v.osc1, v.osc1Freq, v.modulation[osc1FmDestination] + v.modulation[mainFmDestination]);
         queueRead (1, j, s.osc2Slot, v.osc2, v.osc2Freq, v.modulation[osc2FmDestination] + v.modulation[mainFmDestination]);
         queueRead (2, j, s.subSlot, v.sub, v.subFreq, v.modulation[mainFmDestination] + v.modulation[subFmDestination]);
-        if (soundHeld())
+        if (soundHeld() || at.soundAhead)
             return;
         b.reads.width[j] = l.width;
         b.reads.level[0][j] = l.level1;
@@ -566,7 +568,7 @@ public:
     // The mix's gain and pan of sample i.
     inline __attribute__ ((always_inline)) void storeGainAndPan (int i, const SampleLevels& l) noexcept
     {
-        if (mixHeld())
+        if (mixHeld() || at.soundAhead)
             return;
         s.gains[i] = l.volume * l.volumeFactor * s.ampVelocityFactor;
         s.pans[i] = l.pan;
