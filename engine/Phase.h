@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // The engine's phases in cycles and their wrap.
 namespace Phase
@@ -23,5 +25,64 @@ namespace Phase
         const double sum = phase + increment;
         const double wrapped = sum - 1.0;
         return sum >= 1.0 ? wrapped : sum;
+    }
+
+    // The power of two at or below a positive normal x (0 for a subnormal x).
+    inline __attribute__ ((always_inline)) double powerOfTwoBelow (double x) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        bits &= 0x7ff0000000000000u;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+    // `count` steps of stepWithin from `phase`, where stepsWithin holds: out[j] is the phase
+    // before step j (plus `offset` where addOffset is set), and the phase after the last step is
+    // returned, the same bits as stepping one at a time.
+    //
+    // One step at a time, the run is a chain of dependent additions. Most go four at once here:
+    // where the first sum s lies below 1 in [2^e, 2^(e+1)) and so does the phase, both are
+    // multiples of u = 2^(e-52), and d = s - phase is exact. Every phase p of that octave rounds
+    // p + increment to p + d, since the rounding sees only the increment's part below u, unless
+    // that part is u/2 (increment - d = +-u/2, exact), a tie that rounds to the even neighbour
+    // and may differ from step to step. So the phase k steps on is phase + k d while that stays
+    // below 2^(e+1): then k d < 2^e, and k d and the sum are exact; a sum that reaches past
+    // 2^(e+1) rounds to 2^(e+1) or more, so the comparison tells. Elsewhere (a wrap, a phase
+    // below the octave of its sum, a tie, the run's last steps) one step at a time.
+    template <bool addOffset>
+    inline __attribute__ ((always_inline)) double runWithin (double phase, double increment, double* out, int count,
+                                                             double offset) noexcept
+    {
+        typedef double Quad __attribute__ ((vector_size (4 * sizeof (double))));
+        int j = 0;
+        while (j < count)
+        {
+            const double sum = phase + increment;
+            const double low = powerOfTwoBelow (sum);   // 2^e; u/2 below 2^-1000 could round
+            if (sum < 1.0 && low >= 0x1p-1000 && phase >= low)
+            {
+                const double d = sum - phase;
+                if (std::fabs (increment - d) != low * 0x1p-53)
+                {
+                    const double top = low * 2.0, four = d * 4.0;
+                    const Quad steps { 0.0, d, d * 2.0, d * 3.0 };
+                    for (; j + 4 <= count && phase + four < top; j += 4)
+                    {
+                        Quad phases = phase + steps;
+                        if constexpr (addOffset)
+                            phases += offset;
+                        std::memcpy (out + j, &phases, sizeof phases);
+                        phase += four;
+                    }
+                }
+            }
+            if (j < count)
+            {
+                out[j++] = addOffset ? phase + offset : phase;
+                phase = stepWithin (phase, increment);
+            }
+        }
+        return phase;
     }
 }
