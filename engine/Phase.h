@@ -41,15 +41,15 @@ namespace Phase
     // before step j (plus `offset` where addOffset is set), and the phase after the last step is
     // returned, the same bits as stepping one at a time.
     //
-    // One step at a time, the run is a chain of dependent additions. Most go four at once here:
-    // where the first sum s lies below 1 in [2^e, 2^(e+1)) and so does the phase, both are
-    // multiples of u = 2^(e-52), and d = s - phase is exact. Every phase p of that octave rounds
-    // p + increment to p + d, since the rounding sees only the increment's part below u, unless
-    // that part is u/2 (increment - d = +-u/2, exact), a tie that rounds to the even neighbour
-    // and may differ from step to step. So the phase k steps on is phase + k d while that stays
-    // below 2^(e+1): then k d < 2^e, and k d and the sum are exact; a sum that reaches past
-    // 2^(e+1) rounds to 2^(e+1) or more, so the comparison tells. Elsewhere (a wrap, a phase
-    // below the octave of its sum, a tie, the run's last steps) one step at a time.
+    // One step at a time, the run is a chain of dependent additions; here most go four at once,
+    // on the fact engine/AdditionChain.h states. Where the first sum s lies below 1 in
+    // [2^e, 2^(e+1)) and so does the phase, both lie on the grid of u = 2^(e-52), and d = s - phase
+    // is exact; every phase of that binade then rounds its sum to itself plus d, unless the
+    // increment's part below u is u/2 (increment - d = +-u/2, exact), a tie, which rounds to the
+    // even neighbour and may differ from step to step. So the phase k steps on is phase + k d
+    // while that lies below 2^(e+1) (there k d < 2^e, and it and the sum are exact); a sum that
+    // reaches past 2^(e+1) rounds to 2^(e+1) or more, so the comparison tells. Elsewhere (a wrap,
+    // a phase below its sum's binade, a tie, the run's last steps) one step at a time.
     template <bool addOffset>
     inline __attribute__ ((always_inline)) double runWithin (double phase, double increment, double* out, int count,
                                                              double offset) noexcept
