@@ -41,7 +41,7 @@ namespace Phase
     // before step j (plus `offset` where addOffset is set), and the phase after the last step is
     // returned, the same bits as stepping one at a time.
     //
-    // One step at a time, the run is a chain of dependent additions; here most go four at once,
+    // One step at a time, the run is a chain of dependent additions; here most go eight at once,
     // on the fact engine/AdditionChain.h states. Where the first sum s lies below 1 in
     // [2^e, 2^(e+1)) and so does the phase, both lie on the grid of u = 2^(e-52), and d = s - phase
     // is exact; every phase of that binade then rounds its sum to itself plus d, unless the
@@ -49,7 +49,7 @@ namespace Phase
     // even neighbour and may differ from step to step. So the phase k steps on is phase + k d
     // while that lies below 2^(e+1) (there k d < 2^e, and it and the sum are exact); a sum that
     // reaches past 2^(e+1) rounds to 2^(e+1) or more, so the comparison tells. Elsewhere (a wrap,
-    // a phase below its sum's binade, a tie, the run's last steps) one step at a time.
+    // a phase below its sum's binade, a tie, the run's last steps) four steps one at a time.
     template <bool addOffset>
     inline __attribute__ ((always_inline)) double runWithin (double phase, double increment, double* out, int count,
                                                              double offset) noexcept
@@ -65,19 +65,31 @@ namespace Phase
                 const double d = sum - phase;
                 if (std::fabs (increment - d) != low * 0x1p-53)
                 {
-                    const double top = low * 2.0, four = d * 4.0;
-                    const Quad steps { 0.0, d, d * 2.0, d * 3.0 };
-                    for (; j + 4 <= count && phase + four < top; j += 4)
+                    const double top = low * 2.0, four = d * 4.0, eight = d * 8.0;
+                    const Quad steps { 0.0, d, d * 2.0, d * 3.0 }, later = steps + four;
+                    auto put = [&] (int at, Quad phases) __attribute__ ((always_inline))
                     {
-                        Quad phases = phase + steps;
                         if constexpr (addOffset)
                             phases += offset;
-                        std::memcpy (out + j, &phases, sizeof phases);
+                        std::memcpy (out + at, &phases, sizeof phases);
+                    };
+                    for (; j + 8 <= count && phase + eight < top; j += 8)
+                    {
+                        put (j, phase + steps);
+                        put (j + 4, phase + later);
+                        phase += eight;
+                    }
+                    if (j + 4 <= count && phase + four < top)
+                    {
+                        put (j, phase + steps);
                         phase += four;
+                        j += 4;
                     }
                 }
             }
-            if (j < count)
+            // The binade's end (or the run's) lies within four steps: those one at a time, with
+            // no test between them that the branch predictor would miss.
+            for (int n = 0; n < 4 && j < count; ++n)
             {
                 out[j++] = addOffset ? phase + offset : phase;
                 phase = stepWithin (phase, increment);
