@@ -49,13 +49,24 @@ namespace Phase
     // even neighbour and may differ from step to step. So the phase k steps on is phase + k d
     // while that lies below 2^(e+1) (there k d < 2^e, and it and the sum are exact); a sum that
     // reaches past 2^(e+1) rounds to 2^(e+1) or more, so the comparison tells. Elsewhere (a wrap,
-    // a phase below its sum's binade, a tie, the run's last steps) four steps one at a time.
+    // a phase below its sum's binade, a tie, the run's last steps) four steps one at a time, and
+    // every step so where the increment is large.
     template <bool addOffset>
     inline __attribute__ ((always_inline)) double runWithin (double phase, double increment, double* out, int count,
                                                              double offset) noexcept
     {
-        typedef double Quad __attribute__ ((vector_size (4 * sizeof (double))));
+        // Pairs, which every x86-64 target holds in one register (a wider vector without AVX
+        // goes through memory).
+        typedef double Pair __attribute__ ((vector_size (2 * sizeof (double))));
+        // From 2^-5 of a cycle a step (about 1.5 kHz at 48 kHz), the binades' ends come too often
+        // for the strides to pay.
         int j = 0;
+        if (increment >= 0x1p-5)
+            for (; j < count; ++j)
+            {
+                out[j] = addOffset ? phase + offset : phase;
+                phase = stepWithin (phase, increment);
+            }
         while (j < count)
         {
             const double sum = phase + increment;
@@ -66,8 +77,8 @@ namespace Phase
                 if (std::fabs (increment - d) != low * 0x1p-53)
                 {
                     const double top = low * 2.0, four = d * 4.0, eight = d * 8.0;
-                    const Quad steps { 0.0, d, d * 2.0, d * 3.0 }, later = steps + four;
-                    auto put = [&] (int at, Quad phases) __attribute__ ((always_inline))
+                    const Pair first { 0.0, d }, second { d * 2.0, d * 3.0 }, third = first + four, fourth = second + four;
+                    auto put = [&] (int at, Pair phases) __attribute__ ((always_inline))
                     {
                         if constexpr (addOffset)
                             phases += offset;
@@ -75,13 +86,16 @@ namespace Phase
                     };
                     for (; j + 8 <= count && phase + eight < top; j += 8)
                     {
-                        put (j, phase + steps);
-                        put (j + 4, phase + later);
+                        put (j, phase + first);
+                        put (j + 2, phase + second);
+                        put (j + 4, phase + third);
+                        put (j + 6, phase + fourth);
                         phase += eight;
                     }
                     if (j + 4 <= count && phase + four < top)
                     {
-                        put (j, phase + steps);
+                        put (j, phase + first);
+                        put (j + 2, phase + second);
                         phase += four;
                         j += 4;
                     }
