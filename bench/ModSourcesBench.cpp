@@ -2,6 +2,7 @@
 
 #include "engine/LFO.h"
 #include "engine/ModEnv.h"
+#include "engine/Phase.h"
 #include "platform/Platform.h"
 
 // Per-sample cost of the modulation sources: one call is one sample of one envelope or LFO.
@@ -56,3 +57,31 @@ static void BM_LFOGetMelt (benchmark::State& state)
         benchmark::DoNotOptimize (melt.getMelt (0.5f, 0.725f, 0.0, 0.0, 0.8f, 1.0f));
 }
 BENCHMARK (BM_LFOGetMelt);
+
+// A run of 64 phase steps (an LFO's piece, a sine HFO's run ahead), per step: Phase::runWithin
+// (first argument 1) against stepWithin one step at a time (0), at a rate in Hz at 48 kHz.
+static void BM_PhaseRun (benchmark::State& state)
+{
+    const bool strides = state.range (0) != 0;
+    const double increment = (double) state.range (1) / 48000.0;
+    double phase = 0.3;
+    alignas (32) double out[64];
+    for (auto _ : state)
+    {
+        if (strides)
+        {
+            phase = Phase::runWithin<true> (phase, increment, out, 64, 0.1);
+        }
+        else
+        {
+            for (int j = 0; j < 64; ++j)
+            {
+                out[j] = phase + 0.1;
+                phase = Phase::stepWithin (phase, increment);
+            }
+        }
+        benchmark::DoNotOptimize (out);
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * 64);
+}
+BENCHMARK (BM_PhaseRun)->ArgsProduct ({ { 0, 1 }, { 1, 50, 440, 1200, 2400 } })->ArgNames ({ "strides", "hz" });

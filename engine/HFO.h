@@ -124,25 +124,22 @@ inline __attribute__ ((always_inline)) float HFO::process (double increment) noe
 
 inline __attribute__ ((always_inline)) void HFO::runSines (double increment, float* out, double* phases, int count) noexcept
 {
-    double p = phase;
-    auto stepAll = [&] (auto step) __attribute__ ((always_inline))
+    // A phase that starts within the unit with an increment below a cycle stays within it.
+    if (Phase::stepsWithin (phase, increment))
     {
+        phase = Phase::runWithin<false> (phase, increment, phases, count, 0.0);   // every sum finite
+    }
+    else
+    {
+        double p = phase;
         for (int j = 0; j < count; ++j)
         {
             phases[j] = p;
-            p = step (p);
+            const double advanced = fractionTowardZero (p + increment);
+            p = std::isfinite (advanced) ? advanced : 0.0;
         }
-    };
-    // A phase that starts within the unit with an increment below a cycle stays within it.
-    if (Phase::stepsWithin (p, increment))
-        stepAll ([increment] (double from) { return Phase::stepWithin (from, increment); });   // every sum finite
-    else
-        stepAll ([increment] (double from)
-        {
-            const double advanced = fractionTowardZero (from + increment);
-            return std::isfinite (advanced) ? advanced : 0.0;
-        });
-    phase = p;
+        phase = p;
+    }
     // process's sine of each phase, halved, in lanes.
     SineLanes::sines (phases, 100.0, 0.5f, out, count);
 }

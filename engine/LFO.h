@@ -100,8 +100,7 @@ public:
 
     // `count` (up to maxShapeRun) samples of getLfo at once, for running LFOs whose shapes draw
     // nothing (any but Random): each sample's shape value into outs[n], and each phase moved on
-    // as far. The phases step in one loop, so that their chains of additions overlap; sines go
-    // through the lanes.
+    // as far. The phases step mostly four at once (Phase::runWithin); sines go through the lanes.
     static constexpr int maxShapeRun = 64;
     static void runShapes (LFO* const* lfos, const double* phaseOffsets, float* const* outs, int numLfos,
                            int count) noexcept;
@@ -286,42 +285,32 @@ inline __attribute__ ((always_inline)) float LFO::advanceShape (double phaseOffs
 inline __attribute__ ((always_inline)) void LFO::runShapes (LFO* const* lfos, const double* phaseOffsets,
                                                           float* const* outs, int numLfos, int count) noexcept
 {
-    constexpr int most = 3;
-    double p[most], increments[most];
-    alignas (32) double positions[most][maxShapeRun];
-    for (int n = 0; n < numLfos; ++n)
-    {
-        p[n] = lfos[n]->phase;
-        increments[n] = lfos[n]->increment;
-    }
-    auto stepAll = [&] (auto step) __attribute__ ((always_inline))
-    {
-        for (int j = 0; j < count; ++j)
-            for (int n = 0; n < numLfos; ++n)
-            {
-                positions[n][j] = p[n] + phaseOffsets[n];
-                p[n] = step (p[n], increments[n]);
-            }
-    };
-    bool within = true;
-    for (int n = 0; n < numLfos; ++n)
-        within = within && Phase::stepsWithin (p[n], increments[n]);
-    if (within)
-        stepAll ([] (double phase, double increment) { return Phase::stepWithin (phase, increment); });
-    else
-        stepAll ([] (double phase, double increment) { return truncatedFraction (phase + increment); });
-
+    alignas (32) double positions[maxShapeRun];
     for (int n = 0; n < numLfos; ++n)
     {
         auto& lfo = *lfos[n];
-        lfo.phase = p[n];
-        if (lfo.shape == sine)
-            SineLanes::sines (positions[n], 100.0, 1.0f, outs[n], count);
-        // A phase within [0, 1) plus an offset below 2^21 keeps every position below 2^22.
-        else if (! runPlainShape (lfo.shape, positions[n], outs[n], count, within && std::fabs (phaseOffsets[n]) < 2097152.0))
+        const double offset = phaseOffsets[n];
+        const bool within = Phase::stepsWithin (lfo.phase, lfo.increment);
+        if (within)
+        {
+            lfo.phase = Phase::runWithin<true> (lfo.phase, lfo.increment, positions, count, offset);
+        }
+        else
         {
             for (int j = 0; j < count; ++j)
-                outs[n][j] = shapeValue (lfo.shape, positions[n][j]);
+            {
+                positions[j] = lfo.phase + offset;
+                lfo.phase = truncatedFraction (lfo.phase + lfo.increment);
+            }
+        }
+
+        if (lfo.shape == sine)
+            SineLanes::sines (positions, 100.0, 1.0f, outs[n], count);
+        // A phase within [0, 1) plus an offset below 2^21 keeps every position below 2^22.
+        else if (! runPlainShape (lfo.shape, positions, outs[n], count, within && std::fabs (offset) < 2097152.0))
+        {
+            for (int j = 0; j < count; ++j)
+                outs[n][j] = shapeValue (lfo.shape, positions[j]);
         }
     }
 }
