@@ -534,70 +534,13 @@ namespace
         std::memset (&group.highPass, 0, sizeof (group.highPass));
     }
 
-    // A group made for the kernel, with its lanes' bookkeeping and the end of its longest job.
-    struct FormedGroup
-    {
-        K::Group group;
-        Lanes lanes;
-        int end = 0;
-    };
-
-    struct Kernels
-    {
-        int width;
-        void (*run) (K::Group&, int) noexcept;
-        void (*runTwo) (K::Group&, K::Group&, int) noexcept;
-        long (*svfCoefficients) (K::SvfCoefficients&, int) noexcept;
-        void (*ladderTangents) (K::LadderLanes*, int, const K::TangentUpdate&) noexcept;
-        void (*diodeTangents) (K::DiodeLanes*, int, const K::TangentUpdate&) noexcept;
-    };
-
-    // Up to a group's width of the jobs not yet done from `first` on whose shape is first's,
-    // marked done; returns how many.
-    int takeMembers (const K::Shape* shapes, bool* done, int first, int count, int width, int* members) noexcept
-    {
-        int size = 0;
-        for (int n = first; n < count && size < width; ++n)
-            if (! done[n] && sameShape (shapes[n], shapes[first]))
-            {
-                members[size++] = n;
-                done[n] = true;
-            }
-        return size;
-    }
-
-    void formGroup (FormedGroup& formed, VoiceFilterJob* const* jobs, const K::Shape& shape, const int* members, int size,
-                    const Kernels& kernels) noexcept
-    {
-        auto& group = formed.group;
-        auto& lanes = formed.lanes;
-        group.shape = shape;
-        clearUsedParts (group);
-        lanes.count = size;
-        lanes.svfCoefficients = kernels.svfCoefficients;
-        lanes.ladderTangents = kernels.ladderTangents;
-        lanes.diodeTangents = kernels.diodeTangents;
-        lanes.width = kernels.width;
-        group.advance = advanceFor (group.shape);
-        group.context = &lanes;
-        formed.end = 0;
-        for (int l = 0; l < size; ++l)
-        {
-            const auto& job = *jobs[members[l]];
-            startLane (group, lanes.lanes[l], l, job);
-            formed.end = std::max (formed.end, job.length);
-        }
-    }
-
     void runAlike (VoiceFilterJob* const* jobs, const K::Shape* shapes, bool* done, int count, Target target) noexcept
     {
-        const bool avx2 = target == Target::avx2;
-        const Kernels kernels { FilterLanes::laneCount (target),
-                                avx2 ? &K::runAvx2 : &K::runSse41,
-                                avx2 ? &K::runTwoAvx2 : &K::runTwoSse41,
-                                avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41,
-                                avx2 ? &K::ladderTangentsAvx2 : &K::ladderTangentsSse41,
-                                avx2 ? &K::diodeTangentsAvx2 : &K::diodeTangentsSse41 };
+        const int width = FilterLanes::laneCount (target);
+        const auto kernel = target == Target::avx2 ? &K::runAvx2 : &K::runSse41;
+        const auto svfCoefficients = target == Target::avx2 ? &K::svfCoefficientsAvx2 : &K::svfCoefficientsSse41;
+        const auto ladderTangents = target == Target::avx2 ? &K::ladderTangentsAvx2 : &K::ladderTangentsSse41;
+        const auto diodeTangents = target == Target::avx2 ? &K::diodeTangentsAvx2 : &K::diodeTangentsSse41;
 
         for (int first = 0; first < count; ++first)
         {
@@ -605,42 +548,39 @@ namespace
                 continue;
 
             int members[K::maxLanes];
-            const int size = takeMembers (shapes, done, first, count, kernels.width, members);
+            int size = 0;
+            for (int n = first; n < count && size < width; ++n)
+                if (! done[n] && sameShape (shapes[n], shapes[first]))
+                {
+                    members[size++] = n;
+                    done[n] = true;
+                }
+
             if (size == 1)
             {
                 FilterLanes::runScalar (*jobs[first]);
                 continue;
             }
 
-            FormedGroup formed;
-            formGroup (formed, jobs, shapes[first], members, size, kernels);
-            const auto chain = shapes[first].chain;
-            if (! (chain == K::Chain::ladder || chain == K::Chain::diode))   // only ladders run in twos
+            K::Group group;
+            group.shape = shapes[first];
+            clearUsedParts (group);
+            Lanes lanes;
+            lanes.count = size;
+            lanes.svfCoefficients = svfCoefficients;
+            lanes.ladderTangents = ladderTangents;
+            lanes.diodeTangents = diodeTangents;
+            lanes.width = width;
+            group.advance = advanceFor (group.shape);
+            group.context = &lanes;
+            int end = 0;
+            for (int l = 0; l < size; ++l)
             {
-                kernels.run (formed.group, formed.end);
-                continue;
+                const auto& job = *jobs[members[l]];
+                startLane (group, lanes.lanes[l], l, job);
+                end = std::max (end, job.length);
             }
-
-            // A ladder group runs beside the next group of its shape, where there is one of
-            // two voices at least (a voice alone runs in the scalar pass).
-            int partners[K::maxLanes];
-            int partnerCount = 0;
-            for (int n = first + 1; n < count; ++n)
-                if (! done[n] && sameShape (shapes[n], shapes[first]))
-                {
-                    partnerCount = takeMembers (shapes, done, n, count, kernels.width, partners);
-                    break;
-                }
-            if (partnerCount < 2)
-            {
-                kernels.run (formed.group, formed.end);
-                if (partnerCount == 1)
-                    FilterLanes::runScalar (*jobs[partners[0]]);
-                continue;
-            }
-            FormedGroup partner;
-            formGroup (partner, jobs, shapes[first], partners, partnerCount, kernels);
-            kernels.runTwo (formed.group, partner.group, std::max (formed.end, partner.end));
+            kernel (group, end);
         }
     }
 }

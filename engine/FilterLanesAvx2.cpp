@@ -4,7 +4,6 @@
  #include "engine/FilterLanesKernelBody.h"
 
 void FilterLanesKernel::runAvx2 (Group& group, int end) noexcept { runGroup (group, end); }
-void FilterLanesKernel::runTwoAvx2 (Group& a, Group& b, int end) noexcept { runGroups (a, b, end); }
 
 void FilterLanesKernel::ladderTangentsAvx2 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept
 {

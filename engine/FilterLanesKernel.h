@@ -103,10 +103,6 @@ namespace FilterLanesKernel
     // Runs samples [0, end) of every lane.
     void runSse41 (Group& group, int end) noexcept;
     void runAvx2 (Group& group, int end) noexcept;
-    // The same for two groups of one shape at once (`end` the later of theirs): a ladder
-    // chain's side by side, as the latency of its steps leaves room for both.
-    void runTwoSse41 (Group& a, Group& b, int end) noexcept;
-    void runTwoAvx2 (Group& a, Group& b, int end) noexcept;
 
     // New cutoffs for state-variable filters (not in their one-pole mode), one per entry: the
     // coefficients Filter's setFreq works out, with the tangent in vector form (entries whose

@@ -102,7 +102,10 @@ namespace
             if (isOnePole)
             {
                 for (int i = 0; i < count; ++i)
-                    store (signal + i * lanes, sample<-1> (loadF (signal + i * lanes), guarded));
+                {
+                    const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
+                    store (signal + i * lanes, narrow (onePole.process (widen (driven))));
+                }
                 return;
             }
 
@@ -116,68 +119,22 @@ namespace
 
         // The state-variable steps, the output picked once per chunk rather than every sample.
         template <int pickedOutput>
-        inline __attribute__ ((always_inline)) void step (float* signal, int count, long& guarded)
+        void step (float* signal, int count, long& guarded)
         {
             for (int i = 0; i < count; ++i)
-                store (signal + i * lanes, sample<pickedOutput> (loadF (signal + i * lanes), guarded));
-        }
-
-        // One sample of the filter; `pickedOutput` -1 is the one-pole mode.
-        template <int pickedOutput>
-        inline __attribute__ ((always_inline)) F sample (F x, long& guarded)
-        {
-            const F driven = saturate (x * drive, guarded);
-            if constexpr (pickedOutput < 0)
-                return narrow (onePole.process (widen (driven)));
-            const F s1 = state1;
-            const F s2 = state2;
-            const F hp = (driven - (k + g) * s1 - s2) * a1;
-            const F bp = s1 + g * hp;
-            state1 = g * hp + bp;
-            const F lp = s2 + g * bp;
-            state2 = g * bp + lp;
-            return pickedOutput == 2 ? hp : (pickedOutput == 1 ? bp : lp);
+            {
+                const F driven = saturate (loadF (signal + i * lanes) * drive, guarded);
+                const F s1 = state1;
+                const F s2 = state2;
+                const F hp = (driven - (k + g) * s1 - s2) * a1;
+                const F bp = s1 + g * hp;
+                state1 = g * hp + bp;
+                const F lp = s2 + g * bp;
+                state2 = g * bp + lp;
+                store (signal + i * lanes, pickedOutput == 2 ? hp : (pickedOutput == 1 ? bp : lp));
+            }
         }
     };
-
-    // A ladder's steps between its input and its output (the soft clip and the four stages)
-    // from `step` on.
-    constexpr int ladderSteps = 5;
-
-    template <int step, typename Filter>
-    inline __attribute__ ((always_inline)) D stepsFrom (Filter& filter, D u)
-    {
-        if constexpr (step < ladderSteps)
-            return stepsFrom<step + 1> (filter, filter.template stepAt<step> (u));
-        else
-            return u;
-    }
-
-    // The same steps of two ladders, each step of one beside the same step of the other.
-    template <int step, typename Filter>
-    inline __attribute__ ((always_inline)) void stepsSideBySide (Filter& a, D& ua, Filter& b, D& ub)
-    {
-        if constexpr (step < ladderSteps)
-        {
-            ua = a.template stepAt<step> (ua);
-            ub = b.template stepAt<step> (ub);
-            stepsSideBySide<step + 1> (a, ua, b, ub);
-        }
-    }
-
-    template <int step, typename Filter>
-    inline __attribute__ ((always_inline)) void stepsSideBySide (Filter& a, D& ua, Filter& b, D& ub, Filter& c, D& uc,
-                                                                 Filter& d, D& ud)
-    {
-        if constexpr (step < ladderSteps)
-        {
-            ua = a.template stepAt<step> (ua);
-            ub = b.template stepAt<step> (ub);
-            uc = c.template stepAt<step> (uc);
-            ud = d.template stepAt<step> (ud);
-            stepsSideBySide<step + 1> (a, ua, b, ub, c, uc, d, ud);
-        }
-    }
 
     struct Ladder
     {
@@ -208,23 +165,18 @@ namespace
             return beta[0] * stages[0].state + beta[1] * stages[1].state + beta[2] * stages[2].state + beta[3] * stages[3].state;
         }
 
-        // process() in steps (see processPair): the input through the soft clip, each stage,
-        // the output. The ladder's stages keep the one-pole stage's input gain and sum gain of
-        // 1 (only the diode ladder sets them).
-        inline __attribute__ ((always_inline)) D begin (F x) { return (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain; }
-
-        template <int step>
-        inline __attribute__ ((always_inline)) D stepAt (D u)
+        // The ladder's stages keep the one-pole stage's input gain and sum gain of 1 (only the
+        // diode ladder sets them).
+        F process (F x)
         {
-            if constexpr (step == 0)
-                return softClip (u);
-            else
-                return stages[step - 1].template processUnitGain<true> (u);
+            D u = (widen (x) - compensatedResonance * tap()) * alpha0 * inputGain;
+            u = softClip (u);
+            u = stages[0].processUnitGain<true> (u);
+            u = stages[1].processUnitGain<true> (u);
+            u = stages[2].processUnitGain<true> (u);
+            stages[3].processUnitGain<true> (u);
+            return narrow (tap());
         }
-
-        inline __attribute__ ((always_inline)) F end (D) const { return narrow (tap()); }
-
-        inline __attribute__ ((always_inline)) F process (F x) { return end (stepsFrom<0> (*this, begin (x))); }
     };
 
     struct Diode
@@ -252,31 +204,19 @@ namespace
                 stages[n].save (s.stages[n]);
         }
 
-        // process() in steps, as the ladder's.
-        inline __attribute__ ((always_inline)) D begin (F x)
+        F process (F x)
         {
             const D sigma = sg[0] * stages[0].state + sg[1] * stages[1].state + sg[2] * stages[2].state + sg[3] * stages[3].state;
-            return (widen (x) - feedback * sigma) / denominator * gain;
+            D u = (widen (x) - feedback * sigma) / denominator * gain;
+            u = softClip (u);
+            // FilterDiodeLadder's stage gains: gamma is 1 but in the second stage, a0 is 1 in
+            // the first (as in a stage that never had a cutoff).
+            u = stages[0].processUnitGain<true> (u);
+            u = stages[1].process (u);
+            u = stages[2].processUnitGain<false> (u);
+            u = stages[3].processUnitGain<false> (u);
+            return narrow (gain * u);
         }
-
-        // The soft clip, then the stages. FilterDiodeLadder's stage gains: gamma is 1 but in
-        // the second stage, a0 is 1 in the first (as in a stage that never had a cutoff).
-        template <int step>
-        inline __attribute__ ((always_inline)) D stepAt (D u)
-        {
-            if constexpr (step == 0)
-                return softClip (u);
-            else if constexpr (step == 1)
-                return stages[0].processUnitGain<true> (u);
-            else if constexpr (step == 2)
-                return stages[1].process (u);
-            else
-                return stages[step - 1].template processUnitGain<false> (u);
-        }
-
-        inline __attribute__ ((always_inline)) F end (D u) const { return narrow (gain * u); }
-
-        inline __attribute__ ((always_inline)) F process (F x) { return end (stepsFrom<0> (*this, begin (x))); }
     };
 
     // The state-variable chain's loudness compensation (FilterSlopes::process).
@@ -332,80 +272,11 @@ namespace
         F carried = first.process (loadF (signal));
         for (int i = 1; i < count; ++i)
         {
-            // Step by step side by side rather than one filter's whole sample after the
-            // other's: the processor then finds the other chain's work among the next few
-            // instructions, where a whole sample of one would fill its queues with steps that
-            // wait on each other.
-            D u = first.begin (loadF (signal + i * lanes));
-            D v = second.begin (carried);
-            stepsSideBySide<0> (first, u, second, v);
-            carried = first.end (u);
-            store (signal + (i - 1) * lanes, second.end (v));
+            const F next = first.process (loadF (signal + i * lanes));
+            store (signal + (i - 1) * lanes, second.process (carried));
+            carried = next;
         }
         store (signal + (count - 1) * lanes, second.process (carried));
-    }
-
-    // processEach and processPair on two groups at once, a step of one beside the same step
-    // of the other: a ladder's run is bound by the latency of its chain of dependent steps, and
-    // the other group's steps, independent of it, fill the time it waits.
-    template <typename Filter>
-    inline __attribute__ ((always_inline)) void processEachOfTwo (Filter& a, Filter& b, float* signalA, float* signalB, int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            D u = a.begin (loadF (signalA + i * lanes));
-            D w = b.begin (loadF (signalB + i * lanes));
-            stepsSideBySide<0> (a, u, b, w);
-            store (signalA + i * lanes, a.end (u));
-            store (signalB + i * lanes, b.end (w));
-        }
-    }
-
-    template <typename Filter>
-    inline __attribute__ ((always_inline)) void processPairOfTwo (Filter& firstA, Filter& secondA, Filter& firstB,
-                                                                  Filter& secondB, float* signalA, float* signalB, int count)
-    {
-        if (count <= 0)
-            return;
-        D u = firstA.begin (loadF (signalA));
-        D w = firstB.begin (loadF (signalB));
-        stepsSideBySide<0> (firstA, u, firstB, w);
-        F carriedA = firstA.end (u);
-        F carriedB = firstB.end (w);
-        for (int i = 1; i < count; ++i)
-        {
-            u = firstA.begin (loadF (signalA + i * lanes));
-            D v = secondA.begin (carriedA);
-            w = firstB.begin (loadF (signalB + i * lanes));
-            D z = secondB.begin (carriedB);
-            stepsSideBySide<0> (firstA, u, secondA, v, firstB, w, secondB, z);
-            carriedA = firstA.end (u);
-            store (signalA + (i - 1) * lanes, secondA.end (v));
-            carriedB = firstB.end (w);
-            store (signalB + (i - 1) * lanes, secondB.end (z));
-        }
-        u = secondA.begin (carriedA);
-        w = secondB.begin (carriedB);
-        stepsSideBySide<0> (secondA, u, secondB, w);
-        store (signalA + (count - 1) * lanes, secondA.end (u));
-        store (signalB + (count - 1) * lanes, secondB.end (w));
-    }
-
-    // Two state-variable filters of one set-up (the high-pass filters of two groups) side by side.
-    template <int pickedOutput>
-    inline __attribute__ ((always_inline)) void svfOfTwo (Svf& a, Svf& b, float* signalA, float* signalB, int count, long& guarded)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            store (signalA + i * lanes, a.sample<pickedOutput> (loadF (signalA + i * lanes), guarded));
-            store (signalB + i * lanes, b.sample<pickedOutput> (loadF (signalB + i * lanes), guarded));
-        }
-    }
-
-    inline void postGainClip (float* signal, const float* postGain, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            store (signal + i * lanes, softClip (loadF (postGain + i * lanes) * loadF (signal + i * lanes)));
     }
 
     template <Chain chain, int stageCount>
@@ -461,80 +332,15 @@ namespace
                 for (int i = 0; i < count; ++i)
                     store (signal + i * lanes, loadF (signal + i * lanes) * loudness.gain (loadF (cutoff + i * lanes)));
             if (shape.postGain)
-                postGainClip (signal, postGain, count);
+                for (int i = 0; i < count; ++i)
+                    store (signal + i * lanes, softClip (loadF (postGain + i * lanes) * loadF (signal + i * lanes)));
             highPass.process (signal, count, guarded);
-        }
-
-        // process() of a ladder chain on this group's samples and, side by side, on those of
-        // `other`, a group of the same shape.
-        inline __attribute__ ((always_inline)) void processWith (Chained& other, const Shape& shape, float* signal,
-                                                                 float* otherSignal, const float* postGain,
-                                                                 const float* otherPostGain, int count)
-        {
-            auto& mine = ladders();
-            auto& theirs = other.ladders();
-            if constexpr (stageCount == 2)
-                processPairOfTwo (mine[0], mine[1], theirs[0], theirs[1], signal, otherSignal, count);
-            else
-                processEachOfTwo (mine[0], theirs[0], signal, otherSignal, count);
-            if (shape.postGain)
-            {
-                postGainClip (signal, postGain, count);
-                postGainClip (otherSignal, otherPostGain, count);
-            }
-            if (highPass.isOnePole)
-                svfOfTwo<-1> (highPass, other.highPass, signal, otherSignal, count, guarded);
-            else if (highPass.output == 2)
-                svfOfTwo<2> (highPass, other.highPass, signal, otherSignal, count, guarded);
-            else if (highPass.output == 1)
-                svfOfTwo<1> (highPass, other.highPass, signal, otherSignal, count, guarded);
-            else
-                svfOfTwo<0> (highPass, other.highPass, signal, otherSignal, count, guarded);
-        }
-
-        auto& ladders()
-        {
-            static_assert (chain == Chain::ladder || chain == Chain::diode, "a ladder chain's");
-            if constexpr (chain == Chain::ladder)
-                return ladder;
-            else
-                return diode;
         }
     };
 
     // Stretches are worked through in chunks, each lane's samples interleaved into vectors once
     // per chunk; within a chunk the kernel stops wherever the adapter asks.
     constexpr int chunkLength = 64;
-
-    // The adapter's call at a stop of the group: the filters' states handed over, and taken
-    // back where it changed anything.
-    template <typename Filters>
-    inline __attribute__ ((always_inline)) void stopAt (Group& group, Filters& filters, int& boundary, int position)
-    {
-        if (position != boundary)
-            return;
-        filters.save (group);
-        boundary = group.advance (group, position);
-        if (group.changed)
-            filters.load (group);
-    }
-
-    // chunk (start, count) for each chunk of samples [0, end), in order.
-    template <typename Chunk>
-    inline __attribute__ ((always_inline)) void forEachChunk (int end, Chunk&& chunk)
-    {
-        for (int start = 0; start < end; start += chunkLength)
-            chunk (start, end - start < chunkLength ? end - start : chunkLength);
-    }
-
-    // A chunk of the group's input, and of its gains before the soft clip where its chain has
-    // one, interleaved.
-    inline void takeChunk (const Group& group, int start, int count, float* signal, float* postGain)
-    {
-        interleave (group.input, group.length, start, count, signal);
-        if (group.shape.postGain)
-            interleave (group.postGain, group.length, start, count, postGain);
-    }
 
     template <Chain chain, int stageCount>
     void runChain (Group& group, int end)
@@ -548,15 +354,24 @@ namespace
         alignas (64) float cutoff[chunkLength * lanes];
         alignas (64) float postGain[chunkLength * lanes];
 
-        forEachChunk (end, [&] (int start, int count)
+        for (int start = 0; start < end; start += chunkLength)
         {
-            takeChunk (group, start, count, signal, postGain);
+            const int count = end - start < chunkLength ? end - start : chunkLength;
+            interleave (group.input, group.length, start, count, signal);
             if (chain == Chain::svf && shape.loudness)
                 interleave (group.cutoff, group.length, start, count, cutoff);
+            if (shape.postGain)
+                interleave (group.postGain, group.length, start, count, postGain);
 
             for (int position = start; position < start + count;)
             {
-                stopAt (group, filters, boundary, position);
+                if (position == boundary)
+                {
+                    filters.save (group);
+                    boundary = group.advance (group, position);
+                    if (group.changed)
+                        filters.load (group);
+                }
                 const int stop = boundary < start + count ? boundary : start + count;
                 const int offset = (position - start) * lanes;
                 filters.process (shape, signal + offset, cutoff + offset, postGain + offset, stop - position);
@@ -564,54 +379,10 @@ namespace
             }
 
             deinterleave (signal, group.length, start, count, group.output);
-        });
+        }
 
         filters.save (group);
         group.advance (group, end);
-    }
-
-    // runChain for two groups of one ladder chain's shape, side by side (Chained::processWith);
-    // each keeps its own stops, and the two stop wherever either does.
-    template <Chain chain, int stageCount>
-    void runChainOfTwo (Group& a, Group& b, int end)
-    {
-        const Shape& shape = a.shape;
-        Chained<chain, stageCount> filtersA, filtersB;
-        int boundaryA = a.advance (a, 0);
-        filtersA.load (a);
-        int boundaryB = b.advance (b, 0);
-        filtersB.load (b);
-
-        alignas (64) float signalA[chunkLength * lanes];
-        alignas (64) float signalB[chunkLength * lanes];
-        alignas (64) float postGainA[chunkLength * lanes];
-        alignas (64) float postGainB[chunkLength * lanes];
-
-        forEachChunk (end, [&] (int start, int count)
-        {
-            takeChunk (a, start, count, signalA, postGainA);
-            takeChunk (b, start, count, signalB, postGainB);
-
-            for (int position = start; position < start + count;)
-            {
-                stopAt (a, filtersA, boundaryA, position);
-                stopAt (b, filtersB, boundaryB, position);
-                int stop = boundaryA < boundaryB ? boundaryA : boundaryB;
-                stop = stop < start + count ? stop : start + count;
-                const int offset = (position - start) * lanes;
-                filtersA.processWith (filtersB, shape, signalA + offset, signalB + offset, postGainA + offset,
-                                      postGainB + offset, stop - position);
-                position = stop;
-            }
-
-            deinterleave (signalA, a.length, start, count, a.output);
-            deinterleave (signalB, b.length, start, count, b.output);
-        });
-
-        filtersA.save (a);
-        a.advance (a, end);
-        filtersB.save (b);
-        b.advance (b, end);
     }
 
     void runGroup (Group& group, int end)
@@ -637,26 +408,6 @@ namespace
                 runChain<Chain::passThrough, 0> (group, end);
                 break;
         }
-    }
-
-    // Two groups of one shape, `end` the later of their ends; a ladder chain's side by side.
-    void runGroups (Group& a, Group& b, int end)
-    {
-        const bool two = a.shape.stages == 2;
-        switch (a.shape.chain)
-        {
-            case Chain::ladder:
-                two ? runChainOfTwo<Chain::ladder, 2> (a, b, end) : runChainOfTwo<Chain::ladder, 1> (a, b, end);
-                return;
-            case Chain::diode:
-                two ? runChainOfTwo<Chain::diode, 2> (a, b, end) : runChainOfTwo<Chain::diode, 1> (a, b, end);
-                return;
-            case Chain::svf:
-            case Chain::passThrough:
-                break;
-        }
-        runGroup (a, end);
-        runGroup (b, end);
     }
 
     long saturateValues (const float* in, float* out, int count)

@@ -66,7 +66,7 @@ namespace
     // 2^-13 tanh v rounds to v, as it does in the scalar code, and from 9.01 up it rounds to 1,
     // so the magnitude is held at 10 (infinities included). NaN stays as it came. The tests
     // check every float input against filterSaturate.
-    inline __attribute__ ((always_inline)) F saturate (F v, long& guarded)
+    inline F saturate (F v, long& guarded)
     {
         const F magnitude = absolute (v);
         const D t = tanhOfMagnitude (widen (atMostTen (magnitude)));

@@ -4,7 +4,6 @@
  #include "engine/FilterLanesKernelBody.h"
 
 void FilterLanesKernel::runSse41 (Group& group, int end) noexcept { runGroup (group, end); }
-void FilterLanesKernel::runTwoSse41 (Group& a, Group& b, int end) noexcept { runGroups (a, b, end); }
 
 void FilterLanesKernel::ladderTangentsSse41 (LadderLanes* stages, int count, const TangentUpdate& update) noexcept
 {

@@ -286,8 +286,8 @@ namespace
     }
 }
 
-// Each set-up (every setting in every style) alone, in 1 to 18 voices (a full group, a partly filled one, one voice left
-// over; two groups of a ladder chain, which run side by side, the second full or partly filled), with lanes that end at different samples or all at the same one, and take new
+// Each set-up (every setting in every style) alone, in groups of 1 to 9 voices (a full group, a partly filled one, one voice
+// left over), with lanes that end at different samples or all at the same one, and take new
 // frequencies every fourth sample (moving, or mostly held), sparsely or never; plain and hostile traffic (huge, tiny,
 // infinite and NaN inputs and frequencies).
 TEST (FilterLanes, EveryTargetMatchesTheScalarPass)
@@ -296,7 +296,7 @@ TEST (FilterLanes, EveryTargetMatchesTheScalarPass)
         for (const auto& setUp : setUps())
             for (const bool hostile : { false, true })
                 for (const bool sameLength : { false, true })
-                    for (const int voices : { 1, 2, 3, 5, 8, 9, 11, 18 })
+                    for (const int voices : { 1, 2, 3, 5, 8, 9 })
                     {
                         SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", "
                                       + std::to_string (voices) + " voices" + (hostile ? ", hostile" : "")
@@ -322,14 +322,14 @@ TEST (FilterLanes, MixedSetUpsInOneCallMatchTheScalarPass)
 }
 
 // Voices that take the same frequencies at the same samples (a patch without key tracking), as
-// they fill one or two whole groups or leave one voice over: a lane may take what another lane's filters
+// they fill whole groups or leave one voice over: a lane may take what another lane's filters
 // worked out for the same cutoff only where their sample rates agree.
 TEST (FilterLanes, VoicesSharingTheirCutoffsMatchTheScalarPass)
 {
     for (const auto target : availableTargets())
         for (const auto& setUp : setUps())
             for (const unsigned seed : { 40u, 41u, 43u })   // updates every fourth sample, sparse, held
-                for (const int voices : { 8, 9, 16, 17 })
+                for (const int voices : { 8, 9 })
                 {
                     SCOPED_TRACE (std::string (FilterLanes::targetName (target)) + ", " + setUp.name + ", seed "
                                   + std::to_string (seed) + ", " + std::to_string (voices) + " voices");
