@@ -355,6 +355,9 @@ private:
     // The HFO's outputs worked out at once (see SampleAhead::hfoSpan), the phase before each,
     // and the next to read.
     float hfoAhead[EnvelopeLanesKernel::runLength] {};
+    // What the loop's span pass reads (soundOfSpan): the voice's, not the loop's stack, whose
+    // pages a host's audio thread may not have touched yet.
+    SpanSound spanSound {};
     double hfoAheadPhase[EnvelopeLanesKernel::runLength] {};
     int hfoAheadNext = 0, hfoAheadLength = 0;
     // The HFO's next output: from hfoAhead where the span allows, else stepped alone.

@@ -115,7 +115,6 @@ public:
         ModEnv* envelopes[numEnvelopeLanes];
         ModulationRun modulationRun;
         alignas (32) float lfoRun[3][EnvelopeLanesKernel::runLength];
-        SpanSound spanSound;
     };
 
     // The sound half's controls of one sample.
@@ -334,7 +333,7 @@ public:
         at.soundAhead = soundFromRun() && at.spanAhead;
 #if defined(__x86_64__)
         if (at.soundAhead)
-            s.soundOfSpan (b.spanSound, b.reads, s.gains, s.pans, i, spanEnd - i, i - at.lfoRunStart, i - at.runStart);
+            s.soundOfSpan (v.spanSound, b.reads, s.gains, s.pans, i, spanEnd - i, i - at.lfoRunStart, i - at.runStart);
 #endif
         return spanEnd;
     }

@@ -82,7 +82,7 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::holdTerms() noe
 #if defined(__x86_64__)
     s.soundOfSpan = FilterLanes::kernelFor (&SynthVoice::soundOfSpanAvx2, &SynthVoice::soundOfSpanSse41);
 #endif
-    auto& sound = b.spanSound;
+    auto& sound = v.spanSound;
     sound.soundHeld = soundHeld();
     sound.mixHeld = mixHeld();
     sound.noiseAhead = noiseAhead();
