@@ -85,7 +85,6 @@ public:
 #endif
     };
 
-
     // Where the loop stands: the update count, the run of oscillator reads being filled, the
     // envelopes' run and the LFO piece of the current span.
     struct Position

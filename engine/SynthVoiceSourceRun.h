@@ -72,7 +72,6 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::decideQuiet() n
         holdTerms();
 }
 
-
 // What soundOfSpan reads for the stretch; each term the sound half reads as a run: the route
 // sums where a route moves it, else the value it holds for the call, filled in for a run.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
@@ -94,7 +93,9 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::holdTerms() noe
     sound.heldVolume = s.heldVolume;
     sound.heldPan = s.heldPan;
     sound.ampVelocityFactor = s.ampVelocityFactor;
-    for (int d = pulseWidthDestination; d < numDestinations; ++d)
+    // The destinations soundOfSpan reads; no other term is filled in.
+    for (const int d : { pulseWidthDestination, logicDestination, osc1LevelDestination, osc2LevelDestination, subLevelDestination,
+                         noiseLevelDestination, volumeDestination, panningDestination })
     {
         const int moved = slotIn (v.routes.moved, v.routes.movedCount, d);
         const int envelopeMoved = slotIn (v.routes.envelopeMoved, v.routes.envelopeMovedCount, d);
