@@ -72,7 +72,37 @@ namespace platform
         return ! failed;
     }
 
+    bool mayReplace (const juce::File& target)
+    {
+        const auto path = target.getFullPathName();
+        struct stat info {};
+        if (::stat (path.toRawUTF8(), &info) != 0)
+        {
+            // Missing, or a link to nothing: written new. A loop of links, a path through a file
+            // or a folder that cannot be searched is refused.
+            return errno == ENOENT;
+        }
+        return S_ISREG (info.st_mode) && ::access (path.toRawUTF8(), W_OK) == 0;
+    }
+
+    juce::String temporaryNamePattern (const juce::String& fileName)
+    {
+        constexpr size_t nameLimit = 255;
+        const juce::String prefix ("."), suffix (".XXXXXX.partial");
+        const auto room = nameLimit - (size_t) (prefix + suffix).getNumBytesAsUTF8();
+
+        auto name = fileName;
+        while ((size_t) name.getNumBytesAsUTF8() > room)
+            name = name.dropLastCharacters (1);
+        return prefix + name + suffix;
+    }
+
     FileReplacement::~FileReplacement()
+    {
+        abandon();
+    }
+
+    void FileReplacement::abandon()
     {
         out.reset();
         removeTemporary();
@@ -81,9 +111,11 @@ namespace platform
     bool FileReplacement::begin (const juce::File& targetFile)
     {
         target = targetFile;
+        if (! mayReplace (target))
+            return false;
         const auto folder = target.getParentDirectory();
 
-        auto pattern = (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX.partial").toStdString();
+        auto pattern = (folder.getFullPathName() + "/" + temporaryNamePattern (target.getFileName())).toStdString();
         const int fd = ::mkstemps (pattern.data(), (int) std::strlen (".partial"));
         if (fd < 0)
             return false;

@@ -37,6 +37,16 @@ namespace platform
         JUCE_DECLARE_NON_COPYABLE (DescriptorOutputStream)
     };
 
+    // Whether a FileReplacement may put a new file at `target`: nothing is there yet (a dangling
+    // link counts as nothing), or a regular file (after following links) that the user may write,
+    // as the shell's `>` could. A FIFO, a device, a folder, a loop of links or a read-only file
+    // is refused, since rename() would replace it with a regular file.
+    bool mayReplace (const juce::File& target);
+
+    // The hidden temporary name beside a file: "." + name + ".XXXXXX.partial", the name cut short
+    // (at a character boundary) where the whole would pass the file system's 255-byte limit.
+    juce::String temporaryNamePattern (const juce::String& fileName);
+
     // A file written whole or not at all. The bytes go to a temporary file beside the target,
     // created exclusively (no other writer can pick the same name at the same moment); each
     // write, the close and the size that arrived are checked, and only then is the temporary
@@ -49,8 +59,9 @@ namespace platform
         FileReplacement() = default;
         ~FileReplacement();
 
-        // Creates the temporary file in the target's folder; false when it cannot be made. The
-        // finished file keeps the old file's permissions, or gets the usual ones for a new file.
+        // Creates the temporary file in the target's folder; false when it cannot be made or when
+        // mayReplace() refuses the target. The finished file keeps the old file's permissions, or
+        // gets the usual ones for a new file.
         bool begin (const juce::File& target);
 
         // The temporary file's stream, valid between begin() and commit().
@@ -59,6 +70,9 @@ namespace platform
 
         // Checks what was written and puts it in place; false on any failure.
         bool commit();
+
+        // Closes and removes the temporary file now, without a commit.
+        void abandon();
 
     private:
         void removeTemporary();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <random>
 #include <utility>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "render/PluginHost.h"
 #include "render/RenderOptions.h"
 #include "render/RenderOutput.h"
+#include "render/SignalCleanup.h"
 
 namespace
 {
@@ -76,10 +78,12 @@ namespace
         return (int) juce::ByteOrder::bigEndianShort (header + 10);
     }
 
-    bool hasChannelMessages (const juce::MidiMessageSequence& sequence)
+    // Only a note-on with a velocity above 0 sounds: note-offs, controllers and program changes
+    // alone play nothing.
+    bool hasSoundingNote (const juce::MidiMessageSequence& sequence)
     {
         for (const auto* event : sequence)
-            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
+            if (event->message.isNoteOn (false))
                 return true;
         return false;
     }
@@ -108,7 +112,7 @@ namespace
         for (int t = 0; t < midi.getNumTracks(); ++t)
             sequence.addSequence (*midi.getTrack (t), 0.0);
         sequence.updateMatchedPairs();
-        return hasChannelMessages (sequence) ? juce::String() : nothingToPlay;
+        return hasSoundingNote (sequence) ? juce::String() : nothingToPlay;
     }
 
     // Whether writing `output` would touch `input`: the same file (by identity when both exist,
@@ -150,11 +154,11 @@ namespace
         if (! options.outputToStdout && options.saveStateFile != juce::File() && overlaps (options.saveStateFile, options.outputFile))
             return "-o and --save-state name the same file: " + options.saveStateFile.getFullPathName();
 
+        // Checked again when it is written; here so that a render is not spent for nothing.
         if (options.saveStateFile != juce::File())
         {
             const auto target = RenderOutput::resolve (options.saveStateFile);
-            if (target.isDirectory() || ! target.getParentDirectory().isDirectory()
-                || (target.exists() && ! target.existsAsFile()))
+            if (! target.getParentDirectory().isDirectory() || ! platform::mayReplace (target))
                 return "cannot write state file: " + options.saveStateFile.getFullPathName();
         }
         return {};
@@ -226,6 +230,11 @@ namespace
         std::fflush (stderr);
     }
 
+    juce::String notTaken (const juce::File& file)
+    {
+        return "the plug-in does not take the state file: " + file.getFullPathName();
+    }
+
     // A state file is read whole when it is a regular file within the plug-in's own state limit:
     // a larger one would be refused by the plug-in after costing its memory and time.
     juce::String readStateFile (const juce::File& file, juce::MemoryBlock& state)
@@ -235,24 +244,93 @@ namespace
                    + " MiB a state may have: " + file.getFullPathName();
         if (! platform::readRegularFile (file, StateDocumentCheck::maxStateBytes, state))
             return "cannot read state file: " + file.getFullPathName();
+        if (state.isEmpty())
+            return notTaken (file);
         return {};
     }
 
-    // Hands the state file's bytes to the plug-in and makes sure it took them: a plug-in drops a
-    // state it cannot read without a word, and the render would then play another patch. Taken
-    // means the state read back changed, or already was the file's bytes.
-    juce::String applyStateFile (PluginHost& host, const juce::MemoryBlock& state, const juce::File& file)
+    // A copy of a state with every value it keeps as a number from 0 to 1 moved to the far end
+    // (below one half to 1, else to 0). JUCE plug-ins such as Kelvor3 keep their state as an XML
+    // document in JUCE's binary form, a parameter as an attribute holding its normalised value;
+    // attributes whose names hold a colon (Kelvor3's paths, text slots and editor size) are left
+    // as they are. Empty when the state is no such document or holds no such value.
+    juce::MemoryBlock withEveryValueMoved (const juce::MemoryBlock& state)
     {
-        juce::MemoryBlock before, after;
-        auto error = host.readState (before);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        if (xml == nullptr)
+            return {};
+
+        int moved = 0;
+        std::vector<juce::XmlElement*> elements { xml.get() };
+        while (! elements.empty())
+        {
+            auto* element = elements.back();
+            elements.pop_back();
+            for (auto* child : element->getChildIterator())
+                elements.push_back (child);
+
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+            {
+                const auto name = element->getAttributeName (i);
+                const auto text = element->getAttributeValue (i).toStdString();
+                char* end = nullptr;
+                const double value = std::strtod (text.c_str(), &end);
+                if (name.containsChar (':') || text.empty() || end != text.c_str() + text.size() || ! (value >= 0.0 && value <= 1.0))
+                    continue;
+                element->setAttribute (name, value < 0.5 ? 1.0 : 0.0);
+                ++moved;
+            }
+        }
+
+        juce::MemoryBlock result;
+        if (moved > 0)
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    // Hands the state file's bytes to the plug-in and makes sure it took them: a plug-in drops a
+    // document it cannot read without a word, and the render would then play another patch.
+    //
+    // Taken means that loading the document changed what the plug-in holds, from at least one of
+    // two starts that differ in every parameter: the plug-in as it was loaded, and the same with
+    // every value moved. A document the plug-in drops changes neither; one that sets any
+    // parameter changes at least one of them, also when it is the very patch already there, in
+    // whatever bytes it was written. The plug-in is left with the document loaded over the first
+    // start. Where no second start can be made (a state of a form this tool does not know, or one
+    // the plug-in will not take back), a document that changes nothing counts as taken: there is
+    // then no telling.
+    juce::String applyStateFile (PluginHost& host, const juce::MemoryBlock& document, const juce::File& file)
+    {
+        juce::MemoryBlock start, loaded;
+        auto error = host.readState (start);
         if (error.isEmpty())
-            error = host.applyState (state);
+            error = host.applyState (document);
         if (error.isEmpty())
-            error = host.readState (after);
+            error = host.readState (loaded);
+        if (error.isNotEmpty() || loaded != start)
+            return error;
+
+        const auto moved = withEveryValueMoved (start);
+        if (moved.isEmpty())
+            return {};
+
+        juce::MemoryBlock otherStart, loadedOverOther;
+        error = host.applyState (moved);
+        if (error.isEmpty())
+            error = host.readState (otherStart);
+        if (error.isEmpty())
+            error = host.applyState (document);
+        if (error.isEmpty())
+            error = host.readState (loadedOverOther);
+        if (error.isEmpty())
+            error = host.applyState (start);
+        if (error.isEmpty())
+            error = host.applyState (document);
         if (error.isNotEmpty())
             return error;
-        if (after == before && state != before)
-            return "the plug-in does not take the state file: " + file.getFullPathName();
+
+        if (otherStart != start && loadedOverOther == otherStart)
+            return notTaken (file);
         return {};
     }
 
@@ -421,7 +499,28 @@ namespace
                      seconds > 0.0 ? stats.cpuSeconds / seconds : 0.0);
     }
 
-    int run (const juce::StringArray& args)
+    // The plug-in host, its private folder registered for removal on a signal while it exists.
+    struct RegisteredHost
+    {
+        RegisteredHost()
+        {
+            const auto held = SignalCleanup::hold();
+            host = std::make_unique<PluginHost>();
+            SignalCleanup::add (host->privateFolder());
+        }
+
+        ~RegisteredHost()
+        {
+            const auto held = SignalCleanup::hold();
+            const auto folder = host->privateFolder();
+            host.reset();
+            SignalCleanup::forget (folder);
+        }
+
+        std::unique_ptr<PluginHost> host;
+    };
+
+    int run (const juce::StringArray& args, bool standardOutputWasOpen)
     {
         RenderOptions options;
         if (const auto error = options.parse (args); error.isNotEmpty())
@@ -468,11 +567,12 @@ namespace
         const auto output = options.outputFile;
         const auto outputName = options.outputToStdout ? juce::String ("standard output") : output.getFullPathName();
         RenderOutput target;
-        if (const auto error = options.outputToStdout ? target.openStandardOutput() : target.open (output); error.isNotEmpty())
+        if (const auto error = options.outputToStdout ? target.openStandardOutput (standardOutputWasOpen) : target.open (output); error.isNotEmpty())
             return fail (error);
         auto stream = target.takeStream();
 
-        PluginHost host;
+        RegisteredHost registered;
+        auto& host = *registered.host;
         const auto pluginName = options.plugin.isNotEmpty() ? options.plugin : defaultPlugin().getFullPathName();
         if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
             return fail (error);
@@ -499,7 +599,7 @@ namespace
             if (const auto error = host.readState (state); error.isNotEmpty())
                 return fail (error);
             // A link keeps pointing at the state it names; a failed write leaves the old file.
-            if (! platform::replaceFileContent (RenderOutput::resolve (options.saveStateFile), state.getData(), state.getSize()))
+            if (! RenderOutput::replaceFile (options.saveStateFile, state))
                 return fail ("cannot write state file: " + options.saveStateFile.getFullPathName());
         }
         playing.unload();
@@ -516,10 +616,30 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    // A standard descriptor closed at start is held by /dev/null, so that no file or socket
+    // opened later (JUCE opens some) takes its number and gets what was meant for it.
+    bool standardOutputWasOpen = true;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    {
+        struct stat info {};
+        if (::fstat (fd, &info) == 0)
+            continue;
+        if (fd == STDOUT_FILENO)
+            standardOutputWasOpen = false;
+        const int held = ::open ("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held >= 0 && held != fd)
+        {
+            ::dup2 (held, fd);
+            ::close (held);
+        }
+    }
+
+    SignalCleanup::install();
+
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    return run (args);
+    return run (args, standardOutputWasOpen);
 }

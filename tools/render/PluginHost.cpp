@@ -1,6 +1,8 @@
 #include "render/PluginHost.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -67,8 +69,24 @@ namespace
 
 PluginHost::PluginHost()
 {
+    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/kelvor3-render-XXXXXX").toStdString();
+    if (mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+
     formats.addFormat (new juce::VST3PluginFormat());
+
+    // JUCE's LV2 format writes the LV2 specification's bundles into a folder of its own in the
+    // temporary folder as it is made: pointing TMPDIR at our folder meanwhile keeps that folder
+    // inside ours, so that removing ours removes it too.
+    const char* const tmpdir = std::getenv ("TMPDIR");
+    const auto previous = tmpdir != nullptr ? std::optional<std::string> (tmpdir) : std::nullopt;
+    if (folder != juce::File())
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
     formats.addFormat (new juce::LV2PluginFormat());
+    if (previous.has_value())
+        setenv ("TMPDIR", previous->c_str(), 1);
+    else
+        unsetenv ("TMPDIR");
 }
 
 juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampleRate, int blockSize)
@@ -130,18 +148,15 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
 PluginHost::~PluginHost()
 {
     plugin.reset();
-    if (bundleFolder != juce::File())
-        bundleFolder.deleteRecursively (false);
+    if (folder != juce::File())
+        folder.deleteRecursively (false);
 }
 
 bool PluginHost::searchOnlyBundle (juce::LV2PluginFormat& format, const juce::File& bundle)
 {
-    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/kelvor3-render-XXXXXX").toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-        return false;
-
-    bundleFolder = juce::File (juce::String (pattern));
-    if (! bundle.createSymbolicLink (bundleFolder.getChildFile (bundle.getFileName()), true))
+    const auto bundleFolder = folder.getChildFile ("bundle");
+    if (folder == juce::File() || ! bundleFolder.createDirectory()
+        || ! bundle.createSymbolicLink (bundleFolder.getChildFile (bundle.getFileName()), true))
         return false;
 
     format.searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false);

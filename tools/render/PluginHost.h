@@ -26,12 +26,17 @@ public:
 
     void unload() { plugin.reset(); }
 
+    // The folder of the host's own files in the temporary folder (JUCE's LV2 format's bundles, a
+    // link to the named LV2 bundle), removed with everything in it when the host goes.
+    juce::File privateFolder() const { return folder; }
+
 private:
-    // Makes the LV2 format find the plug-ins of this one bundle, and no other beside it.
+    // Makes the LV2 format find the plug-ins of this one bundle, and no other beside it: its search
+    // path is a folder holding only a link to the bundle.
     bool searchOnlyBundle (juce::LV2PluginFormat& format, const juce::File& bundle);
 
     juce::AudioPluginFormatManager formats;
-    juce::File bundleFolder; // a private folder holding a link to the named LV2 bundle
+    juce::File folder;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String lv2Uri;
     bool lv2 = false;

@@ -1,7 +1,6 @@
 #include "render/RenderOutput.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,58 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "render/SignalCleanup.h"
+
 namespace
 {
-    // The temporary file a signal must remove: set and cleared on the main thread, read by the
-    // handler, which may only use async-signal-safe calls.
-    char pendingPath[4096];
-    volatile std::sig_atomic_t havePending = 0;
-
-    extern "C" void removePendingAndStop (int signalNumber)
-    {
-        if (havePending != 0)
-            ::unlink (pendingPath);
-        std::signal (signalNumber, SIG_DFL);
-        std::raise (signalNumber);
-    }
-
-    void setPending (const juce::File& file)
-    {
-        havePending = 0;
-        const auto path = file.getFullPathName();
-        if (file == juce::File() || (size_t) path.getNumBytesAsUTF8() >= sizeof (pendingPath))
-            return;
-        std::memcpy (pendingPath, path.toRawUTF8(), path.getNumBytesAsUTF8() + 1);
-        havePending = 1;
-
-        // A signal the shell set to be ignored (SIGINT for a background job) stays ignored.
-        static const bool installed = []
-        {
-            for (int signalNumber : { SIGINT, SIGTERM })
-            {
-                struct sigaction previous {};
-                sigaction (signalNumber, nullptr, &previous);
-                if (previous.sa_handler == SIG_IGN)
-                    continue;
-                struct sigaction action {};
-                action.sa_handler = removePendingAndStop;
-                sigemptyset (&action.sa_mask);
-                sigaction (signalNumber, &action, nullptr);
-            }
-            return true;
-        }();
-        juce::ignoreUnused (installed);
-    }
-
     // What the WAV writer owns: it forwards to the real stream, which stays with RenderOutput
-    // so that commit() can check it. On a stream that cannot seek back, the header is held until
-    // it is whole and its RIFF and data sizes are set to 0xFFFFFFFF, which readers take as "until
-    // the end of the stream".
+    // so that commit() can check it. On a stream (one that cannot seek back, or that appends every
+    // write at its end), the header is held until it is whole and its RIFF and data sizes are set
+    // to 0xFFFFFFFF, which readers take as "until the end of the stream"; the writer's later
+    // attempt to rewrite the header is refused.
     class WavTargetStream : public juce::OutputStream
     {
     public:
         WavTargetStream (platform::DescriptorOutputStream& destination, bool streaming)
-            : target (destination), holdHeader (streaming) {}
+            : target (destination), streaming (streaming), holdHeader (streaming) {}
 
         ~WavTargetStream() override
         {
@@ -70,7 +31,7 @@ namespace
 
         void flush() override {}
         juce::int64 getPosition() override { return target.getPosition() + (juce::int64) header.getSize(); }
-        bool setPosition (juce::int64 position) override { return ! holdHeader && target.setPosition (position); }
+        bool setPosition (juce::int64 position) override { return ! streaming && target.setPosition (position); }
 
         bool write (const void* data, size_t bytes) override
         {
@@ -113,13 +74,20 @@ namespace
 
         platform::DescriptorOutputStream& target;
         juce::MemoryBlock header;
+        const bool streaming;
         bool holdHeader;
     };
 }
 
 RenderOutput::~RenderOutput()
 {
-    setPending ({});
+    if (toReplacement)
+    {
+        const auto held = SignalCleanup::hold();
+        const auto temporary = replacement.temporaryFile();
+        replacement.abandon();
+        SignalCleanup::forget (temporary);
+    }
 }
 
 juce::File RenderOutput::resolve (const juce::File& requested)
@@ -144,8 +112,11 @@ juce::File RenderOutput::resolve (const juce::File& requested)
     return juce::File (juce::String ((error ? path.lexically_normal() : resolved).string()));
 }
 
-juce::String RenderOutput::openStandardOutput()
+juce::String RenderOutput::openStandardOutput (bool wasOpenAtStart)
 {
+    // A descriptor 1 opened later (standard output closed at start) belongs to someone else.
+    if (! wasOpenAtStart)
+        return "standard output is closed";
     const int fd = ::dup (STDOUT_FILENO);
     if (fd < 0)
         return "cannot write to standard output";
@@ -175,10 +146,10 @@ juce::String RenderOutput::open (const juce::File& requested)
         return {};
     }
 
+    const auto held = SignalCleanup::hold();
     if (! target.getParentDirectory().isDirectory() || ! replacement.begin (target))
         return failure;
-
-    setPending (replacement.temporaryFile());
+    SignalCleanup::add (replacement.temporaryFile());
     written = &replacement.stream();
     toReplacement = true;
     return {};
@@ -188,18 +159,42 @@ std::unique_ptr<juce::OutputStream> RenderOutput::takeStream()
 {
     if (written == nullptr)
         return {};
-    return std::make_unique<WavTargetStream> (*written, ! written->canSeek());
+    // Standard output opened with `>>` can seek, but every write lands at the end.
+    const int flags = ::fcntl (written->descriptor(), F_GETFL);
+    const bool appends = flags != -1 && (flags & O_APPEND) != 0;
+    return std::make_unique<WavTargetStream> (*written, appends || ! written->canSeek());
 }
 
 bool RenderOutput::commit()
 {
     bool ok = false;
     if (toReplacement)
+    {
+        const auto held = SignalCleanup::hold();
+        const auto temporary = replacement.temporaryFile();
         ok = replacement.commit();
+        SignalCleanup::forget (temporary);
+        toReplacement = false;
+    }
     else if (direct != nullptr)
+    {
         ok = direct->close();
+    }
 
-    setPending ({});
     written = nullptr;
     return ok;
+}
+
+bool RenderOutput::replaceFile (const juce::File& requested, const juce::MemoryBlock& content)
+{
+    RenderOutput output;
+    {
+        const auto held = SignalCleanup::hold();
+        const auto target = resolve (requested);
+        if (! target.getParentDirectory().isDirectory() || ! output.replacement.begin (target))
+            return false;
+        SignalCleanup::add (output.replacement.temporaryFile());
+        output.toReplacement = true;
+    }
+    return output.replacement.stream().write (content.getData(), content.getSize()) && output.commit();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <mutex>
+
+#include <juce_core/juce_core.h>
+
+// What an interrupted render leaves behind is removed: on SIGHUP, SIGINT, SIGQUIT or SIGTERM the
+// files and folders registered here are deleted and the program exits with 128 + the signal's
+// number.
+//
+// The signals are blocked in every thread and taken by one thread of our own with sigwait(), so
+// the clean-up runs as ordinary code (a folder is removed with everything in it), never inside a
+// signal handler. A signal the shell set to be ignored (SIGINT for a background job) stays
+// ignored.
+namespace SignalCleanup
+{
+    // Call first in main(), before any other thread exists: threads started later inherit the
+    // blocked signals.
+    void install();
+
+    // Holds a signal's clean-up off while a file is created and registered, or put in place and
+    // forgotten, so that it sees either both steps or neither.
+    std::unique_lock<std::mutex> hold();
+
+    // Registers a file or folder to remove on a signal, and forgets it; call both with hold()
+    // held.
+    void add (const juce::File& path);
+    void forget (const juce::File& path);
+}
