@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,71 @@ TEST (FileReplacement, KeepsPermissionsAndDropsAnUncommittedFile)
     // A folder that does not exist: nothing to begin in.
     platform::FileReplacement nowhere;
     EXPECT_FALSE (nowhere.begin (folder.getChildFile ("missing/x.kvl")));
+}
+
+TEST (FileReplacement, OnlyARegularFileTheUserMayWriteIsReplaced)
+{
+    // rename() would put a regular file in place of any of these; each must stay as it was.
+    struct Case { const char* name; std::function<void (const juce::File&)> make; bool replaced; };
+    const Case cases[] = {
+        { "a new file", [] (const juce::File&) {}, true },
+        { "a regular file", [] (const juce::File& f) { f.replaceWithText ("old"); }, true },
+        { "a link to a regular file (the link is replaced: a caller that keeps links resolves them first)",
+          [] (const juce::File& f) { f.getSiblingFile ("real").replaceWithText ("old"); symlink ("real", f.getFullPathName().toRawUTF8()); }, true },
+        { "a FIFO", [] (const juce::File& f) { mkfifo (f.getFullPathName().toRawUTF8(), 0600); }, false },
+        { "a folder", [] (const juce::File& f) { f.createDirectory(); }, false },
+        { "a loop of links", [] (const juce::File& f) { symlink (f.getFileName().toRawUTF8(), f.getFullPathName().toRawUTF8()); }, false },
+        { "a read-only file (unless the user may write anything)",
+          [] (const juce::File& f) { f.replaceWithText ("old"); chmod (f.getFullPathName().toRawUTF8(), 0444); },
+          geteuid() == 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = freshFolder ("special");
+        const auto target = folder.getChildFile ("target.kvl");
+        c.make (target);
+        struct stat before {};
+        lstat (target.getFullPathName().toRawUTF8(), &before);
+
+        EXPECT_EQ (platform::mayReplace (target), c.replaced);
+        EXPECT_EQ (platform::replaceFileContent (target, "new", 3), c.replaced);
+
+        struct stat after {};
+        if (! c.replaced)
+        {
+            ASSERT_EQ (lstat (target.getFullPathName().toRawUTF8(), &after), 0);
+            EXPECT_EQ (after.st_mode, before.st_mode);
+            EXPECT_EQ (after.st_ino, before.st_ino);
+        }
+        else
+        {
+            EXPECT_EQ (target.loadFileAsString(), "new");
+        }
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.partial"), 0);
+    }
+}
+
+TEST (FileReplacement, ANameOf255BytesIsWritten)
+{
+    // The temporary name beside it would pass the 255-byte limit: it is cut short, and still
+    // unique and hidden.
+    const auto folder = freshFolder ("long-name");
+    for (auto name : { juce::String::repeatedString ("a", 251) + ".kvl", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 125) + ".kvl" })
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto target = folder.getChildFile (name);
+        platform::FileReplacement first, second;
+        ASSERT_TRUE (first.begin (target));
+        ASSERT_TRUE (second.begin (target));
+        EXPECT_NE (first.temporaryFile(), second.temporaryFile());
+        EXPECT_TRUE (first.temporaryFile().getFileName().startsWith ("."));
+        EXPECT_LE (first.temporaryFile().getFileName().getNumBytesAsUTF8(), 255u);
+        second.abandon();
+        ASSERT_TRUE (first.stream().write ("new", 3));
+        EXPECT_TRUE (first.commit());
+        EXPECT_EQ (target.loadFileAsString(), "new");
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
 }

@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -398,6 +401,44 @@ namespace
     }
 
     const std::vector<juce::uint8> oneNote { 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 };
+
+    juce::MemoryBlock readAll (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    void readOnlyFile (const juce::File& file)
+    {
+        file.replaceWithText ("old");
+        chmod (file.getFullPathName().toRawUTF8(), 0444);
+    }
+
+    // A file name of 255 bytes, the longest a file system takes.
+    juce::String longName (const char* letter, const char* extension)
+    {
+        return juce::String::repeatedString (letter, 255 - (int) std::strlen (extension)) + extension;
+    }
+
+    // Whether this user may make device nodes (root may, in most containers too).
+    bool canMakeDevices (const juce::File& folder)
+    {
+        const auto probe = folder.getChildFile ("probe");
+        const bool made = mknod (probe.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0;
+        probe.deleteFile();
+        return made;
+    }
+
+    // Root may write where others may not: its command (a plain one, "%s") runs as the user
+    // nobody, with the case folder and the folders above it within the tests' home opened to
+    // that user.
+    juce::String asNobody (const juce::File& folder, const juce::String& around)
+    {
+        for (auto f = folder; f != testsupport::privateHome().getParentDirectory(); f = f.getParentDirectory())
+            chmod (f.getFullPathName().toRawUTF8(), f == folder ? 0777 : 0755);
+        return "setpriv --reuid=65534 --regid=65534 --clear-groups " + around;
+    }
 }
 
 TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
@@ -412,6 +453,8 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         juce::String stderrLine;                             // the start of the one line, "" when none
         juce::String filesAfter;
         std::function<void (const juce::File&)> check;
+        bool asAnotherUser = false; // a user who may not write what root may (root runs as nobody)
+        bool needsDevice = false;   // a device node made with mknod, which needs the right to
     };
 
     const auto midi = [] (const juce::File& d) { rawMidiFile (d.getChildFile ("in.mid"), 960, oneNote); };
@@ -423,6 +466,27 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
     // One note 8 seconds long (15,360 ticks at 960 per quarter note and 120 bpm).
     const auto eightSeconds = [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xf8, 0x00, 0x80, 60, 0,
                                                                                                        0x00, 0xff, 0x2f, 0x00 }); };
+
+    // One note ten minutes long (1,152,000 ticks): seconds of work, so a loaded machine cannot
+    // finish the render before the signal. The signal goes once the render's files exist (the
+    // temporary output, and for an LV2 bundle the host's link to it); TMPDIR points into the case
+    // folder so that the host's own files are seen too.
+    const auto signalCase = [&] (const char* name, int signalNumber, const juce::String& plugin) -> Case
+    {
+        return { name,
+                 [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xc6, 0xa8, 0x00, 0x80, 60, 0,
+                                                                                             0x00, 0xff, 0x2f, 0x00 });
+                                            d.getChildFile ("out.wav").replaceWithText ("old");
+                                            d.getChildFile ("tmp").createDirectory(); },
+                 [&, plugin] (const juce::File& d) { return juce::StringArray { "--plugin", plugin, "--midi", path (d, "long.mid"), "-o", path (d, "out.wav") }; },
+                 // A background job of a shell without job control ignores SIGINT and SIGQUIT.
+                 "TMPDIR=CASE/tmp env --default-signal=INT,QUIT %s & pid=$!; for i in $(seq 400); do ls -A CASE | grep -q partial && "
+                     + juce::String (plugin.endsWith (".lv2") ? "ls CASE/tmp/*/bundle/*.lv2 >/dev/null 2>&1 && " : "")
+                     + "break; sleep 0.02; done; kill -" + juce::String (signalNumber) + " $pid; wait $pid",
+                 128 + signalNumber, "", "long.mid out.wav tmp",
+                 [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old");
+                                            EXPECT_EQ (listing (d.getChildFile ("tmp")), ""); } };
+    };
 
     // Writes past 3 KB fail, as on a full disk; the state and the WAV are larger.
     const juce::String fullDisk { "( trap '' XFSZ; ulimit -f 6; %s )" };
@@ -450,14 +514,59 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           "%s", 0, "", ".out.wav.partial out.wav",
           [] (const juce::File& d) { EXPECT_EQ (d.getChildFile (".out.wav.partial").getSize(), 1000);
                                      EXPECT_GT (wavFrames (d.getChildFile ("out.wav")), 0); } },
-        { "SIGTERM removes the temporary file",
-          // One note ten minutes long (1,152,000 ticks): seconds of work, so a loaded machine
-          // cannot finish the render between two looks for the temporary file.
-          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xc6, 0xa8, 0x00, 0x80, 60, 0,
-                                                                                      0x00, 0xff, 0x2f, 0x00 }); },
-          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "-o", path (d, "out.wav") }; },
-          "%s & pid=$!; for i in $(seq 200); do ls -A CASE | grep -q partial && break; sleep 0.05; done; kill -TERM $pid; wait $pid",
-          128 + SIGTERM, "", "long.mid", {} },
+        signalCase ("SIGHUP leaves nothing behind", SIGHUP, KELVOR3_VST3_PATH),
+        signalCase ("SIGINT leaves nothing behind", SIGINT, KELVOR3_VST3_PATH),
+        signalCase ("SIGQUIT leaves nothing behind", SIGQUIT, KELVOR3_VST3_PATH),
+        signalCase ("SIGTERM leaves nothing behind", SIGTERM, KELVOR3_VST3_PATH),
+        signalCase ("SIGINT leaves nothing of the LV2 host behind", SIGINT, KELVOR3_LV2_PATH),
+        { "--save-state into a FIFO is refused, the FIFO kept",
+          [&] (const juce::File& d) { midi (d); mkfifo (d.getChildFile ("state.kvl").getFullPathName().toRawUTF8(), 0600); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "state.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "in.mid state.kvl|", {} },
+        { "--save-state into a device node is refused, the node kept",
+          [&] (const juce::File& d) { midi (d); mknod (d.getChildFile ("state.kvl").getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "state.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "in.mid state.kvl",
+          [] (const juce::File& d) { struct stat info {}; EXPECT_EQ (lstat (d.getChildFile ("state.kvl").getFullPathName().toRawUTF8(), &info), 0);
+                                     EXPECT_TRUE (S_ISCHR (info.st_mode)); },
+          false, true },
+        { "--save-state into a loop of links is refused, the link kept",
+          [&] (const juce::File& d) { midi (d); symlink ("state.kvl", d.getChildFile ("state.kvl").getFullPathName().toRawUTF8()); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "state.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "in.mid state.kvl@", {} },
+        { "-o into a loop of links is refused, the link kept",
+          [&] (const juce::File& d) { midi (d); symlink ("out.wav", d.getChildFile ("out.wav").getFullPathName().toRawUTF8()); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write output file", "in.mid out.wav@", {} },
+        { "--save-state through a link writes the file it points to",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("target.kvl").replaceWithText ("old");
+                                      d.getChildFile ("target.kvl").createSymbolicLink (d.getChildFile ("link.kvl"), true); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "link.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 0, "", "in.mid link.kvl@ out.wav target.kvl",
+          [] (const juce::File& d) { EXPECT_NE (juce::AudioProcessor::getXmlFromBinary (readAll (d.getChildFile ("target.kvl")).getData(),
+                                                                                      (int) d.getChildFile ("target.kvl").getSize()), nullptr); } },
+        { "--save-state into a read-only file is refused",
+          [&] (const juce::File& d) { midi (d); readOnlyFile (d.getChildFile ("state.kvl")); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "state.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "in.mid state.kvl",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("state.kvl").loadFileAsString(), "old"); }, true },
+        { "-o into a read-only file is refused",
+          [&] (const juce::File& d) { midi (d); readOnlyFile (d.getChildFile ("out.wav")); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write output file", "in.mid out.wav",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); }, true },
+        { "--save-state into a read-only folder is refused",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("locked/state.kvl").create(); d.getChildFile ("locked/state.kvl").replaceWithText ("old");
+                                      chmod (d.getChildFile ("locked").getFullPathName().toRawUTF8(), 0555); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "locked/state.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot write state file", "in.mid locked",
+          [] (const juce::File& d) { EXPECT_EQ (listing (d.getChildFile ("locked")), "state.kvl");
+                                     EXPECT_EQ (d.getChildFile ("locked/state.kvl").loadFileAsString(), "old"); }, true },
+        { "names of 255 bytes are written", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", d.getChildFile (longName ("s", ".kvl")).getFullPathName(),
+                                                                 "-o", d.getChildFile (longName ("w", ".wav")).getFullPathName() }; },
+          "%s", 0, "", "in.mid " + longName ("s", ".kvl") + " " + longName ("w", ".wav"),
+          [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile (longName ("w", ".wav"))), 0); } },
         { "a full disk keeps the old state file", bothInputs,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "in.kvl"),
                                                                  "-o", path (d, "out.wav") }; },
@@ -517,11 +626,16 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
     {
         SCOPED_TRACE (c.name);
         const auto folder = caseFolder (juce::String (c.name).replaceCharacters (" ", "_").removeCharacters ("-"));
+        if (c.needsDevice && ! canMakeDevices (folder))
+            continue;
         if (c.prepare)
             c.prepare (folder);
         const auto inputsBefore = listing (folder);
 
-        const auto run = render (c.args (folder), c.around.replace ("CASE", folder.getFullPathName().quoted ('\'')));
+        auto around = c.around.replace ("CASE", folder.getFullPathName().quoted ('\''));
+        if (c.asAnotherUser && geteuid() == 0)
+            around = asNobody (folder, around);
+        const auto run = render (c.args (folder), around);
         EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
         if (c.stderrLine.isNotEmpty())
         {
@@ -633,14 +747,47 @@ TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
     juce::MemoryBlock overLimit (StateDocumentCheck::maxStateBytes + 1);
     overLimit.copyFrom (state.getData(), 0, state.getSize());
 
+    // The default patch as the plug-in writes it, and the same patch in other bytes: written out
+    // whole by another XML writer, and by hand as nothing but the play mode it already has.
+    const auto defaultState = [] {
+        const auto saved = scratch().getChildFile ("default-saved.kvl");
+        const auto run = render ({ "--midi", rawMidiFile (scratch().getChildFile ("default.mid"), 960, oneNote).getFullPathName(), "--tail", "0.1",
+                                   "--save-state", saved.getFullPathName(), "-o", path ("default.wav") });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        juce::MemoryBlock bytes;
+        saved.loadFileAsData (bytes);
+        return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    }();
+    ASSERT_NE (defaultState, nullptr);
+    const auto inEnvelope = [] (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto* preset = defaultState->getChildElement (0);
+    ASSERT_NE (preset, nullptr);
+    const auto rewritten = inEnvelope (defaultState->toString());
+    const auto byHand = inEnvelope ("<KVL_StateInfo>\n  <KVL_Preset Hand_Made=\"\" GUI_W:=\"0\" GUI_H:=\"0\" playMode=\""
+                                    + preset->getStringAttribute ("playMode") + "\"/>\n</KVL_StateInfo>\n");
+    ASSERT_TRUE (preset->hasAttribute ("playMode"));
+
     // A Standard MIDI File header declaring no tracks, in format 0 and in format 1.
     const auto noTracks = [] (juce::uint8 format) { return juce::MemoryBlock (std::vector<juce::uint8> { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, format, 0, 0, 0x03, 0xc0 }.data(), 14); };
     // One track holding only its end.
     const std::vector<juce::uint8> emptyTrack { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xc0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xff, 0x2f, 0x00 };
+    // One track of events that sound nothing: a note-off, a note-on of velocity 0, a controller and
+    // a program change.
+    const std::vector<juce::uint8> silentTrack { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xc0, 'M', 'T', 'r', 'k', 0, 0, 0, 19,
+                                                 0x00, 0x80, 60, 0, 0x60, 0x90, 62, 0, 0x00, 0xb0, 1, 64, 0x00, 0xc0, 5, 0x00, 0xff, 0x2f, 0x00 };
 
     struct Case { const char* name; const char* option; juce::MemoryBlock bytes; juce::String expected; };
     const Case cases[] = {
         { "garbage state",       "--state", juce::MemoryBlock ("not a state at all", 18), "the plug-in does not take the state file" },
+        { "empty state",         "--state", juce::MemoryBlock(), "the plug-in does not take the state file" },
         { "truncated state",     "--state", juce::MemoryBlock (state.getData(), state.getSize() / 2), "the plug-in does not take the state file" },
         { "another root",        "--state", envelope ("<Other><Thing a=\"1\"/></Other>"), "the plug-in does not take the state file" },
         { "nested too deep",     "--state", envelope ("<KVL_StateInfo>" + deep + "</KVL_StateInfo>"), "the plug-in does not take the state file" },
@@ -648,24 +795,34 @@ TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
         { "MIDI format 0 without tracks", "--midi", noTracks (0), "MIDI file has nothing to play" },
         { "MIDI format 1 without tracks", "--midi", noTracks (1), "MIDI file has nothing to play" },
         { "MIDI with an empty track",     "--midi", juce::MemoryBlock (emptyTrack.data(), emptyTrack.size()), "MIDI file has nothing to play" },
+        { "MIDI with no note that sounds", "--midi", juce::MemoryBlock (silentTrack.data(), silentTrack.size()), "MIDI file has nothing to play" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto input = scratch().getChildFile ("refused.in");
-        ASSERT_TRUE (input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        // (JUCE deletes a file it is asked to fill with nothing.)
+        ASSERT_TRUE (c.bytes.isEmpty() ? input.deleteFile() && input.create() : input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         const auto run = render ({ c.option, input.getFullPathName(), "--tail", "0.1", "-o", path ("refused.wav") });
         EXPECT_EQ (run.exitCode, 2);
         EXPECT_EQ (run.err.trimEnd(), "kelvor3-render: " + c.expected + ": " + input.getFullPathName());
         EXPECT_FALSE (scratch().getChildFile ("refused.wav").exists());
     }
 
-    // The same state whole is taken, through both formats, and so is the default patch's own.
-    const auto taken = scratch().getChildFile ("taken.kvl");
-    taken.replaceWithData (state.getData(), state.getSize());
-    for (auto plugin : { juce::String (KELVOR3_VST3_PATH), juce::String (KELVOR3_LV2_PATH) })
-        EXPECT_EQ (render ({ "--plugin", plugin, "--state", taken.getFullPathName(), "--tail", "0.1", "-o", path ("taken.wav") }).exitCode, 0) << plugin;
+    // The same state whole is taken, through both formats, and so is the patch already there,
+    // whatever bytes it was written in.
+    struct Taken { const char* name; juce::MemoryBlock bytes; };
+    const Taken takenCases[] = { { "a whole state", state }, { "the default patch rewritten", rewritten }, { "the play mode by hand", byHand } };
+    for (const auto& c : takenCases)
+        for (auto plugin : { juce::String (KELVOR3_VST3_PATH), juce::String (KELVOR3_LV2_PATH) })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " through " + plugin);
+            const auto taken = scratch().getChildFile ("taken.kvl");
+            taken.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+            const auto run = render ({ "--plugin", plugin, "--state", taken.getFullPathName(), "--tail", "0.1", "-o", path ("taken.wav") });
+            EXPECT_EQ (run.exitCode, 0) << run.err;
+        }
 }
 
 namespace
@@ -715,4 +872,16 @@ TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
     const auto redirected = folder.getChildFile ("redirected.wav");
     EXPECT_EQ (std::system ((command + " -o - >" + redirected.getFullPathName().quoted ('\'') + " 2>/dev/null").toRawUTF8()), 0);
     EXPECT_EQ (wavFrames (redirected), frames);
+
+    // Standard output appending (`>>`) puts every write at the end, where a header rewritten at
+    // the start would go: it is written as a stream.
+    const auto appended = folder.getChildFile ("appended.wav");
+    EXPECT_EQ (std::system ((command + " -o - >>" + appended.getFullPathName().quoted ('\'') + " 2>/dev/null").toRawUTF8()), 0);
+    EXPECT_EQ (std::system (("sox " + appended.getFullPathName().quoted ('\'') + " -n stat 2>" + soxOut).toRawUTF8()), 0);
+    EXPECT_EQ (framesSoxReads (folder.getChildFile ("sox.txt").loadFileAsString()), frames);
+
+    // Standard output closed: the descriptor a later open() gets is no place for the WAV.
+    const int closed = std::system ((command + " -o - >&- 2>" + err.getFullPathName().quoted ('\'')).toRawUTF8());
+    EXPECT_EQ (WIFEXITED (closed) ? WEXITSTATUS (closed) : -1, 2);
+    EXPECT_EQ (err.loadFileAsString(), "kelvor3-render: standard output is closed\n");
 }
