@@ -801,6 +801,7 @@ TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        scratch().getChildFile ("refused.wav").deleteFile(); // a failed case must not fail the next
         const auto input = scratch().getChildFile ("refused.in");
         // (JUCE deletes a file it is asked to fill with nothing.)
         ASSERT_TRUE (c.bytes.isEmpty() ? input.deleteFile() && input.create() : input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
