@@ -558,7 +558,7 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         { "--save-state into a read-only folder is refused",
           [&] (const juce::File& d) { midi (d); d.getChildFile ("locked/state.kvl").create(); d.getChildFile ("locked/state.kvl").replaceWithText ("old");
                                       chmod (d.getChildFile ("locked").getFullPathName().toRawUTF8(), 0555); },
-          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "locked/state.kvl"), "-o", path (d, "out.wav") }; },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "locked/new.kvl"), "-o", path (d, "out.wav") }; },
           "%s", 2, "kelvor3-render: cannot write state file", "in.mid locked",
           [] (const juce::File& d) { EXPECT_EQ (listing (d.getChildFile ("locked")), "state.kvl");
                                      EXPECT_EQ (d.getChildFile ("locked/state.kvl").loadFileAsString(), "old"); }, true },

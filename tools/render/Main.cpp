@@ -158,7 +158,9 @@ namespace
         if (options.saveStateFile != juce::File())
         {
             const auto target = RenderOutput::resolve (options.saveStateFile);
-            if (! target.getParentDirectory().isDirectory() || ! platform::mayReplace (target))
+            const auto folder = target.getParentDirectory();
+            if (! folder.isDirectory() || ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0
+                || ! platform::mayReplace (target))
                 return "cannot write state file: " + options.saveStateFile.getFullPathName();
         }
         return {};
