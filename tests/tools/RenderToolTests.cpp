@@ -430,6 +430,13 @@ namespace
         return made;
     }
 
+    // Whether root may run a command as the user nobody (a container may withhold the right).
+    bool canRunAsNobody()
+    {
+        static const bool can = std::system ("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") == 0;
+        return can;
+    }
+
     // Root may write where others may not: its command (a plain one, "%s") runs as the user
     // nobody, with the case folder and the folders above it within the tests' home opened to
     // that user.
@@ -634,7 +641,11 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
 
         auto around = c.around.replace ("CASE", folder.getFullPathName().quoted ('\''));
         if (c.asAnotherUser && geteuid() == 0)
+        {
+            if (! canRunAsNobody())
+                continue;
             around = asNobody (folder, around);
+        }
         const auto run = render (c.args (folder), around);
         EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
         if (c.stderrLine.isNotEmpty())
