@@ -44,11 +44,16 @@ namespace
 
         // Never released: the main thread must not put a file in place after this.
         registryLock().lock();
+        // The other threads run on meanwhile: a folder that gained an entry while it was being
+        // emptied (the host linking a bundle into its folder) is emptied again.
         for (auto it = registered().rbegin(); it != registered().rend(); ++it)
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all (*it, ignored);
-        }
+            for (int attempt = 0; attempt < 10; ++attempt)
+            {
+                std::error_code error;
+                std::filesystem::remove_all (*it, error);
+                if (! error)
+                    break;
+            }
         _exit (128 + signalNumber);
     }
 }
