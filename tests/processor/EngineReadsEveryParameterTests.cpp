@@ -381,7 +381,7 @@ TEST (EngineReadsEveryParameter, MovingAParameterChangesTheSoundUnlessListed)
         const auto moved = renderForReadCheck (settings, patch.seconds);
         const bool changed = ! sameBits (moved, unmoved);
 
-        const auto where = "moving " + id + " from " + std::to_string (from) + " to " + std::to_string (to)
+        const auto where = "moving " + id + " from " + juce::String (from).toStdString() + " to " + juce::String (to).toStdString()
                            + " in the patch \"" + (patch.settings.empty() ? std::string ("(base only)") : patch.settings) + "\"";
         if (const auto* entry = notReadEntryFor (id))
         {
