@@ -78,7 +78,7 @@ namespace
                                           "filterSustain=50 filterRelease=0.03 ampDecay=0.05 ampSustain=60 "
                                           "ampRelease=0.03 noiseLevel=20 filterDistortion=30";
 
-    constexpr double shortRender = 0.1;
+    constexpr double shortRender = 0.05;
 
     const ContextRule contextRules[] {
         // Settings that matter only behind another choice.
@@ -98,30 +98,30 @@ namespace
         { "lfo#Retrig", "oscRetrig=1 lfo#Power=1 lfo#Sync=0 lfo#Freq=6 lfo#Level=80 lfo#Target=0 lfo#Phase=0.25", shortRender },
 
         // The arpeggiator and the step clock it shares with the sequencers: several steps.
-        { "seqRate", "arpPower=1 seqRate=15", 0.25 },
-        { "arp", "arpPower=1 seqRate=15", 0.25 },
-        { "gateTime", "arpPower=1 seqRate=15", 0.25 },
+        { "seqRate", "arpPower=1 seqRate=15", 0.1 },
+        { "arp", "arpPower=1 seqRate=15", 0.1 },
+        { "gateTime", "arpPower=1 seqRate=15", 0.1 },
 
         // The note sequencer mapped to a scale.
-        { "intervalMap", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.25 },
-        { "noteSeqScale", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.25 },
-        { "pitchScaleRange", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.25 },
+        { "intervalMap", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.1 },
+        { "noteSeqScale", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.1 },
+        { "pitchScaleRange", "noteSeqPower=1 seqRate=15 noteSeqStep2=7 noteSeqStep3=2 intervalMap=1 noteSeqScale=3", 0.1 },
 
         // Both sequencers at the fastest rate through all sixteen steps, with steps that differ;
         // the notes held to the end.
-        { "modSeq", "modSeqPower=1 noteSeqPower=1 seqRate=15 modSeqStep2=0.3 noteSeqStep2=7 noteHold=1", 0.7 },
-        { "noteSeq", "modSeqPower=1 noteSeqPower=1 seqRate=15 modSeqStep2=0.3 noteSeqStep2=7 noteHold=1", 0.7 },
+        { "modSeq", "modSeqPower=1 noteSeqPower=1 seqRate=15 modSeqStep2=0.3 noteSeqStep2=7 noteHold=1", 0.2 },
+        { "noteSeq", "modSeqPower=1 noteSeqPower=1 seqRate=15 modSeqStep2=0.3 noteSeqStep2=7 noteHold=1", 0.2 },
 
         // An LFO on the main pitch: free-running, with key tracking; its synced rate only with sync.
         { "lfo#Rate", "lfo#Power=1 lfo#Sync=1 lfo#Rate=20 lfo#Level=80 lfo#Target=0", shortRender },
         { "lfo#", "lfo#Power=1 lfo#Sync=0 lfo#Freq=6 lfo#Level=80 lfo#Target=0 lfo#Track=1 lfo#TrackLevel=50", shortRender },
 
         // A modulation envelope on the main pitch that decays and releases in the render.
-        { "modEnv#", "modEnv#Power=1 modEnv#Target=0 modEnv#Attack=0.01 modEnv#Decay=0.05 modEnv#Sustain=40 "
+        { "modEnv#", "modEnv#Power=1 modEnv#Target=0 modEnv#Attack=0 modEnv#Decay=0.05 modEnv#Sustain=40 "
                      "modEnv#Release=0.03 modEnv#Level=80", shortRender },
 
         // The HFO as frequency modulation, its envelope adding depth.
-        { "hfo", "hfoPower=1 hfoTarget=0 hfoDepth=50 hfoEnvLevel=50 hfoAttack=0.01 hfoDecay=0.05 hfoSustain=40 "
+        { "hfo", "hfoPower=1 hfoTarget=0 hfoDepth=50 hfoEnvLevel=50 hfoAttack=0 hfoDecay=0.05 hfoSustain=40 "
                  "hfoRelease=0.03", shortRender },
 
         // The wheel and aftertouch (sent with every render) on everything they can reach.
@@ -139,11 +139,13 @@ namespace
         // The effects, on a stereo signal (panned) for the ones that work on its sides.
         { "eq", "eqPower=1 eqBassGain=6 eqMidGain=6 eqHighGain=6 pan=-0.5", shortRender },
         { "chorus", "chorusPower=1 chorusFeedback=30 pan=-0.5", shortRender },
-        // Long enough for two repeats of the shortest time, manual or synced.
-        { "echoRate", "echoPower=1 echoSync=1 echoRate=15 echoOffset=30 echoFeedback=50", 0.3 },
-        { "echoOffsetMs", "echoPower=1 echoSync=0 echoTime=100 echoOffsetMs=30 echoFeedback=50", 0.3 },
-        { "echoOffset", "echoPower=1 echoSync=1 echoRate=15 echoOffset=30 echoFeedback=50", 0.3 },
-        { "echo", "echoPower=1 echoSync=0 echoTime=100 echoOffsetMs=30 echoFeedback=50", 0.3 },
+        // Synced to the shortest note, several repeats; in manual time, the first repeat of the
+        // shortest time on both sides.
+        { "echoRate", "echoPower=1 echoSync=1 echoRate=15 echoOffset=30 echoFeedback=50", 0.1 },
+        { "echoOffsetMs", "echoPower=1 echoSync=0 echoTime=100 echoOffsetMs=30 echoFeedback=50", 0.2 },
+        { "echoOffset", "echoPower=1 echoSync=1 echoRate=15 echoOffset=30 echoFeedback=50", 0.1 },
+        { "echoTime", "echoPower=1 echoSync=0 echoTime=100 echoOffsetMs=30 echoFeedback=50", 0.2 },
+        { "echo", "echoPower=1 echoSync=1 echoRate=15 echoOffset=30 echoFeedback=50", 0.1 },
 
         // Everything else: the sources, the filter, the envelopes and the master section.
         { "", "", shortRender },
@@ -164,6 +166,19 @@ namespace
 
     constexpr double readCheckRate = 44100.0;
     constexpr int readCheckBlock = 512;
+
+    // A host at a fast tempo with its transport stopped: the clocked sections (the sequencers,
+    // the arpeggiator, synced LFOs and the synced echo) take many steps in a short render.
+    struct ReadCheckHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (480.0);
+            info.setIsPlaying (false);
+            return info;
+        }
+    };
 
     // True when `pattern` matches the start of `id` (or all of it), '#' matching one digit; the
     // digit matched is stored in `digit`.
@@ -256,7 +271,9 @@ namespace
     {
         SeedXor::resetForTests();
         platform::seedRandom (12345u);
+        ReadCheckHost host;
         auto processor = testsupport::makeProcessor();
+        processor->setPlayHead (&host);
 
         // A default patch the processor may have found in the preset folder is not the defaults.
         for (auto* parameter : processor->getParameters())
