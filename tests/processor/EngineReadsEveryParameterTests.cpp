@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,15 +266,38 @@ namespace
         return midi;
     }
 
+    // The memory that every render builds its fresh processor in. A processor from the heap
+    // would come in fresh pages each time, and the effects' prepare makes 25 MB of delay lines
+    // resident: hundreds of renders would spend most of their time faulting pages in.
+    class ReadCheckProcessorMemory
+    {
+    public:
+        ReadCheckProcessorMemory() : memory (::operator new (sizeof (Kelvor3AudioProcessor), alignment)) {}
+        ~ReadCheckProcessorMemory() { ::operator delete (memory, alignment); }
+
+        // A new processor in the memory, destroyed when the returned holder goes.
+        auto build()
+        {
+            auto destroy = [] (Kelvor3AudioProcessor* processor) { processor->~Kelvor3AudioProcessor(); };
+            return std::unique_ptr<Kelvor3AudioProcessor, decltype (destroy)> (new (memory) Kelvor3AudioProcessor(), destroy);
+        }
+
+    private:
+        static constexpr std::align_val_t alignment { alignof (Kelvor3AudioProcessor) };
+        void* memory;
+        JUCE_DECLARE_NON_COPYABLE (ReadCheckProcessorMemory)
+    };
+
     // Both channels, one after the other, of the patch played from a fresh processor with its
     // parameters at their defaults and fresh random generators: the same settings always give
     // the same samples.
-    std::vector<float> renderForReadCheck (const std::vector<std::pair<std::string, float>>& settings, double seconds)
+    std::vector<float> renderForReadCheck (ReadCheckProcessorMemory& memory, const std::vector<std::pair<std::string, float>>& settings,
+                                           double seconds)
     {
         SeedXor::resetForTests();
         platform::seedRandom (12345u);
         ReadCheckHost host;
-        auto processor = testsupport::makeProcessor();
+        auto processor = memory.build();
         processor->setPlayHead (&host);
 
         // A default patch the processor may have found in the preset folder is not the defaults.
@@ -366,6 +391,7 @@ TEST (EngineReadsEveryParameter, MovingAParameterChangesTheSoundUnlessListed)
 {
     auto& shared = testsupport::sharedProcessor();   // keeps the wavetables built between renders
 
+    ReadCheckProcessorMemory memory;
     std::map<std::string, std::vector<float>> unmovedRenders;
 
     for (auto* each : shared.getParameters())
@@ -379,11 +405,11 @@ TEST (EngineReadsEveryParameter, MovingAParameterChangesTheSoundUnlessListed)
         auto& unmoved = unmovedRenders[patch.settings];
         if (unmoved.empty())
         {
-            unmoved = renderForReadCheck (settings, patch.seconds);
+            unmoved = renderForReadCheck (memory, settings, patch.seconds);
             const float peak = peakOf (unmoved);
             ASSERT_TRUE (peak > 0.001f && peak < 100.0f) << "the patch \"" << patch.settings << "\" plays nothing useful (peak "
                                                          << peak << "): it cannot show whether a parameter is read";
-            ASSERT_TRUE (sameBits (unmoved, renderForReadCheck (settings, patch.seconds)))
+            ASSERT_TRUE (sameBits (unmoved, renderForReadCheck (memory, settings, patch.seconds)))
                 << "the patch \"" << patch.settings << "\" sounds different when played twice: no move can be judged";
         }
 
@@ -395,7 +421,7 @@ TEST (EngineReadsEveryParameter, MovingAParameterChangesTheSoundUnlessListed)
         const float to = movedValue (*parameter, from);
         settings.emplace_back (id, to);
 
-        const auto moved = renderForReadCheck (settings, patch.seconds);
+        const auto moved = renderForReadCheck (memory, settings, patch.seconds);
         const bool changed = ! sameBits (moved, unmoved);
 
         const auto where = "moving " + id + " from " + juce::String (from).toStdString() + " to " + juce::String (to).toStdString()
