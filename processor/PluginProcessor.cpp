@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
-#include "engine/WaveTables.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/voice/SynthVoice.h"
+#include "engine/oscillators/WaveTables.h"
 
 namespace
 {
