@@ -4,6 +4,11 @@
 
 #include "engine/kernels/filter/FilterLanesKernel.h"
 
+// Every switch on the filter style names each style and has no default: a style without its
+// case must not build (it would pass the sound through unfiltered).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace
 {
     // tanh of a float, worked out in double precision and rounded once: within 2 ulp of the C
@@ -57,7 +62,7 @@ void Filter::setFreq (float frequency)
 {
     const auto limited = limitedFrequency (frequency);
 
-    switch (style)
+    switch (FilterEnums::FilterStyle (style))
     {
         case FilterEnums::svf:
             if (onePole)
@@ -74,7 +79,6 @@ void Filter::setFreq (float frequency)
             break;
         case FilterEnums::milk: ladder.setCutoff (limited); break;
         case FilterEnums::acid:  diode.setCutoff (limited); break;
-        default: break;
     }
 }
 
@@ -82,8 +86,10 @@ bool Filter::takeFreqFrom (Filter& other)
 {
     if (style != other.style || sampleRate != other.sampleRate)
         return false;
-    switch (style)
+    switch (FilterEnums::FilterStyle (style))
     {
+        case FilterEnums::svf:
+            return false;
         case FilterEnums::milk:
             if (ladder.sampleRate != other.ladder.sampleRate || ladder.stages[0].sampleRate != other.ladder.stages[0].sampleRate)
                 return false;
@@ -94,9 +100,8 @@ bool Filter::takeFreqFrom (Filter& other)
                 return false;
             diode.takeCutoffFrom (other.diode);
             return true;
-        default:
-            return false;
     }
+    return false; // a code outside the styles
 }
 
 void Filter::setResonance (float resonanceValue)
@@ -133,7 +138,7 @@ void Filter::updateSvfCoefficients()
 
 float Filter::process (float x)
 {
-    switch (style)
+    switch (FilterEnums::FilterStyle (style))
     {
         case FilterEnums::svf:
         {
@@ -157,6 +162,8 @@ float Filter::process (float x)
         }
         case FilterEnums::milk: return ladder.process (x);
         case FilterEnums::acid:  return diode.process (x);
-        default:          return x;
     }
+    return x; // a code outside the styles passes through
 }
+
+#pragma GCC diagnostic pop

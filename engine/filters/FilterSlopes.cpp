@@ -7,6 +7,11 @@
 
 #include "parameters/ParameterEnums.h"
 
+// Every switch on the filter style names each style and has no default: a style without its
+// case must not build (it would pass the sound through unfiltered).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace
 {
     // The resonance every design of a filter starts with, given back to a stage that the slope
@@ -66,7 +71,6 @@ void FilterSlopes::configure (float resonance, float separation, float driveCont
     const float r = 0.9f * resonance / 100.0f + 0.1f;
     static const double taming[] { std::pow (0.85, 0.0), std::pow (0.85, 1.0), std::pow (0.85, 2.0), std::pow (0.85, 3.0) };
     const float c = juce::jlimit (0.7f, 3.0f, (float) taming[extraStages] * r * 3.0f);
-    resonanceAmount = style != FilterEnums::svf ? r : c;
 
     if (svSlope != 0)
     {
@@ -85,21 +89,24 @@ void FilterSlopes::configure (float resonance, float separation, float driveCont
     for (auto* stage : stages)
         stage->style = style;
 
-    float q, drive;
-    if (style == FilterEnums::milk)
+    // A code outside the styles takes the state-variable filter's resonance and drive, and the
+    // ladders' resonance amount (and passes through).
+    float q = (3.0f * separation / 100.0f + 1.0f) * c;
+    float drive = 0.5f * driveControl / 100.0f + 1.0f;
+    resonanceAmount = r;
+    switch (FilterEnums::FilterStyle (style))
     {
-        q = 2.9f * resonance / 100.0f + 0.1f;
-        drive = 0.4f * driveControl / 100.0f + 1.6f;
-    }
-    else if (style == FilterEnums::acid)
-    {
-        q = 7.0f * resonance / 100.0f + 1.0f;
-        drive = driveControl / 100.0f + 3.5f;
-    }
-    else
-    {
-        q = (3.0f * separation / 100.0f + 1.0f) * c;
-        drive = 0.5f * driveControl / 100.0f + 1.0f;
+        case FilterEnums::svf:
+            resonanceAmount = c;
+            break;
+        case FilterEnums::milk:
+            q = 2.9f * resonance / 100.0f + 0.1f;
+            drive = 0.4f * driveControl / 100.0f + 1.6f;
+            break;
+        case FilterEnums::acid:
+            q = 7.0f * resonance / 100.0f + 1.0f;
+            drive = driveControl / 100.0f + 3.5f;
+            break;
     }
 
     // A stage that the slope leaves out gets the resonance a fresh filter has, so a patch sounds
@@ -133,7 +140,7 @@ void FilterSlopes::configure (float resonance, float separation, float driveCont
 float FilterSlopes::process (float x, float cutoff, double sampleRate) noexcept
 {
     auto& f = stages;
-    switch (style)
+    switch (FilterEnums::FilterStyle (style))
     {
         case FilterEnums::svf:
         {
@@ -160,20 +167,19 @@ float FilterSlopes::process (float x, float cutoff, double sampleRate) noexcept
             if (acidSlope == 0) return f[0]->process (x);
             if (acidSlope == 1) return f[1]->process (f[0]->process (x));
             return x;
-        default:
-            return x;
     }
+    return x; // a code outside the styles passes through
 }
 
 unsigned FilterSlopes::runningStages() const noexcept
 {
-    switch (style)
+    switch (FilterEnums::FilterStyle (style))
     {
         case FilterEnums::svf:  return (2u << extraSvStages()) - 1u;
         case FilterEnums::milk: return milkSlope == 0 ? 1u : (milkSlope == 1 ? 3u : 0u);
         case FilterEnums::acid: return acidSlope == 0 ? 1u : (acidSlope == 1 ? 3u : 0u);
-        default:                return 0u;
     }
+    return 0u; // a code outside the styles runs none
 }
 
 void FilterSlopes::setFrequencies (const float frequencies[4]) noexcept
@@ -191,3 +197,5 @@ void FilterSlopes::setFrequencies (const float frequencies[4]) noexcept
                 stages[n]->setFreq (frequencies[n]);
         }
 }
+
+#pragma GCC diagnostic pop
