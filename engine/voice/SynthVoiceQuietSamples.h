@@ -68,13 +68,13 @@ SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::stepHfoOutputs 
         v.hfoOut = v.nextHfo (hfoSpanAt (i + n));
 }
 
-// The route sums of the sound half's destinations from the run's sample `at`.
+// The route sums of the sound half's destinations from the run's sample `runSample`.
 template <bool ramping, bool readsInLanes, bool envelopesInLanes>
 inline __attribute__ ((always_inline)) void
-SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::startSoundRouteSums (int at) noexcept
+SynthVoice::SourceLoop<ramping, readsInLanes, envelopesInLanes>::startSoundRouteSums (int runSample) noexcept
 {
     for (int n = 0; n < s.soundSumCount; ++n)
-        *s.sumsTo[n] = s.sums[n][at];
+        *s.sumsTo[n] = s.sums[n][runSample];
 }
 
 // The sums the sound half does not read, and the HFO's depth and term where those are

@@ -356,7 +356,7 @@ public:
                    float& filterEnvValue) noexcept;
     void stepHfo (const float* envelopes, int i) noexcept;
     void stepHfoOutputs (int i, int count) noexcept;
-    void startSoundRouteSums (int at) noexcept;
+    void startSoundRouteSums (int runSample) noexcept;
     void leaveRouteSums (int last) noexcept;
     int quietStepsFrom (int i, int spanEnd) noexcept;
     template <bool soundFromRun>
