@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/EnvelopeLanes.h"
-#include "engine/FilterLanes.h"
-#include "engine/ModEnv.h"
+#include "engine/kernels/envelope/EnvelopeLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/modulation/ModEnv.h"
 
 // Arguments: the target (1 SSE4.1, 2 AVX2; skipped where the processor lacks it) and the case
 // (0 decaying linear, 1 decaying bent, 2 held).

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/Filter.h"
+#include "engine/filters/Filter.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
 #include "parameters/ParameterEnums.h"
 #include "tests/support/FilterVoiceRig.h"
 

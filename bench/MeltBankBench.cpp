@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/MeltBank.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/melt/MeltBank.h"
 
 // Arguments: the target; 0 for one sample per call, 1 for runs of 256 samples, 2 for runs of the
 // most samples whose every step is kept. Skipped where the processor lacks the target.

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/LFO.h"
-#include "engine/ModEnv.h"
-#include "engine/Phase.h"
+#include "engine/modulation/LFO.h"
+#include "engine/modulation/ModEnv.h"
+#include "engine/arithmetic/Phase.h"
 #include "platform/Platform.h"
 
 // Per-sample cost of the modulation sources: one call is one sample of one envelope or LFO.

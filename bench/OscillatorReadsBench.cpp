@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/OscillatorReadsKernel.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/oscillator/OscillatorReadsKernel.h"
 
 // Arguments: the target (1 SSE4.1, 2 AVX2); 1 for rows that change within a run; 1 for the pulse.
 static void BM_OscillatorReads (benchmark::State& state)

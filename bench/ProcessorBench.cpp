@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/WaveTables.h"
+#include "engine/oscillators/WaveTables.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/FreshProcessor.h"
 #include "tests/support/Patches.h"

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/SineLanesKernel.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/sine/SineLanesKernel.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/Patches.h"
 

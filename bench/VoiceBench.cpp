@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/voice/SynthVoice.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/Patches.h"
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/WaveTables.h"
-#include "engine/Waveform.h"
+#include "engine/oscillators/WaveTables.h"
+#include "engine/oscillators/Waveform.h"
 
 // The whole build as the first instance's constructor runs it (the freeing is not timed): wall
 // clock, and in "CPU" the time of every thread of the process. The tables come from fresh pages

@@ -40,13 +40,13 @@ endfunction()
 # flags (see FilterLanesKernel.h).
 function(kelvor3_set_kernel_flags root)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-        set_property(SOURCE ${root}/engine/FilterLanesSse41.cpp ${root}/engine/OscillatorReadsSse41.cpp
-                            ${root}/engine/MeltBankSse41.cpp ${root}/engine/EnvelopeLanesSse41.cpp
-                            ${root}/engine/SineLanesSse41.cpp
+        set_property(SOURCE ${root}/engine/kernels/filter/FilterLanesSse41.cpp ${root}/engine/kernels/oscillator/OscillatorReadsSse41.cpp
+                            ${root}/engine/kernels/melt/MeltBankSse41.cpp ${root}/engine/kernels/envelope/EnvelopeLanesSse41.cpp
+                            ${root}/engine/kernels/sine/SineLanesSse41.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -msse4.1 -Wno-psabi)
-        set_property(SOURCE ${root}/engine/FilterLanesAvx2.cpp ${root}/engine/OscillatorReadsAvx2.cpp
-                            ${root}/engine/MeltBankAvx2.cpp ${root}/engine/EnvelopeLanesAvx2.cpp
-                            ${root}/engine/SineLanesAvx2.cpp
+        set_property(SOURCE ${root}/engine/kernels/filter/FilterLanesAvx2.cpp ${root}/engine/kernels/oscillator/OscillatorReadsAvx2.cpp
+                            ${root}/engine/kernels/melt/MeltBankAvx2.cpp ${root}/engine/kernels/envelope/EnvelopeLanesAvx2.cpp
+                            ${root}/engine/kernels/sine/SineLanesAvx2.cpp
                      APPEND PROPERTY COMPILE_OPTIONS -mavx2 -Wno-psabi)
     endif()
 endfunction()

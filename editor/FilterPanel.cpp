@@ -13,14 +13,31 @@ namespace
     constexpr auto none = ControlRow::none;
 
     constexpr float trioX = 105.0f, trioY = 5.0f, trioHeight = 17.0f;
+
+    // The slope list each style shows; null for a code outside the styles, which shows none. No
+    // default: a style without its case must not build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+    const juce::String* slopeListOf (FilterEnums::FilterStyle style)
+    {
+        switch (style)
+        {
+            case FilterEnums::svf:  return &PluginParameters::filterSvSlopeID;
+            case FilterEnums::milk: return &PluginParameters::filterMilkSlopeID;
+            case FilterEnums::acid: return &PluginParameters::filterAcidSlopeID;
+        }
+        return nullptr;
+    }
+#pragma GCC diagnostic pop
 }
 
 FilterPanel::FilterPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
       controls (*this, processor->pluginParameters, {
           // The style list is bound first: as it is bound, its callback shows its slope list (all
-          // three lie in one place). Styles follow FilterEnums::FilterStyle.
-          { K3_LIST_ROW (filterLpStyle),      Kind::bareList,  &comboLook, {  18.0f,  33.0f, 128.0f, 21.0f }, none, { "SVF", "MILK", "ACID" } },
+          // three lie in one place).
+          { K3_LIST_ROW (filterLpStyle),      Kind::bareList,  &comboLook, {  18.0f,  33.0f, 128.0f, 21.0f }, none, {},
+            Populations::populateFilterStyleComboBox },
           { K3_LIST_ROW (filterSvSlope),      Kind::bareList,  &comboLook, {  18.0f, 124.0f,  45.0f, 21.0f }, none,
             { "6dB", "12dB", "24dB", "36dB", "48dB" } },
           { K3_LIST_ROW (filterMilkSlope),    Kind::bareList,  &comboLook, {  18.0f, 124.0f,  45.0f, 21.0f }, none, {},
@@ -58,10 +75,10 @@ void FilterPanel::comboBoxChanged (juce::ComboBox* box)
         return;
 
     // Item ids are style values + 1; any other id hides all three.
-    const int selected = style.getSelectedId() - 1;
-    controls.control<BasicComboBox> (PluginParameters::filterSvSlopeID).setVisible (selected == FilterEnums::svf);
-    controls.control<BasicComboBox> (PluginParameters::filterMilkSlopeID).setVisible (selected == FilterEnums::milk);
-    controls.control<BasicComboBox> (PluginParameters::filterAcidSlopeID).setVisible (selected == FilterEnums::acid);
+    const auto* shown = slopeListOf (FilterEnums::FilterStyle (style.getSelectedId() - 1));
+    for (const auto* list : { &PluginParameters::filterSvSlopeID, &PluginParameters::filterMilkSlopeID,
+                              &PluginParameters::filterAcidSlopeID })
+        controls.control<BasicComboBox> (*list).setVisible (list == shown);
 }
 
 void FilterPanel::paint (juce::Graphics& g)

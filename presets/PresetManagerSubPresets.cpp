@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "platform/Platform.h"
 #include "presets/PresetManager.h"
 #include "presets/SubPresets.h"

@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
-#include "engine/WaveTables.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/voice/SynthVoice.h"
+#include "engine/oscillators/WaveTables.h"
 
 namespace
 {
@@ -195,12 +195,12 @@ void Kelvor3AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void Kelvor3AudioProcessor::followTransport()
 {
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
         return;
 
     double songPosition = 0.0;
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
 
     if (position.hasValue())
     {

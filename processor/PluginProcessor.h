@@ -7,8 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/Synth.h"
-#include "engine/SynthVoice.h"
+#include "engine/synth/Synth.h"
+#include "engine/voice/SynthVoice.h"
 #include "parameters/PluginParameters.h"
 #include "presets/PresetManager.h"
 #include "processor/Chorus.h"

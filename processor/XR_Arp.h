@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/Seq.h"
+#include "engine/modulation/Seq.h"
 
 // The arpeggiator: keeps the list of held notes and, while it is on, replaces the note stream
 // by one note of the list per clock step, picked by the mode and moved through the octaves of

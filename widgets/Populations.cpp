@@ -1,11 +1,24 @@
 #include "widgets/Populations.h"
 
+#include <iterator>
+
+#include "parameters/ParameterEnums.h"
+
 void Populations::fill (juce::ComboBox& box, std::initializer_list<const char*> texts)
 {
     box.clear (juce::dontSendNotification);
     int id = 1;
     for (const char* text : texts)
         box.addItem (text, id++);
+}
+
+void Populations::populateFilterStyleComboBox (juce::ComboBox& box)
+{
+    static constexpr const char* styles[] { "SVF", "MILK", "ACID" };
+    static_assert (std::size (styles) == FilterEnums::numFilterStyles, "each filter style needs its text here");
+    box.clear (juce::dontSendNotification);
+    for (int style = 0; style < FilterEnums::numFilterStyles; ++style)
+        box.addItem (styles[style], style + 1);
 }
 
 void Populations::populateLadderFilterSlopeComboBox (juce::ComboBox& box)

@@ -13,6 +13,7 @@ class Populations
 public:
     Populations() = delete;
 
+    static void populateFilterStyleComboBox (juce::ComboBox& box);    // follows FilterEnums::FilterStyle
     static void populateLadderFilterSlopeComboBox (juce::ComboBox& box);
     static void populateOscOctaveComboBox (juce::ComboBox& box);
     static void populateOscSemiComboBox (juce::ComboBox& box);

@@ -14,7 +14,7 @@
 #include "EditorTestSupport.h"
 #include "ParameterChanges.h"
 #include "SubPresetSections.h"
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 

@@ -11,7 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BindingSweep.h"
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "processor/PluginProcessor.h"
 
 namespace editortest

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/SubPresetTrio.h"
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "presets/SubPresets.h"
 #include "processor/PluginProcessor.h"
 #include "support/ScriptedDialogs.h"

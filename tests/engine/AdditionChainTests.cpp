@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/AdditionChain.h"
+#include "engine/arithmetic/AdditionChain.h"
 
 namespace
 {

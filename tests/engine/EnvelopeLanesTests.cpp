@@ -8,9 +8,9 @@
 
 #include "LaneBits.h"
 
-#include "engine/EnvelopeLanes.h"
-#include "engine/FilterLanes.h"
-#include "engine/ModEnv.h"
+#include "engine/kernels/envelope/EnvelopeLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/modulation/ModEnv.h"
 
 namespace
 {

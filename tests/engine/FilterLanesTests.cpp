@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/FilterLanesKernel.h"
-#include "engine/FilterSlopes.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanesKernel.h"
+#include "engine/filters/FilterSlopes.h"
 #include "support/FilterVoiceRig.h"
 #include "support/RealtimeCounters.h"
 

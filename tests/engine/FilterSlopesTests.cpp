@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterSlopes.h"
+#include "engine/filters/FilterSlopes.h"
 #include "parameters/ParameterEnums.h"
 
 namespace

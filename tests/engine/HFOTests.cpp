@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/HFO.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/modulation/HFO.h"
 #include "platform/Platform.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/LFO.h"
+#include "engine/modulation/LFO.h"
 #include "platform/Platform.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FilterLanes.h"
-#include "engine/MeltBank.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/melt/MeltBank.h"
 #include "platform/Platform.h"
 
 namespace

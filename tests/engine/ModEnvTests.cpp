@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ModEnv.h"
+#include "engine/modulation/ModEnv.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 
 #include "LaneBits.h"
 
-#include "engine/FilterLanes.h"
-#include "engine/OscillatorReadsKernel.h"
-#include "engine/Waveform.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/oscillator/OscillatorReadsKernel.h"
+#include "engine/oscillators/Waveform.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/Phase.h"
+#include "engine/arithmetic/Phase.h"
 
 namespace
 {

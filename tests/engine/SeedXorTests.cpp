@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 
 TEST (SeedXor, StepsFromTheStartWordsAndReplacesZeroWords)
 {

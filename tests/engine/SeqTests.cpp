@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Seq.h"
+#include "engine/modulation/Seq.h"
 
 namespace
 {

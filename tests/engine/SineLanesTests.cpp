@@ -11,9 +11,9 @@
 
 #include "LaneBits.h"
 
-#include "engine/FilterLanes.h"
-#include "engine/SineLanes.h"
-#include "engine/SineLanesKernel.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/kernels/sine/SineLanes.h"
+#include "engine/kernels/sine/SineLanesKernel.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/SeedXor.h"
-#include "engine/ModEnv.h"
+#include "engine/synth/SeedXor.h"
+#include "engine/modulation/ModEnv.h"
 #include "SynthTestSupport.h"
 
 using synthtest::SynthFixture;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
 #include "platform/Platform.h"
 #include "SynthTestSupport.h"
 

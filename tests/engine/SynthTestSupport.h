@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Synth.h"
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
+#include "engine/synth/Synth.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/voice/SynthVoice.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestHelpers.h"
 

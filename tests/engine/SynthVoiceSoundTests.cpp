@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SynthVoiceTestSupport.h"
-#include "engine/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
 #include "platform/Platform.h"
 
 using namespace voicetest;

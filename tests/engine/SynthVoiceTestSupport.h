@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/voice/SynthVoice.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestHelpers.h"
 

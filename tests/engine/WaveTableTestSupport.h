@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WaveTables.h"
+#include "engine/oscillators/WaveTables.h"
 #include "support/TestHelpers.h"
 
 // The tables cost about 200 MB and a fraction of a second to build: tests that only read them

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "WaveTableTestSupport.h"
-#include "engine/WaveTableRecipes.h"
-#include "engine/WaveTables.h"
-#include "engine/Waveform.h"
+#include "engine/oscillators/WaveTableRecipes.h"
+#include "engine/oscillators/WaveTables.h"
+#include "engine/oscillators/Waveform.h"
 #include "processor/PluginProcessor.h"
 
 // Lets a test make the table allocations fail. Only the table builder allocates blocks of

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WaveTableTestSupport.h"
-#include "engine/Waveform.h"
+#include "engine/oscillators/Waveform.h"
 
 namespace
 {

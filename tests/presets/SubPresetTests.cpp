@@ -3,7 +3,7 @@
 #include <limits>
 #include <map>
 
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "presets/SubPresets.h"
 #include "PresetTestSupport.h"
 

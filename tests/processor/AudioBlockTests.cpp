@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/SeedXor.h"
-#include "engine/SynthVoice.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/synth/SeedXor.h"
+#include "engine/voice/SynthVoice.h"
 #include "platform/Platform.h"
 #include "processor/PluginProcessor.h"
 #include "support/Patches.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/FilterLanes.h"
-#include "engine/SeedXor.h"
+#include "engine/kernels/filter/FilterLanes.h"
+#include "engine/synth/SeedXor.h"
 #include "platform/Platform.h"
 #include "processor/PluginProcessor.h"
 #include "support/Patches.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/PluginEditor.h"
-#include "engine/SynthVoice.h"
+#include "engine/voice/SynthVoice.h"
 #include "processor/PluginProcessor.h"
 #include "support/TestHelpers.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "processor/PluginProcessor.h"
-#include "engine/FilterLanes.h"
+#include "engine/kernels/filter/FilterLanes.h"
 #include "support/FreshProcessor.h"
 #include "support/Patches.h"
 #include "support/RealtimeCounters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/FilterSlopes.h"
-#include "engine/VoiceFilterJob.h"
+#include "engine/filters/FilterSlopes.h"
+#include "engine/voice/VoiceFilterJob.h"
 
 // A voice's five filters, set up the way the voice sets them up for a block, and the job that
 // hands one stretch of them to the filter pass. Header-only and free of the test framework, so
