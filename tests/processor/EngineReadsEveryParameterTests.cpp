@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/SeedXor.h"
+#include "engine/synth/SeedXor.h"
 #include "platform/Platform.h"
 #include "processor/PluginProcessor.h"
 #include "support/Patches.h"
@@ -436,7 +436,7 @@ TEST (EngineReadsEveryParameter, MovingAParameterChangesTheSoundUnlessListed)
         {
             EXPECT_TRUE (changed) << where << " leaves every sample as it was: the engine does not read " << id
                                   << ". Read it where the engine works (for a voice setting in "
-                                     "engine/SynthVoiceControls.cpp, as filterDrive is read there); or, if it matters "
+                                     "engine/voice/SynthVoiceControls.cpp, as filterDrive is read there); or, if it matters "
                                      "only in a patch this test does not play, give it a rule in contextRules; or, if "
                                      "it only matters to the editor or to presets, list it in notReadByEngine with "
                                      "its reason.";
