@@ -32,9 +32,39 @@ namespace
         EXPECT_NEAR (actual, expectedValue, std::abs (expectedValue) * 1.0e-6 + 1.0e-12);
     }
 
+    // Controls for the attachment slots. A fixture holds them ahead of the parameters, so that
+    // they outlive every attachment even when a failed assertion ends a test early.
+    struct Controls
+    {
+        std::vector<std::unique_ptr<juce::Component>> owned;
+
+        void attachAll (PluginParameters& parameters)
+        {
+            auto& state = *parameters.valueTreeState;
+            parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
+            {
+                using Attachment = typename std::decay_t<decltype (slot)>::element_type;
+                if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::SliderAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::Slider>());
+                else if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::ComboBoxAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ComboBox>());
+                else
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ToggleButton>());
+            });
+        }
+
+        template <typename Control>
+        Control& make()
+        {
+            owned.push_back (std::make_unique<Control>());
+            return static_cast<Control&> (*owned.back());
+        }
+    };
+
     struct PluginParametersTest : public ::testing::Test
     {
         expected::ParameterHost host;
+        Controls controls;
         PluginParameters parameters { host.state };
     };
 
@@ -139,33 +169,6 @@ namespace
     //==========================================================================
     // Attachment slots and the detach groups.
 
-    struct Controls
-    {
-        std::vector<std::unique_ptr<juce::Component>> owned;
-
-        void attachAll (PluginParameters& parameters)
-        {
-            auto& state = *parameters.valueTreeState;
-            parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
-            {
-                using Attachment = typename std::decay_t<decltype (slot)>::element_type;
-                if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::SliderAttachment>)
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::Slider>());
-                else if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::ComboBoxAttachment>)
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ComboBox>());
-                else
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ToggleButton>());
-            });
-        }
-
-        template <typename Control>
-        Control& make()
-        {
-            owned.push_back (std::make_unique<Control>());
-            return static_cast<Control&> (*owned.back());
-        }
-    };
-
     std::set<std::string> filledSlots (PluginParameters& parameters)
     {
         std::set<std::string> filled;
@@ -217,7 +220,6 @@ namespace
     {
         EXPECT_TRUE (filledSlots (parameters).empty());
 
-        Controls controls;
         controls.attachAll (parameters);
         ASSERT_EQ (filledSlots (parameters), allIDs());
 
@@ -248,7 +250,6 @@ namespace
 
     TEST_F (PluginParametersTest, ADetachedControlNoLongerFollowsItsParameter)
     {
-        Controls controls;
         auto& slider = controls.make<juce::Slider>();
         parameters.osc1LevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             host.state, PluginParameters::osc1LevelID, slider);
