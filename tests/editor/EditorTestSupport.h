@@ -14,6 +14,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/JucePrinters.h"
 #include "support/ReviewPictures.h"
 
 namespace editortest
