@@ -91,7 +91,12 @@ namespace
         EXPECT_EQ (parameters.valueTreeState, &host.state);
 
         const auto mirror = mirrorOf (parameters);
-        ASSERT_EQ (mirror.size(), expected::parameters().size());
+        std::vector<std::string> mirrored, expectedIds;
+        for (const auto& [id, value] : mirror)
+            mirrored.push_back (id);
+        for (const auto& row : expected::parameters())
+            expectedIds.push_back (row.id);
+        ASSERT_TRUE (testsupport::sameIds (mirrored, expectedIds, expected::tableSides()));
         for (const auto& row : expected::parameters())
         {
             SCOPED_TRACE (row.id);
@@ -221,12 +226,14 @@ namespace
         EXPECT_TRUE (filledSlots (parameters).empty());
 
         controls.attachAll (parameters);
-        ASSERT_EQ (filledSlots (parameters), allIDs());
+        ASSERT_TRUE (testsupport::sameIds (filledSlots (parameters), allIDs(), expected::tableSides()));
 
         std::map<std::string, std::set<std::string>> members;
         for (const auto& row : expected::parameters())
         {
-            ASSERT_EQ (detachOperations().count (row.group), 1u) << row.id << " in an unknown group " << row.group;
+            ASSERT_EQ (detachOperations().count (row.group), 1u)
+                << "parameter '" << row.id << "' is in the group " << row.group
+                << ", which this test does not know: add the group's detach operation to detachOperations() above";
             members[row.group].insert (row.id);
         }
 
@@ -238,11 +245,16 @@ namespace
             (parameters.*detach)();
             for (const auto& id : members[group])
                 expectedFilled.erase (id);
-            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+            const testsupport::IdSides sides { "parameter",
+                                               "is still attached after detach" + group + ": its group in "
+                                               "parameters/ParameterTable.def must be the expected row's",
+                                               "was released by detach" + group + ": its group in "
+                                               "parameters/ParameterTable.def must be the expected row's" };
+            EXPECT_TRUE (testsupport::sameIds (filledSlots (parameters), expectedFilled, sides));
 
             // a second call, and a call on empty slots, change nothing
             (parameters.*detach)();
-            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+            EXPECT_TRUE (testsupport::sameIds (filledSlots (parameters), expectedFilled, sides));
         }
 
         EXPECT_TRUE (expectedFilled.empty());
