@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,60 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/IdDifferences.h"
 #include "support/JucePrinters.h"
 #include "support/ReviewPictures.h"
 
 namespace editortest
 {
+    // The parameters that no control of the editor shows (the host alone moves them). A parameter
+    // goes here only when it deliberately has no control; any other gets a row in its panel's
+    // row table.
+    inline const std::set<juce::String>& parametersWithoutControl()
+    {
+        static const std::set<juce::String> ids { "oscHarm", "modSeqGlide", "noteSeqGlide",
+                                                  "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle" };
+        return ids;
+    }
+
+    // Every parameter ID of an attachment group (a detach operation's name without "detach"), in
+    // the table's order.
+    inline std::vector<juce::String> parametersOfGroup (const juce::String& group)
+    {
+        static const std::pair<const char*, const char*> rows[] = {
+           #define K3_ROW(id, rowGroup) { #id, #rowGroup },
+           #include "parameters/ParameterGroupRows.def"
+           #undef K3_ROW
+        };
+
+        std::vector<juce::String> ids;
+        for (const auto& [id, rowGroup] : rows)
+            if (group == rowGroup)
+                ids.push_back (id);
+        return ids;
+    }
+
+    // The parameters of a group that its panel shows, one control each, in the table's order.
+    inline std::vector<juce::String> parametersWithControlOfGroup (const juce::String& group)
+    {
+        auto ids = parametersOfGroup (group);
+        ids.erase (std::remove_if (ids.begin(), ids.end(), [] (const juce::String& id) { return parametersWithoutControl().count (id) != 0; }),
+                   ids.end());
+        return ids;
+    }
+
+    // How a comparison of the IDs that controls carry (actual) with the parameters that should
+    // have one (expected) names an ID that one side lacks.
+    inline testsupport::IdSides controlSides (const juce::String& where)
+    {
+        const auto place = where.toStdString();
+        return { "parameter",
+                 "has a control in " + place + " that this test does not expect: if the control is meant, the parameter's "
+                 "group or parametersWithoutControl() (tests/editor/EditorTestSupport.h) is wrong",
+                 "has no control in " + place + ": add its row to the panel's row table (see editor/PanelRows.h), or, if it "
+                 "deliberately has none, add it to parametersWithoutControl() in tests/editor/EditorTestSupport.h" };
+    }
+
     // Opens the editor as a host does; the processor then knows it as its active editor.
     // The caller owns it (a host deletes its editor too).
     inline std::unique_ptr<Kelvor3AudioProcessorEditor> openEditor (Kelvor3AudioProcessor& processor)
