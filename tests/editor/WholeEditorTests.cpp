@@ -91,9 +91,10 @@ TEST_F (WholeEditor, EveryParameterButSixMovesExactlyItsOwnControl)
     ASSERT_EQ (parameters, (size_t) PluginParameters::numParameters - std::size (randomiseSwitches));
 
     const auto unbound = editortest::sweepAllBindings (*processor, *editor, skipped);
-    const testsupport::IdSides withoutControl { "parameter", editortest::controlSides ("the editor").onlyInExpected,
-                                                "has a control in the editor: remove it from parametersWithoutControl() "
-                                                "in tests/editor/EditorTestSupport.h" };
+    const testsupport::IdSides withoutControl {
+        "parameter", [] (const std::string& id) { return editortest::noControlAdvice (id, "the editor"); },
+        testsupport::IdSides::always ("has a control in the editor: remove it from parametersWithoutControl() in "
+                                      "tests/editor/EditorTestSupport.h") };
     EXPECT_TRUE (testsupport::sameIds (unbound, editortest::parametersWithoutControl(), withoutControl));
 
     // The randomise switches are bound too, one control each.

@@ -5,9 +5,11 @@
 // lists cut short. A failure reads, one line per ID:
 //     parameter 'fooBar' is in the plug-in's table but not in the expected rows: add its row there
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,12 +17,31 @@
 
 namespace testsupport
 {
-    // What a missing ID means on each side: "is in A but not in B: add it to B".
+    // What a missing ID means on each side: "is in A but not in B: add it to B". A saying may
+    // depend on the ID (where its row belongs).
     struct IdSides
     {
-        std::string what;           // "parameter", "control", "slider"...
-        std::string onlyInActual;   // said of an ID that only the actual side has
-        std::string onlyInExpected; // said of an ID that only the expected side has
+        using Saying = std::function<std::string (const std::string& id)>;
+
+        IdSides (std::string whatIsCompared, Saying saidOfActualOnly, Saying saidOfExpectedOnly)
+            : what (std::move (whatIsCompared)), onlyInActual (std::move (saidOfActualOnly)),
+              onlyInExpected (std::move (saidOfExpectedOnly))
+        {
+        }
+
+        IdSides (std::string whatIsCompared, const std::string& saidOfActualOnly, const std::string& saidOfExpectedOnly)
+            : IdSides (std::move (whatIsCompared), always (saidOfActualOnly), always (saidOfExpectedOnly))
+        {
+        }
+
+        static Saying always (const std::string& saying)
+        {
+            return [saying] (const std::string&) { return saying; };
+        }
+
+        std::string what;      // "parameter", "control"...
+        Saying onlyInActual;   // said of an ID that only the actual side has
+        Saying onlyInExpected; // said of an ID that only the expected side has
     };
 
     namespace detail
@@ -35,11 +56,11 @@ namespace testsupport
         }
 
         inline void nameEach (std::ostringstream& out, const std::set<std::string>& ids, const std::set<std::string>& others,
-                              const IdSides& sides, const std::string& saying)
+                              const std::string& what, const IdSides::Saying& saying)
         {
             for (const auto& id : ids)
                 if (others.count (id) == 0)
-                    out << "\n    " << sides.what << " '" << id << "' " << saying;
+                    out << "\n    " << what << " '" << id << "' " << saying (id);
         }
     }
 
@@ -49,8 +70,8 @@ namespace testsupport
     {
         const auto actualSet = detail::idSet (actual), expectedSet = detail::idSet (expectedIds);
         std::ostringstream out;
-        detail::nameEach (out, actualSet, expectedSet, sides, sides.onlyInActual);
-        detail::nameEach (out, expectedSet, actualSet, sides, sides.onlyInExpected);
+        detail::nameEach (out, actualSet, expectedSet, sides.what, sides.onlyInActual);
+        detail::nameEach (out, expectedSet, actualSet, sides.what, sides.onlyInExpected);
         if (actualSet.size() != (size_t) std::size (actual))
             out << "\n    an ID stands twice among the " << sides.what << "s of the actual side";
         if (expectedSet.size() != (size_t) std::size (expectedIds))
