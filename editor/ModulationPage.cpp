@@ -2,11 +2,11 @@
 
 #include "processor/PluginProcessor.h"
 
-ModulationPage::ModulationPage (Kelvor3AudioProcessor* processor, int member, void (PluginParameters::*detachOperation)(),
-                                std::vector<ControlRow> (*makeRows) (Looks&, int member))
+ModulationPage::ModulationPage (Kelvor3AudioProcessor* processor, void (PluginParameters::*detachOperation)(),
+                                const std::function<std::vector<ControlRow> (Looks&)>& makeRows)
     : audioProcessor (processor),
       detach (detachOperation),
-      controls (*this, processor->pluginParameters, makeRows (looks, member))
+      controls (*this, processor->pluginParameters, makeRows (looks))
 {
     setSize ((int) designWidth, (int) designHeight);
 }

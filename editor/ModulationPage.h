@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,11 +13,10 @@
 
 class Kelvor3AudioProcessor;
 
-// What the pages under the modulation panel's tabs share (LfoPage, ModEnvPage): the design size,
-// the looks their rows point at, the controls made from the rows of one member of a family of
-// three, laid out on every resize, and the detach operation that releases that member's
-// attachments when the page goes. No frame, title or background: the modulation panel shows
-// through.
+// What the pages under the modulation panel's tabs share (LfoPage, ModEnvPage, HFOPanel): the
+// design size, the looks their rows point at, the controls made from the rows, laid out on every
+// resize, and the detach operation that releases the page's attachments when it goes. No frame,
+// title or background: the modulation panel shows through.
 class ModulationPage : public juce::Component
 {
 public:
@@ -36,11 +36,11 @@ protected:
         FaderLookAndFeel fader;
     };
 
-    // member is 1, 2 or 3; makeRows gives that member's rows, pointing at the page's looks.
-    ModulationPage (Kelvor3AudioProcessor* processor, int member, void (PluginParameters::*detach)(),
-                    std::vector<ControlRow> (*makeRows) (Looks&, int member));
+    // makeRows gives the page's rows, pointing at the page's looks.
+    ModulationPage (Kelvor3AudioProcessor* processor, void (PluginParameters::*detach)(),
+                    const std::function<std::vector<ControlRow> (Looks&)>& makeRows);
 
-    // The member-th entry (1, 2 or 3) of a family's table.
+    // The member-th entry (1, 2 or 3) of a family's table (the LFOs, the modulation envelopes).
     template <typename Entry>
     static const Entry& memberOf (const Entry (&family)[3], int member)
     {
