@@ -6,6 +6,7 @@
 //     parameter 'fooBar' is in the plug-in's table but not in the expected rows: add its row there
 
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,6 +63,17 @@ namespace testsupport
                 if (others.count (id) == 0)
                     out << "\n    " << what << " '" << id << "' " << saying (id);
         }
+
+        template <typename Collection>
+        void nameRepeated (std::ostringstream& out, const Collection& ids, const std::string& what, const char* side)
+        {
+            std::map<std::string, int> counts;
+            for (const auto& id : ids)
+                ++counts[juce::String (id).toStdString()];
+            for (const auto& [id, count] : counts)
+                if (count > 1)
+                    out << "\n    " << what << " '" << id << "' stands " << count << " times on " << side;
+        }
     }
 
     // Passes when both hold the same IDs (each once); else names each ID one side lacks.
@@ -72,10 +84,8 @@ namespace testsupport
         std::ostringstream out;
         detail::nameEach (out, actualSet, expectedSet, sides.what, sides.onlyInActual);
         detail::nameEach (out, expectedSet, actualSet, sides.what, sides.onlyInExpected);
-        if (actualSet.size() != (size_t) std::size (actual))
-            out << "\n    an ID stands twice among the " << sides.what << "s of the actual side";
-        if (expectedSet.size() != (size_t) std::size (expectedIds))
-            out << "\n    an ID stands twice among the " << sides.what << "s of the expected side";
+        detail::nameRepeated (out, actual, sides.what, "the actual side");
+        detail::nameRepeated (out, expectedIds, sides.what, "the expected side");
         const auto message = out.str();
         if (message.empty())
             return ::testing::AssertionSuccess();
