@@ -4,45 +4,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/ModulationPage.h"
 #include "editor/PanelFader.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
-#include "widgets/BasicLookAndFeel.h"
-#include "widgets/BlackButtonLookAndFeel.h"
-#include "widgets/ComboLookAndFeel.h"
-#include "widgets/FaderLookAndFeel.h"
 #include "widgets/LabeledComboBox.h"
 #include "widgets/LabeledKnob.h"
 #include "widgets/LabeledKnobSm.h"
 
-class Kelvor3AudioProcessor;
-
 // The HFO tab's page: destination, waveform, octave, semitone and fine tune of the
 // high-frequency oscillator, its envelope's eight faders, its depth and its melt switch.
-// No callbacks; no frame, title or background.
-class HFOPanel : public juce::Component
+// No callbacks.
+class HFOPanel : public ModulationPage
 {
 public:
-    static constexpr float designWidth = 402.0f;
-    static constexpr float designHeight = 134.0f;
-
     explicit HFOPanel (Kelvor3AudioProcessor* processor);
     ~HFOPanel() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
 
     // The envelope's seven stages, then its level.
     static constexpr int numFaders = 8;
 
 private:
-    ComboLookAndFeel comboLook;
-    BasicLookAndFeel knobLook;
-    FaderLookAndFeel faderLook;
-    BlackButtonLookAndFeel toggleLook;
-    Kelvor3AudioProcessor* audioProcessor;
-    PanelRows controls;
+    static std::vector<ControlRow> rowsOf (Looks&);
 
 public:
     // The controls the rows made, by name.

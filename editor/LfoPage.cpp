@@ -26,8 +26,7 @@ const LfoPage::Parameters& LfoPage::parametersOf (int lfo)
 
    #undef K3_LFO
 
-    jassert (lfo >= 1 && lfo <= 3);
-    return lfos[juce::jlimit (1, 3, lfo) - 1];
+    return memberOf (lfos, lfo);
 }
 
 namespace
@@ -37,25 +36,30 @@ namespace
                    noLookAtCreation = ControlRow::noLookAtCreation;
 }
 
+std::vector<ControlRow> LfoPage::rowsOf (Looks& looks, int lfo)
+{
+    const auto& parameters = parametersOf (lfo);
+    return {
+        // The sync list is bound before RATE and FREQ, which share a place: as it is bound, its
+        // callback shows one of them and gives FREQ its look and plain double-click to 2.0 (the
+        // default as written, which the binding's converted default misses by a rounding).
+        { parameters.target,     Kind::list,      &looks.combo,  {  10.0f, 55.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoTargetComboBox },
+        { parameters.shape,      Kind::list,      &looks.combo,  {  10.0f, 12.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoShapeComboBox },
+        { parameters.sync,       Kind::list,      &looks.combo,  { 127.0f, 12.0f,  62.0f, 36.0f }, none, {}, Populations::populateLfoSyncComboBox },
+        { parameters.rate,       Kind::list,      &looks.combo,  { 200.0f, 12.0f,  62.0f, 36.0f }, hidden, {}, Populations::populateLfoRateComboBox },
+        { parameters.freq,       Kind::smallKnob, &looks.knob,   { 208.0f,  2.0f,  45.0f, 45.0f }, hidden | callbackSetUp | noLookAtCreation, {}, nullptr, 2.0 },
+        { parameters.phase,      Kind::smallKnob, &looks.knob,   { 208.0f, 77.0f,  45.0f, 45.0f } },
+        { parameters.trackLevel, Kind::smallKnob, &looks.knob,   { 135.0f, 77.0f,  45.0f, 45.0f } },
+        { parameters.level,      Kind::knob,      &looks.knob,   { 329.0f, 55.0f,  68.0f, 68.0f } },
+        { parameters.retrig,     Kind::toggle,    &looks.toggle, { 203.0f, 55.0f,  53.0f, 17.0f } },
+        { parameters.subtle,     Kind::toggle,    &looks.toggle, { 273.0f, 55.0f,  53.0f, 17.0f } },
+        { parameters.track,      Kind::toggle,    &looks.toggle, { 132.0f, 55.0f,  53.0f, 17.0f } },
+    };
+}
+
 LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
-    : audioProcessor (processor),
+    : ModulationPage (processor, parametersOf (lfo).detach, [lfo] (Looks& looks) { return rowsOf (looks, lfo); }),
       parameters (parametersOf (lfo)),
-      controls (*this, processor->pluginParameters, {
-          // The sync list is bound before RATE and FREQ, which share a place: as it is bound, its
-          // callback shows one of them and gives FREQ its look and plain double-click to 2.0 (the
-          // default as written, which the binding's converted default misses by a rounding).
-          { parameters.target,     Kind::list,      &comboLook,  {  10.0f, 55.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoTargetComboBox },
-          { parameters.shape,      Kind::list,      &comboLook,  {  10.0f, 12.0f, 107.0f, 36.0f }, none, {}, Populations::populateLfoShapeComboBox },
-          { parameters.sync,       Kind::list,      &comboLook,  { 127.0f, 12.0f,  62.0f, 36.0f }, none, {}, Populations::populateLfoSyncComboBox },
-          { parameters.rate,       Kind::list,      &comboLook,  { 200.0f, 12.0f,  62.0f, 36.0f }, hidden, {}, Populations::populateLfoRateComboBox },
-          { parameters.freq,       Kind::smallKnob, &knobLook,   { 208.0f,  2.0f,  45.0f, 45.0f }, hidden | callbackSetUp | noLookAtCreation, {}, nullptr, 2.0 },
-          { parameters.phase,      Kind::smallKnob, &knobLook,   { 208.0f, 77.0f,  45.0f, 45.0f } },
-          { parameters.trackLevel, Kind::smallKnob, &knobLook,   { 135.0f, 77.0f,  45.0f, 45.0f } },
-          { parameters.level,      Kind::knob,      &knobLook,   { 329.0f, 55.0f,  68.0f, 68.0f } },
-          { parameters.retrig,     Kind::toggle,    &toggleLook, { 203.0f, 55.0f,  53.0f, 17.0f } },
-          { parameters.subtle,     Kind::toggle,    &toggleLook, { 273.0f, 55.0f,  53.0f, 17.0f } },
-          { parameters.track,      Kind::toggle,    &toggleLook, { 132.0f, 55.0f,  53.0f, 17.0f } },
-      }),
       target (controls.control<BasicComboBox> (parameters.target.id)),
       targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),
       shape (controls.control<BasicComboBox> (parameters.shape.id)),
@@ -76,7 +80,6 @@ LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
       subtle (controls.control<BasicButton> (parameters.subtle.id)),
       track (controls.control<BasicButton> (parameters.track.id))
 {
-    setSize ((int) designWidth, (int) designHeight);
     sync.onChange = [this] { syncChanged(); };
     controls.bind();
 }
@@ -84,7 +87,6 @@ LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
 LfoPage::~LfoPage()
 {
     sync.onChange = nullptr;
-    (audioProcessor->pluginParameters.*(parameters.detach))();
 }
 
 void LfoPage::syncChanged()
@@ -116,9 +118,4 @@ void LfoPage::paint (juce::Graphics& g)
     g.fillRect (rule.area (0.0f, 48.0f, 398.0f, 1.0f));
     for (auto y : { 9.0f, 17.0f, 25.0f, 33.0f })
         g.fillRect (rule.area (273.0f, y, 119.0f, 1.0f));
-}
-
-void LfoPage::resized()
-{
-    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

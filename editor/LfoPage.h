@@ -2,34 +2,25 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/PanelRows.h"
+#include "editor/ModulationPage.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
-#include "widgets/BasicLookAndFeel.h"
-#include "widgets/BlackButtonLookAndFeel.h"
-#include "widgets/ComboLookAndFeel.h"
 #include "widgets/LabeledComboBox.h"
 #include "widgets/LabeledKnob.h"
 #include "widgets/LabeledKnobSm.h"
 
-class Kelvor3AudioProcessor;
-
 // The page of one LFO under the modulation panel's LFO tabs: target, waveform, free or synced
 // speed, phase, key tracking, level and three mode toggles. LFO1Panel, LFO2Panel and LFO3Panel
-// are this page for their LFO. No frame, title or background: the modulation panel shows through.
+// are this page for their LFO.
 //
 // The sync list decides the speed control: "Manual" shows the FREQ knob, "BPM" the RATE list.
-class LfoPage : public juce::Component
+class LfoPage : public ModulationPage
 {
 public:
-    static constexpr float designWidth = 402.0f;
-    static constexpr float designHeight = 134.0f;
-
     ~LfoPage() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
 
 protected:
     // lfo is 1, 2 or 3.
@@ -38,15 +29,11 @@ protected:
 private:
     struct Parameters;
     static const Parameters& parametersOf (int lfo);
+    static std::vector<ControlRow> rowsOf (Looks&, int lfo);
 
     void syncChanged();
 
-    BlackButtonLookAndFeel toggleLook;
-    ComboLookAndFeel comboLook;
-    BasicLookAndFeel knobLook;
-    Kelvor3AudioProcessor* audioProcessor;
     const Parameters& parameters;
-    PanelRows controls;
 
 public:
     // The controls the rows made, by name.

@@ -29,8 +29,7 @@ const ModEnvPage::Parameters& ModEnvPage::parametersOf (int envelope)
 
    #undef K3_MOD_ENV
 
-    jassert (envelope >= 1 && envelope <= 3);
-    return envelopes[juce::jlimit (1, 3, envelope) - 1];
+    return memberOf (envelopes, envelope);
 }
 
 namespace
@@ -45,23 +44,28 @@ namespace
     }
 }
 
+std::vector<ControlRow> ModEnvPage::rowsOf (Looks& looks, int envelope)
+{
+    const auto& parameters = parametersOf (envelope);
+    return {
+        { parameters.target,    Kind::list,   &looks.combo,  { 10.0f, 15.0f, 107.0f, 36.0f }, ControlRow::none, {},
+          Populations::populateModEnvTargetComboBox },
+        { parameters.faders[0], Kind::fader,  &looks.fader,  stage (0) },
+        { parameters.faders[1], Kind::fader,  &looks.fader,  stage (1) },
+        { parameters.faders[2], Kind::fader,  &looks.fader,  stage (2) },
+        { parameters.faders[3], Kind::fader,  &looks.fader,  stage (3) },
+        { parameters.faders[4], Kind::fader,  &looks.fader,  stage (4) },
+        { parameters.faders[5], Kind::fader,  &looks.fader,  stage (5) },
+        { parameters.faders[6], Kind::fader,  &looks.fader,  stage (6) },
+        // The level wrapper reaches 2 design pixels past the right edge; the page clips it.
+        { parameters.level,     Kind::knob,   &looks.knob,   { 336.0f, 15.0f, 68.0f, 68.0f } },
+        { parameters.inv,       Kind::toggle, &looks.toggle, { 10.0f, 62.0f, 56.0f, 17.0f } },
+    };
+}
+
 ModEnvPage::ModEnvPage (Kelvor3AudioProcessor* processor, int envelope)
-    : audioProcessor (processor),
+    : ModulationPage (processor, parametersOf (envelope).detach, [envelope] (Looks& looks) { return rowsOf (looks, envelope); }),
       parameters (parametersOf (envelope)),
-      controls (*this, processor->pluginParameters, {
-          { parameters.target,    Kind::list,   &comboLook,  { 10.0f, 15.0f, 107.0f, 36.0f }, ControlRow::none, {},
-            Populations::populateModEnvTargetComboBox },
-          { parameters.faders[0], Kind::fader,  &faderLook,  stage (0) },
-          { parameters.faders[1], Kind::fader,  &faderLook,  stage (1) },
-          { parameters.faders[2], Kind::fader,  &faderLook,  stage (2) },
-          { parameters.faders[3], Kind::fader,  &faderLook,  stage (3) },
-          { parameters.faders[4], Kind::fader,  &faderLook,  stage (4) },
-          { parameters.faders[5], Kind::fader,  &faderLook,  stage (5) },
-          { parameters.faders[6], Kind::fader,  &faderLook,  stage (6) },
-          // The level wrapper reaches 2 design pixels past the right edge; the page clips it.
-          { parameters.level,     Kind::knob,   &knobLook,   { 336.0f, 15.0f, 68.0f, 68.0f } },
-          { parameters.inv,       Kind::toggle, &toggleLook, { 10.0f, 62.0f, 56.0f, 17.0f } },
-      }),
       target (controls.control<BasicComboBox> (parameters.target.id)),
       targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),
       faders (PanelFader::run<stages> (controls, parameters.faders[0].id)),
@@ -69,14 +73,10 @@ ModEnvPage::ModEnvPage (Kelvor3AudioProcessor* processor, int envelope)
       levelWrapper (controls.wrapper<LabeledKnob> (parameters.level.id)),
       inv (controls.control<BasicButton> (parameters.inv.id))
 {
-    setSize ((int) designWidth, (int) designHeight);
     controls.bind();
 }
 
-ModEnvPage::~ModEnvPage()
-{
-    (audioProcessor->pluginParameters.*(parameters.detach))();
-}
+ModEnvPage::~ModEnvPage() = default;
 
 void ModEnvPage::paint (juce::Graphics& g)
 {
@@ -86,9 +86,4 @@ void ModEnvPage::paint (juce::Graphics& g)
     g.setColour (LookConstants::lineColour);
     for (auto y : { 93.0f, 101.0f, 109.0f, 117.0f })
         g.fillRect (rule.area (10.0f, y, 380.0f, 1.0f));
-}
-
-void ModEnvPage::resized()
-{
-    controls.layOut (ProportionalRule (*this, designWidth, designHeight));
 }

@@ -4,33 +4,24 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/ModulationPage.h"
 #include "editor/PanelFader.h"
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
-#include "widgets/BasicLookAndFeel.h"
-#include "widgets/BlackButtonLookAndFeel.h"
-#include "widgets/ComboLookAndFeel.h"
-#include "widgets/FaderLookAndFeel.h"
 #include "widgets/LabeledComboBox.h"
 #include "widgets/LabeledKnob.h"
 
-class Kelvor3AudioProcessor;
-
 // The page of one modulation envelope under the modulation panel's ENV tabs: target, the seven
 // stage faders, level and invert. ModEnv1Panel, ModEnv2Panel and ModEnv3Panel are this page for
-// their envelope. No callbacks; no frame, title or background. The envelope's subtle switch has
-// no control: its slot stays empty.
-class ModEnvPage : public juce::Component
+// their envelope. No callbacks. The envelope's subtle switch has no control: its slot stays
+// empty.
+class ModEnvPage : public ModulationPage
 {
 public:
-    static constexpr float designWidth = 402.0f;
-    static constexpr float designHeight = 134.0f;
-
     ~ModEnvPage() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
 
 protected:
     // envelope is 1, 2 or 3.
@@ -39,14 +30,9 @@ protected:
 private:
     struct Parameters;
     static const Parameters& parametersOf (int envelope);
+    static std::vector<ControlRow> rowsOf (Looks&, int envelope);
 
-    BlackButtonLookAndFeel toggleLook;
-    ComboLookAndFeel comboLook;
-    BasicLookAndFeel knobLook;
-    FaderLookAndFeel faderLook;
-    Kelvor3AudioProcessor* audioProcessor;
     const Parameters& parameters;
-    PanelRows controls;
 
 public:
     // The controls the rows made, by name.

@@ -95,40 +95,27 @@ namespace
         return row;
     }
 
+    // One LFO's ten values from `first` on (first + 3 is unused), the target list's last index
+    // and map; the power row writes the extras given after them first.
+   #define K3_LFO_ROWS(n, first, targetLast, targetMap, ...) \
+            copy (first, "lfo" #n "Power", __VA_ARGS__), \
+            copy (first + 1, "lfo" #n "Retrig"), \
+            mapped (first + 2, "lfo" #n "Shape", 11, lfoShapeMap), \
+            mapped (first + 4, "lfo" #n "Target", targetLast, targetMap), \
+            of (first + 5, "lfo" #n "Freq", Kind::lfoFrequency), \
+            mapped (first + 6, "lfo" #n "Rate", 10, lfoRateMap), \
+            of (first + 7, "lfo" #n "Sync", Kind::inverse), \
+            of (first + 8, "lfo" #n "Phase", Kind::lfoPhase), \
+            copy (first + 9, "lfo" #n "Level"), \
+            copy (first + 10, "lfo" #n "Subtle")
+
     // Every converted position, ascending; positions not listed are skipped.
     const std::vector<ConversionRow>& conversionTable()
     {
         static const std::vector<ConversionRow> rows {
-            copy (6, "lfo1Power", { { "lfo1Track", 0, 0 }, { "lfo1TrackLevel", 0, 0.5f } }),
-            copy (7, "lfo1Retrig"),
-            mapped (8, "lfo1Shape", 11, lfoShapeMap),
-            mapped (10, "lfo1Target", 18, lfoTargetMap),
-            of (11, "lfo1Freq", Kind::lfoFrequency),
-            mapped (12, "lfo1Rate", 10, lfoRateMap),
-            of (13, "lfo1Sync", Kind::inverse),
-            of (14, "lfo1Phase", Kind::lfoPhase),
-            copy (15, "lfo1Level"),
-            copy (16, "lfo1Subtle"),
-            copy (17, "lfo2Power", { { "lfo2Track", 0, 0 }, { "lfo2TrackLevel", 0, 0.5f } }),
-            copy (18, "lfo2Retrig"),
-            mapped (19, "lfo2Shape", 11, lfoShapeMap),
-            mapped (21, "lfo2Target", 18, lfoTargetMap),
-            of (22, "lfo2Freq", Kind::lfoFrequency),
-            mapped (23, "lfo2Rate", 10, lfoRateMap),
-            of (24, "lfo2Sync", Kind::inverse),
-            of (25, "lfo2Phase", Kind::lfoPhase),
-            copy (26, "lfo2Level"),
-            copy (27, "lfo2Subtle"),
-            copy (28, "lfo3Power", { { "lfo3TrackLevel", 0, 1.0f } }),
-            copy (29, "lfo3Retrig"),
-            mapped (30, "lfo3Shape", 11, lfoShapeMap),
-            mapped (32, "lfo3Target", 16, lfo3TargetMap),
-            of (33, "lfo3Freq", Kind::lfoFrequency),
-            mapped (34, "lfo3Rate", 10, lfoRateMap),
-            of (35, "lfo3Sync", Kind::inverse),
-            of (36, "lfo3Phase", Kind::lfoPhase),
-            copy (37, "lfo3Level"),
-            copy (38, "lfo3Subtle"),
+            K3_LFO_ROWS (1, 6, 18, lfoTargetMap, { { "lfo1Track", 0, 0 }, { "lfo1TrackLevel", 0, 0.5f } }),
+            K3_LFO_ROWS (2, 17, 18, lfoTargetMap, { { "lfo2Track", 0, 0 }, { "lfo2TrackLevel", 0, 0.5f } }),
+            K3_LFO_ROWS (3, 28, 16, lfo3TargetMap, { { "lfo3TrackLevel", 0, 1.0f } }),
             copy (39, "lfo3Track"),
             copy (40, "hfoPower", { { "hfoMelt", 0, 0 }, { "hfoEnvCurve", 0, 0 } }),
             mapped (41, "hfoTarget", 12, hfoTargetMap),
@@ -255,6 +242,8 @@ namespace
         };
         return rows;
     }
+
+   #undef K3_LFO_ROWS
 
     // The whole part of a finite value, held inside the int range.
     int wholePart (float x)

@@ -159,6 +159,13 @@ namespace editortest
         BoundControls bound (root);
         for (auto* skipped : options.unbound)
             bound.controls.erase (std::remove (bound.controls.begin(), bound.controls.end(), skipped), bound.controls.end());
+        // One control per parameter: named by the IDs the controls carry, where they all carry one.
+        std::vector<juce::String> carried;
+        for (auto* c : bound.controls)
+            if (c->getComponentID().isNotEmpty())
+                carried.push_back (c->getComponentID());
+        if (carried.size() == bound.controls.size())
+            ASSERT_TRUE (testsupport::sameIds (carried, parameterIDs, controlSides ("this panel")));
         ASSERT_EQ (bound.controls.size(), parameterIDs.size()) << "one control per parameter";
 
         for (const auto& id : parameterIDs)

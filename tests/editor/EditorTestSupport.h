@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,10 +18,99 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/IdDifferences.h"
+#include "support/JucePrinters.h"
 #include "support/ReviewPictures.h"
 
 namespace editortest
 {
+    // The parameters that no control of the editor shows (the host alone moves them). A parameter
+    // goes here only when it deliberately has no control; any other gets a row in its panel's
+    // row table.
+    inline const std::set<juce::String>& parametersWithoutControl()
+    {
+        static const std::set<juce::String> ids { "oscHarm", "modSeqGlide", "noteSeqGlide",
+                                                  "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle" };
+        return ids;
+    }
+
+    // The parameter table's (ID, attachment group) pairs, in the table's order. A group is a
+    // detach operation's name without "detach".
+    inline const std::vector<std::pair<std::string, std::string>>& parameterGroups()
+    {
+        static const std::vector<std::pair<std::string, std::string>> rows {
+           #define K3_ROW(id, rowGroup) { #id, #rowGroup },
+           #include "parameters/ParameterGroupRows.def"
+           #undef K3_ROW
+        };
+        return rows;
+    }
+
+    // Every parameter ID of an attachment group, in the table's order.
+    inline std::vector<juce::String> parametersOfGroup (const juce::String& group)
+    {
+        std::vector<juce::String> ids;
+        for (const auto& [id, rowGroup] : parameterGroups())
+            if (group == juce::String (rowGroup))
+                ids.push_back (id);
+        return ids;
+    }
+
+    // The parameters of a group that its panel shows, one control each, in the table's order.
+    inline std::vector<juce::String> parametersWithControlOfGroup (const juce::String& group)
+    {
+        auto ids = parametersOfGroup (group);
+        ids.erase (std::remove_if (ids.begin(), ids.end(), [] (const juce::String& id) { return parametersWithoutControl().count (id) != 0; }),
+                   ids.end());
+        return ids;
+    }
+
+    // Where a parameter's control is written: the row table (or, for the tab switches, the tab
+    // sections) of the panel that binds its group.
+    inline std::string placeForControlOf (const std::string& id)
+    {
+        static const std::map<std::string, std::string> sources {
+            { "OscControls", "editor/OscPanel.cpp" },         { "FilterControls", "editor/FilterPanel.cpp" },
+            { "EnvControls", "editor/EnvPanel.cpp" },         { "SeqControls", "editor/SequencerPanel.cpp" },
+            { "Lfo1Controls", "editor/LfoPage.cpp" },         { "Lfo2Controls", "editor/LfoPage.cpp" },
+            { "Lfo3Controls", "editor/LfoPage.cpp" },         { "HfoControls", "editor/HFOPanel.cpp" },
+            { "ModEnv1Controls", "editor/ModEnvPage.cpp" },   { "ModEnv2Controls", "editor/ModEnvPage.cpp" },
+            { "ModEnv3Controls", "editor/ModEnvPage.cpp" },   { "ControllerControls", "editor/ControllerPanel.cpp" },
+            { "MainMeltControls", "editor/MeltPanel.cpp" },   { "MeltControls", "editor/MeltControlPanel.cpp" },
+            { "EqControls", "editor/EqPanel.cpp" },           { "ChorusControls", "editor/ChorusPanel.cpp" },
+            { "EchoControls", "editor/EchoPanel.cpp" },       { "Master1Controls", "editor/MasterPanel.cpp" },
+            { "ModButtons", "editor/ModulationPanel.cpp" },   { "FxButtons", "editor/FxPanel.cpp" },
+        };
+        for (const auto& [rowId, group] : parameterGroups())
+            if (rowId == id)
+            {
+                const auto found = sources.find (group);
+                const auto source = found != sources.end() ? found->second : "the panel that detaches " + group;
+                const auto table = group.find ("Buttons") != std::string::npos ? "the tab sections" : "the row table";
+                return table + std::string (" in ") + source + " (its group " + group + " is that panel's)";
+            }
+        return "its panel (it is in no attachment group)";
+    }
+
+    // What to do about a parameter that has no control where one is expected.
+    inline std::string noControlAdvice (const std::string& id, const std::string& place)
+    {
+        return "has no control in " + place + ": add a row for it to " + placeForControlOf (id)
+               + ", or, if it deliberately has none, add it to parametersWithoutControl() in tests/editor/EditorTestSupport.h";
+    }
+
+    // How a comparison of the IDs that controls carry (actual) with the parameters that should
+    // have one (expected) names an ID that one side lacks.
+    inline testsupport::IdSides controlSides (const juce::String& where)
+    {
+        const auto place = where.toStdString();
+        return { "parameter",
+                 testsupport::IdSides::always ("has a control in " + place + " that this test does not expect: if the control "
+                                               "is meant, the parameter's group or parametersWithoutControl() "
+                                               "(tests/editor/EditorTestSupport.h) is wrong"),
+                 [place] (const std::string& id) { return noControlAdvice (id, place); } };
+    }
+
     // Opens the editor as a host does; the processor then knows it as its active editor.
     // The caller owns it (a host deletes its editor too).
     inline std::unique_ptr<Kelvor3AudioProcessorEditor> openEditor (Kelvor3AudioProcessor& processor)

@@ -14,15 +14,9 @@ namespace
 {
     using Rect = juce::Rectangle<int>;
 
-    const std::vector<juce::String> envParameterIDs {
-        "filterAttack", "filterDecay", "filterSustain", "filterRelease", "filterEnvTime", "filterEnvCurve", "filterVelocity",
-        "filterEnvInv",
-        "ampAttack", "ampDecay", "ampSustain", "ampRelease", "ampEnvTime", "ampEnvCurve", "ampVelocity",
-    };
-
-    const std::vector<juce::String> masterParameterIDs {
-        "mainVolume", "pan", "panTrack", "porta", "playMode", "pbQuantize", "pbRange", "noteHold",
-    };
+    // The parameters each panel's sweep walks: its attachment group's, one control each.
+    const auto envParameterIDs = editortest::parametersWithControlOfGroup ("EnvControls");
+    const auto masterParameterIDs = editortest::parametersWithControlOfGroup ("Master1Controls");
 
     class EnvAndMaster : public ::testing::Test
     {

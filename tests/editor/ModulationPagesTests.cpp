@@ -53,31 +53,8 @@ namespace
     };
     constexpr size_t numPages = std::size (pageKinds);
 
-    // No control anywhere in the editor shows these.
+    // No control anywhere in the editor shows these (see editortest::parametersWithoutControl).
     const juce::StringArray unboundIDs { "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle" };
-
-    // Every parameter ID of a detach group, in table order.
-    std::vector<juce::String> groupIDs (const juce::String& group)
-    {
-        static const std::pair<const char*, const char*> rows[] = {
-           #define K3_ROW(id, g) { #id, #g },
-           #include "parameters/ParameterGroupRows.def"
-           #undef K3_ROW
-        };
-
-        std::vector<juce::String> ids;
-        for (const auto& [id, g] : rows)
-            if (group == g)
-                ids.push_back (id);
-        return ids;
-    }
-
-    std::vector<juce::String> boundIDs (const juce::String& group)
-    {
-        auto ids = groupIDs (group);
-        ids.erase (std::remove_if (ids.begin(), ids.end(), [] (const juce::String& id) { return unboundIDs.contains (id); }), ids.end());
-        return ids;
-    }
 
     // The parameters whose attachment slot holds an attachment, sorted.
     juce::StringArray filledSlots (Kelvor3AudioProcessor& processor)
@@ -208,7 +185,7 @@ TEST_F (ModulationPages, EveryParameterMovesOneControlOnItsOwnPageOnly)
     for (size_t i = 0; i < numPages; ++i)
     {
         SCOPED_TRACE (pageKinds[i].name);
-        const auto ids = boundIDs (pageKinds[i].group);
+        const auto ids = editortest::parametersWithControlOfGroup (pageKinds[i].group);
         EXPECT_EQ (editortest::BoundControls (*pages[i]).controls.size(), ids.size()) << "one control per bound parameter";
         expectPageFollows (*processor, *pages[i], ids);
         allBound.insert (allBound.end(), ids.begin(), ids.end());
@@ -281,7 +258,7 @@ TEST_F (ModulationPages, DestroyingAPageReleasesOnlyItsOwnGroup)
         juce::StringArray expected;
         for (size_t i = 0; i < numPages; ++i)
             if (i != gone)
-                for (const auto& id : boundIDs (pageKinds[i].group))
+                for (const auto& id : editortest::parametersWithControlOfGroup (pageKinds[i].group))
                     expected.add (id);
         expected.sort (false);
         EXPECT_EQ (filledSlots (*processor), expected);
@@ -290,7 +267,7 @@ TEST_F (ModulationPages, DestroyingAPageReleasesOnlyItsOwnGroup)
         // (under the sanitizer: no access to the destroyed controls).
         const editortest::BoundControls bound (holder);
         const auto before = bound.readings();
-        const auto released = groupIDs (pageKinds[gone].group);
+        const auto released = editortest::parametersOfGroup (pageKinds[gone].group);
         for (const auto& id : released)
             flipFromHost (*processor, id);
         std::thread host ([&] {
@@ -303,7 +280,7 @@ TEST_F (ModulationPages, DestroyingAPageReleasesOnlyItsOwnGroup)
 
         for (size_t i = 0; i < numPages; ++i)
             if (i != gone)
-                expectPageFollows (*processor, *pages[i], boundIDs (pageKinds[i].group));
+                expectPageFollows (*processor, *pages[i], editortest::parametersWithControlOfGroup (pageKinds[i].group));
 
         pages.clear();
         EXPECT_TRUE (filledSlots (*processor).isEmpty());

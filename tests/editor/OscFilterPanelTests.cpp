@@ -21,17 +21,9 @@ namespace
     using Rect = juce::Rectangle<int>;
     using editortest::randomisedIDs;
 
-    const std::vector<juce::String> oscParameterIDs {
-        "osc1Waveform", "osc2Waveform", "subWaveform", "noiseType", "oscOctave", "osc2Semi", "oscCombo", "subOctave",
-        "osc1Level", "osc2Level", "subLevel", "noiseLevel", "osc1Width", "oscLogic", "osc2Fine", "noiseFreq",
-        "noiseKeytrack", "oscSync", "oscRetrig", "osc1Power", "osc2Power", "subPower", "noisePower", "oscRnd",
-    };
-
-    const std::vector<juce::String> filterParameterIDs {
-        "filterLpStyle", "filterSvSlope", "filterMilkSlope", "filterAcidSlope", "filterEnvFollow",
-        "filterLp", "filterRes", "filterHp", "filterSep", "filterKeytrack", "filterEnvLevel", "filterDrive", "filterDistortion",
-        "filterDistMode", "filterHpFollow", "filterMelt", "filterRnd",
-    };
+    // The parameters each panel's sweep walks: its attachment group's, one control each.
+    const auto oscParameterIDs = editortest::parametersWithControlOfGroup ("OscControls");
+    const auto filterParameterIDs = editortest::parametersWithControlOfGroup ("FilterControls");
 
     // The controls whose visibility follows a list.
     const std::vector<juce::String> optionalControls {

@@ -30,16 +30,6 @@
 
 namespace
 {
-    // The parameter IDs of one attachment group, from the parameter table.
-    std::set<juce::String> groupMembers (const juce::String& group)
-    {
-        std::set<juce::String> ids;
-       #define K3_ROW(id, rowGroup) if (group == #rowGroup) ids.insert (#id);
-       #include "parameters/ParameterGroupRows.def"
-       #undef K3_ROW
-        return ids;
-    }
-
     std::multiset<juce::String> boundIDs (juce::Component& root)
     {
         std::multiset<juce::String> ids;
@@ -149,20 +139,17 @@ TEST_F (PanelRowsTest, APanelsRowsCoverItsAttachmentGroup)
         auto* found = c.find (*editor);
         ASSERT_NE (found, nullptr);
 
-        // Parameters of these groups that no control shows: their slots stay empty.
-        const std::set<juce::String> withoutControl { "oscHarm", "modEnv1Subtle", "modEnv2Subtle", "modEnv3Subtle",
-                                                      "modSeqGlide", "noteSeqGlide" };
-
+        // Parameters of these groups that no control shows keep their slots empty.
         std::set<juce::String> members;
         for (const auto& group : c.groups)
-            for (const auto& id : groupMembers (group))
-                if (withoutControl.count (id) == 0)
-                    members.insert (id);
+            for (const auto& id : editortest::parametersWithControlOfGroup (group))
+                members.insert (id);
         ASSERT_FALSE (members.empty());
         const auto bound = boundIDs (*found);
-        EXPECT_EQ (std::set<juce::String> (bound.begin(), bound.end()), members);
+        EXPECT_TRUE (testsupport::sameIds (std::set<juce::String> (bound.begin(), bound.end()), members,
+                                           editortest::controlSides ("the panel of " + c.groups.front())));
         for (const auto& id : members)
-            EXPECT_EQ (bound.count (id), 1u) << id;
+            EXPECT_LE (bound.count (id), 1u) << "parameter '" << id << "' has more than one control";
     }
 }
 

@@ -31,19 +31,8 @@ namespace
         return juce::String (sequencer) + "Step" + juce::String (index + 1);
     }
 
-    // The panel's parameters in binding order.
-    const std::vector<juce::String> seqParameterIDs = []
-    {
-        std::vector<juce::String> ids { "seqRate", "arpPower", "arpType", "arpRange", "modSeqPower", "modSeqRnd",
-                                        "modSeqLength", "modSeqAmp", "modSeqFilter", "gateTime", "noteSeqPower",
-                                        "noteSeqRnd", "noteSeqLength" };
-        for (auto* sequencer : { "modSeq", "noteSeq" })
-            for (int i = 0; i < numSteps; ++i)
-                ids.push_back (stepID (sequencer, i));
-        for (auto* id : { "intervalMap", "noteSeqScale", "pitchScaleRange" })
-            ids.push_back (id);
-        return ids;
-    }();
+    // The parameters the panel's sweep walks: its attachment group's, one control each.
+    const auto seqParameterIDs = editortest::parametersWithControlOfGroup ("SeqControls");
 
     const std::vector<juce::String> glideIDs { "modSeqGlide", "noteSeqGlide" };
 

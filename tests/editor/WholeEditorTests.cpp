@@ -91,8 +91,11 @@ TEST_F (WholeEditor, EveryParameterButSixMovesExactlyItsOwnControl)
     ASSERT_EQ (parameters, (size_t) PluginParameters::numParameters - std::size (randomiseSwitches));
 
     const auto unbound = editortest::sweepAllBindings (*processor, *editor, skipped);
-    EXPECT_EQ (unbound, (std::vector<juce::String> { "oscHarm", "modSeqGlide", "noteSeqGlide", "modEnv1Subtle", "modEnv2Subtle",
-                                                     "modEnv3Subtle" }));
+    const testsupport::IdSides withoutControl {
+        "parameter", [] (const std::string& id) { return editortest::noControlAdvice (id, "the editor"); },
+        testsupport::IdSides::always ("has a control in the editor: remove it from parametersWithoutControl() in "
+                                      "tests/editor/EditorTestSupport.h") };
+    EXPECT_TRUE (testsupport::sameIds (unbound, editortest::parametersWithoutControl(), withoutControl));
 
     // The randomise switches are bound too, one control each.
     const auto byId = editortest::controlsById (*editor);
@@ -274,13 +277,13 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
 TEST_F (WholeEditor, EveryValueControlReadsItsParametersHostText)
 {
     open();
-    int sliders = 0;
+    std::vector<juce::String> read;
     for (const auto& [id, control] : editortest::controlsById (*editor))
     {
         auto* slider = dynamic_cast<juce::Slider*> (control);
         if (slider == nullptr)
             continue;
-        ++sliders;
+        read.push_back (id);
         auto* parameter = editortest::findParameter (*processor, id);
         ASSERT_NE (parameter, nullptr) << id;
         for (float normalised : { 0.0f, 0.3f, 1.0f })
@@ -291,8 +294,13 @@ TEST_F (WholeEditor, EveryValueControlReadsItsParametersHostText)
                 << id << " \"" << text << "\"";
         }
     }
-    // Three floats have no control (see the sweep above); every other one was read.
-    EXPECT_EQ (sliders, PluginParameters::numFloatParameters - 3);
+    // Every float but those without a control was read.
+    std::vector<juce::String> floatsWithControl;
+    for (auto* p : processor->getParameters())
+        if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (p))
+            if (editortest::parametersWithoutControl().count (floatParameter->getParameterID()) == 0)
+                floatsWithControl.push_back (floatParameter->getParameterID());
+    EXPECT_TRUE (testsupport::sameIds (read, floatsWithControl, editortest::controlSides ("the editor")));
 }
 
 // At the smallest, the design and the largest size every bound control has room; with

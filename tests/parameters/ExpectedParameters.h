@@ -8,6 +8,7 @@
 
 #include "parameters/PluginParameters.h"
 #include "support/BareProcessor.h"
+#include "support/IdDifferences.h"
 
 // The parameter rows as the tests expect them, written out separately from the plug-in's own
 // table so that a slip in either one shows up as a difference.
@@ -30,6 +31,17 @@ namespace expected
     // Every row in layout order, and one row by its ID.
     const std::vector<Parameter>& parameters();
     const Parameter& parameter (const std::string& id);
+
+    // How a comparison of the plug-in's parameter IDs (actual) with these rows (expected) names
+    // an ID that one side lacks, and what to do about it.
+    inline testsupport::IdSides tableSides()
+    {
+        return { "parameter",
+                 "is in parameters/ParameterTable.def but not in tests/parameters/ExpectedParameters.cpp: add its row "
+                 "there (ID, facts, listener and group), in the table's order",
+                 "is in tests/parameters/ExpectedParameters.cpp but not in parameters/ParameterTable.def: add its row "
+                 "to the table, or remove the expected row" };
+    }
 
     // The engine value a listener of that kind stores for a value v in the parameter's range.
     double converted (const Parameter&, float v);

@@ -6,6 +6,7 @@
 
 #include "ExpectedParameters.h"
 #include "processor/PluginProcessor.h"
+#include "support/IdDifferences.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -35,12 +36,15 @@ namespace
         }
         for (const auto& row : rows)
             expectedOrder.push_back (row.id);
-        ASSERT_EQ (listed, expectedOrder);
+        ASSERT_TRUE (testsupport::sameIdsInOrder (listed, expectedOrder, expected::tableSides(),
+                                                  "put the rows of tests/parameters/ExpectedParameters.cpp in the order of "
+                                                  "parameters/ParameterTable.def"));
 
         std::map<juce::String, PluginParameters::Names> names;
+        std::vector<juce::String> named;
         processor.pluginParameters.forEachParameter ([&] (const PluginParameters::Names& n, auto&, auto&)
-                                                     { names.emplace (n.id, n); });
-        ASSERT_EQ (names.size(), rows.size());
+                                                     { names.emplace (n.id, n); named.push_back (n.id); });
+        ASSERT_TRUE (testsupport::sameIds (named, expectedOrder, expected::tableSides()));
 
         for (const auto& row : rows)
         {

@@ -32,9 +32,39 @@ namespace
         EXPECT_NEAR (actual, expectedValue, std::abs (expectedValue) * 1.0e-6 + 1.0e-12);
     }
 
+    // Controls for the attachment slots. A fixture holds them ahead of the parameters, so that
+    // they outlive every attachment even when a failed assertion ends a test early.
+    struct Controls
+    {
+        std::vector<std::unique_ptr<juce::Component>> owned;
+
+        void attachAll (PluginParameters& parameters)
+        {
+            auto& state = *parameters.valueTreeState;
+            parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
+            {
+                using Attachment = typename std::decay_t<decltype (slot)>::element_type;
+                if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::SliderAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::Slider>());
+                else if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::ComboBoxAttachment>)
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ComboBox>());
+                else
+                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ToggleButton>());
+            });
+        }
+
+        template <typename Control>
+        Control& make()
+        {
+            owned.push_back (std::make_unique<Control>());
+            return static_cast<Control&> (*owned.back());
+        }
+    };
+
     struct PluginParametersTest : public ::testing::Test
     {
         expected::ParameterHost host;
+        Controls controls;
         PluginParameters parameters { host.state };
     };
 
@@ -61,7 +91,12 @@ namespace
         EXPECT_EQ (parameters.valueTreeState, &host.state);
 
         const auto mirror = mirrorOf (parameters);
-        ASSERT_EQ (mirror.size(), expected::parameters().size());
+        std::vector<std::string> mirrored, expectedIds;
+        for (const auto& [id, value] : mirror)
+            mirrored.push_back (id);
+        for (const auto& row : expected::parameters())
+            expectedIds.push_back (row.id);
+        ASSERT_TRUE (testsupport::sameIds (mirrored, expectedIds, expected::tableSides()));
         for (const auto& row : expected::parameters())
         {
             SCOPED_TRACE (row.id);
@@ -139,33 +174,6 @@ namespace
     //==========================================================================
     // Attachment slots and the detach groups.
 
-    struct Controls
-    {
-        std::vector<std::unique_ptr<juce::Component>> owned;
-
-        void attachAll (PluginParameters& parameters)
-        {
-            auto& state = *parameters.valueTreeState;
-            parameters.forEachParameter ([&] (const PluginParameters::Names& names, auto&, auto& slot)
-            {
-                using Attachment = typename std::decay_t<decltype (slot)>::element_type;
-                if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::SliderAttachment>)
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::Slider>());
-                else if constexpr (std::is_same_v<Attachment, juce::AudioProcessorValueTreeState::ComboBoxAttachment>)
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ComboBox>());
-                else
-                    slot = std::make_unique<Attachment> (state, names.id, make<juce::ToggleButton>());
-            });
-        }
-
-        template <typename Control>
-        Control& make()
-        {
-            owned.push_back (std::make_unique<Control>());
-            return static_cast<Control&> (*owned.back());
-        }
-    };
-
     std::set<std::string> filledSlots (PluginParameters& parameters)
     {
         std::set<std::string> filled;
@@ -217,14 +225,15 @@ namespace
     {
         EXPECT_TRUE (filledSlots (parameters).empty());
 
-        Controls controls;
         controls.attachAll (parameters);
-        ASSERT_EQ (filledSlots (parameters), allIDs());
+        ASSERT_TRUE (testsupport::sameIds (filledSlots (parameters), allIDs(), expected::tableSides()));
 
         std::map<std::string, std::set<std::string>> members;
         for (const auto& row : expected::parameters())
         {
-            ASSERT_EQ (detachOperations().count (row.group), 1u) << row.id << " in an unknown group " << row.group;
+            ASSERT_EQ (detachOperations().count (row.group), 1u)
+                << "parameter '" << row.id << "' is in the group " << row.group
+                << ", which this test does not know: add the group's detach operation to detachOperations() above";
             members[row.group].insert (row.id);
         }
 
@@ -236,11 +245,16 @@ namespace
             (parameters.*detach)();
             for (const auto& id : members[group])
                 expectedFilled.erase (id);
-            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+            const testsupport::IdSides sides { "parameter",
+                                               "is still attached after detach" + group + ": its group in "
+                                               "parameters/ParameterTable.def must be the expected row's",
+                                               "was released by detach" + group + ": its group in "
+                                               "parameters/ParameterTable.def must be the expected row's" };
+            EXPECT_TRUE (testsupport::sameIds (filledSlots (parameters), expectedFilled, sides));
 
             // a second call, and a call on empty slots, change nothing
             (parameters.*detach)();
-            EXPECT_EQ (filledSlots (parameters), expectedFilled);
+            EXPECT_TRUE (testsupport::sameIds (filledSlots (parameters), expectedFilled, sides));
         }
 
         EXPECT_TRUE (expectedFilled.empty());
@@ -248,7 +262,6 @@ namespace
 
     TEST_F (PluginParametersTest, ADetachedControlNoLongerFollowsItsParameter)
     {
-        Controls controls;
         auto& slider = controls.make<juce::Slider>();
         parameters.osc1LevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             host.state, PluginParameters::osc1LevelID, slider);

@@ -171,7 +171,12 @@ TEST_F (SubPresetFiles, EveryParameterIsInOneSectionOrInTheListOfNone)
     {
         const auto id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).getParameterID();
         SCOPED_TRACE (id);
-        EXPECT_EQ (places[id].size(), 1) << "in " << (places[id].isEmpty() ? juce::String ("no list") : places[id].joinIntoString (", "));
+        if (places[id].isEmpty())
+            ADD_FAILURE() << "parameter '" << id << "' is in no list: add its ID at the END of its section's list in "
+                             "presets/SubPresets.cpp, or to inNoSection there if no section holds it";
+        else
+            EXPECT_EQ (places[id].size(), 1) << "parameter '" << id << "' is in " << places[id].joinIntoString (", ")
+                                             << ": keep it in one list only";
         places.erase (id);
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/JucePrinters.h"
 #include "support/ReviewPictures.h"
 
 // Helpers for pixel tests of widgets and looks: paint a component headless into an image,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/JucePrinters.h"
 #include "support/PeerMouse.h"
 
 #include "widgets/BasicComboBox.h"
