@@ -72,7 +72,7 @@ namespace platform
         return ! failed;
     }
 
-    bool mayReplace (const juce::File& target)
+    juce::String whyNotReplaceable (const juce::File& target)
     {
         const auto path = target.getFullPathName();
         struct stat info {};
@@ -80,9 +80,18 @@ namespace platform
         {
             // Missing, or a link to nothing: written new. A loop of links, a path through a file
             // or a folder that cannot be searched is refused.
-            return errno == ENOENT;
+            return errno == ENOENT ? juce::String() : juce::String (std::strerror (errno));
         }
-        return S_ISREG (info.st_mode) && ::access (path.toRawUTF8(), W_OK) == 0;
+        if (! S_ISREG (info.st_mode))
+            return S_ISDIR (info.st_mode) ? "is a folder" : "not a regular file";
+        if (::access (path.toRawUTF8(), W_OK) != 0)
+            return std::strerror (errno);
+        return {};
+    }
+
+    bool mayReplace (const juce::File& target)
+    {
+        return whyNotReplaceable (target).isEmpty();
     }
 
     juce::String temporaryNamePattern (const juce::String& fileName)

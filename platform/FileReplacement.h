@@ -43,6 +43,10 @@ namespace platform
     // is refused, since rename() would replace it with a regular file.
     bool mayReplace (const juce::File& target);
 
+    // Why mayReplace() refuses `target` ("not a regular file", "Permission denied"...), or
+    // nothing when it may be replaced.
+    juce::String whyNotReplaceable (const juce::File& target);
+
     // The hidden temporary name beside a file: "." + name + ".XXXXXX.partial", the name cut short
     // (at a character boundary) where the whole would pass the file system's 255-byte limit.
     juce::String temporaryNamePattern (const juce::String& fileName);

@@ -159,9 +159,13 @@ namespace
         {
             const auto target = RenderOutput::resolve (options.saveStateFile);
             const auto folder = target.getParentDirectory();
-            if (! folder.isDirectory() || ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0
-                || ! platform::mayReplace (target))
-                return "cannot write state file: " + options.saveStateFile.getFullPathName();
+            const auto failure = "cannot write state file: " + options.saveStateFile.getFullPathName();
+            if (! folder.isDirectory())
+                return failure + " (no such folder)";
+            if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+                return failure + " (" + juce::String (std::strerror (errno)) + ")";
+            if (const auto why = platform::whyNotReplaceable (target); why.isNotEmpty())
+                return failure + " (" + why + ")";
         }
         return {};
     }

@@ -133,22 +133,26 @@ juce::String RenderOutput::open (const juce::File& requested)
     struct stat info {};
     const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &info) == 0;
     if (exists && S_ISDIR (info.st_mode))
-        return failure;
+        return failure + " (is a folder)";
 
     if (exists && ! S_ISREG (info.st_mode))
     {
         // A FIFO or a device: written as it is, never replaced.
         const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return failure;
+            return failure + " (" + juce::String (std::strerror (errno)) + ")";
         direct = std::make_unique<platform::DescriptorOutputStream> (fd);
         written = direct.get();
         return {};
     }
 
     const auto held = SignalCleanup::hold();
-    if (! target.getParentDirectory().isDirectory() || ! replacement.begin (target))
-        return failure;
+    if (! target.getParentDirectory().isDirectory())
+        return failure + " (no such folder)";
+    if (const auto why = platform::whyNotReplaceable (target); why.isNotEmpty())
+        return failure + " (" + why + ")";
+    if (! replacement.begin (target))
+        return failure + " (" + juce::String (std::strerror (errno)) + ")";
     SignalCleanup::add (replacement.temporaryFile());
     written = &replacement.stream();
     toReplacement = true;
