@@ -353,9 +353,9 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
         return found != 0;
     }
 
-    // Entries with names of three characters or fewer end a run, like the empty entries around
-    // each folder's files: previous and next wrap within the run.
-    auto isBoundary = [this] (int entry) { return entryPath (entry).getFileNameWithoutExtension().length() <= 3; };
+    // Only the empty entries around each folder's files end a run: previous and next wrap within
+    // the folder, and every file of it is reached, whatever its name.
+    auto isBoundary = [this] (int entry) { return entryPath (entry) == juce::File (pmDummy); };
 
     const int current = currentItemId - 1;
     int result;
@@ -384,10 +384,6 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
 
     const auto neighbour = entryPath (result);
     clearMenus();
-
-    // A run can end on its own boundary (the current file has a short name): no change then.
-    if (neighbour == juce::File())
-        return false;
 
     storeField (path, neighbour.getFullPathName());
     return true;

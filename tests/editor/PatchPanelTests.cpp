@@ -119,6 +119,27 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
     }
 }
 
+// Presets with names of three characters or fewer are stepped onto like any other.
+TEST_F (PresetBar, ArrowsReachPresetsWithShortNames)
+{
+    const std::pair<const char*, float> folder[] = { { "Lead", 1.0f }, { "MyPad", 2.0f }, { "Pad", 3.0f }, { "Strings", 4.0f } };
+    for (const auto& [name, attack] : folder)
+        writePreset (presets().getChildFile (juce::String (name) + ".kvl"), attack);
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Lead.kvl"), true));
+
+    for (int direction : { 1, -1 })
+    {
+        for (int i = 1; i <= 4; ++i)
+        {
+            const auto& [name, attack] = folder[(size_t) ((4 + direction * i) % 4)];
+            SCOPED_TRACE (juce::String (direction) + " to " + name);
+            editortest::click (direction > 0 ? bar->nextButton : bar->previousButton);
+            EXPECT_EQ (manager().presetName, name);
+            EXPECT_NEAR (this->attack(), attack, 1e-4);
+        }
+    }
+}
+
 TEST_F (PresetBar, NothingToStepToChangesNothing)
 {
     for (bool withTree : { false, true })
