@@ -117,12 +117,23 @@ TEST_F (PresetMenus, WithoutPresetsTheLoadMenuOffersTheImportAndSaysThereAreNone
         EXPECT_EQ (dialogs->requests.size(), 1u);
     }
 
-    // Sub-preset load menus have no import: an empty one still opens nothing.
+    // A section's LOAD without a file of that section opens its menu too, saying so; a file of
+    // another section does not count.
+    makeFile ("../SubPresets/Other.Fsp");
     dialogs->requests.clear();
-    EXPECT_TRUE (manager().loadSubPreset (0));
-    EXPECT_TRUE (dialogs->requests.empty());
+    const auto pathBefore = manager().subPresetPaths[0];
+    bool read = true;
+    EXPECT_TRUE (manager().loadSubPreset (0, [&read] (bool r) { read = r; }));
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Load OSC Sub Preset", "-", "No sub-presets=7001 (disabled)" }));
+    EXPECT_TRUE (manager().isAsking());
+    dialogs->queueMenu (ScriptedDialogs::chooseId (PresetManager::noPresetsItemId));
+    dialogs->answerAll();
+    EXPECT_FALSE (read);
     EXPECT_FALSE (manager().isAsking());
+    EXPECT_EQ (manager().subPresetPaths[0], pathBefore);
 
+    dialogs->requests.clear();
     EXPECT_TRUE (manager().savePreset (&manager().presetPath));
     ASSERT_EQ (dialogs->requests.size(), 1u);
     EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Save Preset", "-", "Empty >", "  NEW FOLDER...=5001", "  -",
