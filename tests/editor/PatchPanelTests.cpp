@@ -410,13 +410,21 @@ TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
     ASSERT_TRUE (presets().getChildFile ("Alpha.kvl").loadFileAsData (states[0]));
     ASSERT_TRUE (presets().getChildFile ("Bravo.kvl").loadFileAsData (states[1]));
 
+    // The host restores at least once, however late its thread starts, and the bar paints
+    // until a restore has happened beside it.
     std::atomic<bool> running { true };
+    std::atomic<int> restores { 0 };
     std::thread host ([&]
     {
-        for (int i = 0; running; ++i)
-            processor->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+        do
+        {
+            const auto& state = states[restores % 2];
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            ++restores;
+        }
+        while (running);
     });
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200 || restores == 0; ++i)
         paintBar();
     running = false;
     host.join();
