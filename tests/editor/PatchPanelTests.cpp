@@ -434,6 +434,55 @@ TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
     EXPECT_EQ (shownName(), manager().presetName);
 }
 
+// Needs a display: the menus are real pop-ups. Escape on a section's SAVE menu, delivered by the
+// menu's own window or by the editor's, leaves nothing behind: the same SAVE, another section's
+// and the preset bar's menus open again at once. Each menu is opened and answered with Escape
+// without running the message loop in between: a menu of a process without focus (a bare X
+// server) closes by itself once the loop runs, which would hide whether Escape closed it.
+TEST_F (PresetBar, EscapeOnAMenuLeavesEveryMenuFreeToOpen)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    manager().setDialogs (std::make_shared<JucePresetDialogs>());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // A trio's SAVE stands just before its randomise button; its click callback opens the menu.
+    auto saveOf = [this] (const char* randomiseId) -> std::function<void()>
+    {
+        auto* randomise = editortest::findById (*editor, randomiseId);
+        auto* parent = randomise->getParentComponent();
+        auto* save = dynamic_cast<juce::Button*> (parent->getChildComponent (parent->getIndexOfChildComponent (randomise) - 1));
+        EXPECT_EQ (save->getButtonText(), "SAVE");
+        return [save] { save->onClick(); };
+    };
+    auto barButton = [this] (juce::Button& button) -> std::function<void()> { return [this, &button] { bar->buttonClicked (&button); }; };
+    auto openMenu = [] { return juce::Component::getCurrentlyModalComponent(); };
+
+    struct Step { const char* name; std::function<void()> open; bool escapeThroughTheMenu; };
+    const Step steps[] = {
+        { "melt SAVE", saveOf ("meltRnd"), true },     { "melt SAVE", saveOf ("meltRnd"), false },
+        { "filter SAVE", saveOf ("filterRnd"), true }, { "melt SAVE", saveOf ("meltRnd"), false },
+        { "bar SAVE", barButton (bar->saveButton), true }, { "bar name", barButton (bar->nameButton), false },
+        { "filter SAVE", saveOf ("filterRnd"), false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.name) + (step.escapeThroughTheMenu ? ", Escape to the menu" : ", Escape to the editor"));
+        ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return openMenu() == nullptr && ! manager().isAsking(); }, 10000));
+
+        step.open();
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        EXPECT_TRUE (manager().isAsking());
+
+        testsupport::pressKey (step.escapeThroughTheMenu ? *menu : static_cast<juce::Component&> (*editor), juce::KeyPress::escapeKey);
+        EXPECT_EQ (openMenu(), nullptr) << "Escape did not close the menu";
+        EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return openMenu() == nullptr && ! manager().isAsking(); }, 10000));
+    }
+}
+
 // Needs a display: a list's popup is a real window.
 TEST_F (PresetBar, ClosingTheEditorWithAListPopupOpenIsSafe)
 {
