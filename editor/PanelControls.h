@@ -10,6 +10,9 @@
 #include "widgets/BasicButton.h"
 #include "widgets/BasicComboBox.h"
 #include "widgets/BasicKnob.h"
+#include "widgets/BasicSlider.h"
+#include "widgets/FaderSlider.h"
+#include "widgets/NumSlider.h"
 
 // The set-up every panel gives its controls, and its layout and binding steps, written once.
 class PanelControls
@@ -56,14 +59,26 @@ public:
     // Binds a control to its parameter and stores the attachment in the parameter's slot; a filled
     // slot lets its previous attachment go only once the new one exists. The control takes the
     // parameter ID as its component ID, so tests and tools find every bound control by it, and a
-    // knob writes and reads its value text in its parameter's scale, as the host does.
+    // value widget writes and reads its value text in its parameter's text style, as the host does.
     template <typename Attachment, typename Control>
     static void attach (std::unique_ptr<Attachment>& slot, PluginParameters& parameters, const juce::String& parameterID, Control& control)
     {
         control.setComponentID (parameterID);
-        if (auto* knob = dynamic_cast<BasicKnob*> (&control))
-            knob->textScale = PluginParameters::textScaleOf (parameterID);
+        setTextStyle (control, PluginParameters::textStyleOf (parameterID));
         slot = std::make_unique<Attachment> (*parameters.valueTreeState, parameterID, control);
+    }
+
+    template <typename Control>
+    static void setTextStyle (Control& control, ValueTextStyle style)
+    {
+        if (auto* knob = dynamic_cast<BasicKnob*> (&control))
+            knob->textStyle = style;
+        else if (auto* box = dynamic_cast<NumSlider*> (&control))
+            box->textStyle = style;
+        else if (auto* bar = dynamic_cast<BasicSlider*> (&control))
+            bar->textStyle = style;
+        else if (auto* fader = dynamic_cast<FaderSlider*> (&control))
+            fader->textStyle = style;
     }
 
     // One child on its design rectangle.

@@ -24,9 +24,9 @@
 #define K3_DEFAULT_CONSTANT_IntDefault(id, value)    static constexpr int id##Default = value;
 #define K3_DEFAULT_CONSTANT_NoDefault(id, value)
 
-// The factor from the value to the number its text shows, and back by division.
-#define K3_TEXT_SCALE_Plain    1.0
-#define K3_TEXT_SCALE_Percent  100.0
+// How the value is written as the number its text shows, and read back (ValueTextStyle).
+#define K3_TEXT_STYLE_Plain    ValueTextStyle::plain()
+#define K3_TEXT_STYLE_Percent  ValueTextStyle::percent()
 
 // The skew centre, as an optional value.
 #define K3_CENTRE_Linear          std::optional<float>()

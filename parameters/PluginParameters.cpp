@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 // Every row is checked as it is compiled: a range that runs upward with the default on it, a
 // skew centre strictly inside, a list with at least two entries, and a default constant of the
@@ -25,10 +23,13 @@ namespace
    #define K3_CONSTANT_FITS_FloatDefault(step, value) ((step) != 1)
    #define K3_CONSTANT_FITS_IntDefault(step, value)   ((step) == 1 && (value) == (int) (value))
    #define K3_CONSTANT_FITS_NoDefault(step, value)    true
+   #define K3_TEXT_FITS_Plain(min, max, step)          true
+   #define K3_TEXT_FITS_Percent(min, max, step)        ((min) >= -1 && (max) <= 1 && (step) == 0.01f)
    #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
     static_assert (rangeHolds (min, max, def) && (step) > 0, #id ": the range must run upward and hold the default"); \
     static_assert (centreInside (K3_CENTRE_##centre, min, max), #id ": the centre must lie inside the range"); \
-    static_assert (K3_CONSTANT_FITS_##defaultConstant (step, def), #id ": IntDefault is for whole-number floats with step 1");
+    static_assert (K3_CONSTANT_FITS_##defaultConstant (step, def), #id ": IntDefault is for whole-number floats with step 1"); \
+    static_assert (K3_TEXT_FITS_##text (min, max, step), #id ": Percent is for fractions (at most -1..1) stepped in whole percents");
    #define K3_INT(id, hostName, caption, max, def, mirror, group) \
     static_assert (rangeHolds (0, max, def), #id ": the list must have two entries or more and hold the default");
    #define K3_BOOL(id, ...)
@@ -39,6 +40,8 @@ namespace
    #undef K3_CONSTANT_FITS_FloatDefault
    #undef K3_CONSTANT_FITS_IntDefault
    #undef K3_CONSTANT_FITS_NoDefault
+   #undef K3_TEXT_FITS_Plain
+   #undef K3_TEXT_FITS_Percent
 }
 
 //==============================================================================
@@ -74,15 +77,15 @@ namespace
         return std::log (0.5f) / std::log ((*centre - minimum) / (maximum - minimum));
     }
 
-    juce::AudioParameterFloatAttributes floatAttributes (const juce::String& unit, double textScale)
+    juce::AudioParameterFloatAttributes floatAttributes (const juce::String& unit, ValueTextStyle textStyle)
     {
         return juce::AudioParameterFloatAttributes()
                    .withLabel (unit)
                    .withCategory (juce::AudioProcessorParameter::genericParameter)
-                   .withStringFromValueFunction ([textScale] (float value, int maximumLength)
-                                                 { return PluginParameters::floatValueToText (value, maximumLength, textScale); })
-                   .withValueFromStringFunction ([textScale] (const juce::String& text)
-                                                 { return PluginParameters::floatTextToValue (text, textScale); });
+                   .withStringFromValueFunction ([textStyle] (float value, int maximumLength)
+                                                 { return PluginParameters::floatValueToText (value, maximumLength, textStyle); })
+                   .withValueFromStringFunction ([textStyle] (const juce::String& text)
+                                                 { return PluginParameters::floatTextToValue (text, textStyle); });
     }
 
     bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
@@ -99,7 +102,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createPara
         juce::NormalisableRange<float> (static_cast<float> (min), static_cast<float> (max), static_cast<float> (step), \
                                         skewForCentre (static_cast<float> (min), static_cast<float> (max), K3_CENTRE_##centre), \
                                         false), \
-        static_cast<float> (def), floatAttributes (id##Label, K3_TEXT_SCALE_##text)));
+        static_cast<float> (def), floatAttributes (id##Label, K3_TEXT_STYLE_##text)));
    #define K3_INT(id, hostName, caption, max, def, mirror, group) \
     parameters.push_back (std::make_unique<juce::AudioParameterInt> ( \
         juce::ParameterID { id##ID, versionHint }, id##ParamName, 0, max, def));
@@ -207,35 +210,29 @@ namespace
     }
 }
 
-juce::String PluginParameters::floatValueToText (float value, int maximumLength, double textScale)
+juce::String PluginParameters::floatValueToText (float value, int maximumLength, ValueTextStyle textStyle)
 {
-    // General notation, six significant digits, always with a point as the separator. Adding 0
-    // turns a scaled -0 into 0.
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << static_cast<double> (value) * textScale + 0.0;
-    const juce::String text (stream.str());
-
+    const auto text = textStyle.write (static_cast<double> (value));
     return maximumLength > 0 ? text.substring (0, maximumLength) : text;
 }
 
-float PluginParameters::floatTextToValue (const juce::String& text, double textScale)
+float PluginParameters::floatTextToValue (const juce::String& text, ValueTextStyle textStyle)
 {
-    return static_cast<float> (readLeadingNumber (text) / textScale);
+    return static_cast<float> (textStyle.valueOf (readLeadingNumber (text)));
 }
 
-double PluginParameters::textScaleOf (const juce::String& parameterID)
+ValueTextStyle PluginParameters::textStyleOf (const juce::String& parameterID)
 {
    #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
     if (parameterID == id##ID) \
-        return K3_TEXT_SCALE_##text;
+        return K3_TEXT_STYLE_##text;
    #define K3_INT(id, ...)
    #define K3_BOOL(id, ...)
    #include "parameters/ParameterTable.def"
    #undef K3_FLOAT
    #undef K3_INT
    #undef K3_BOOL
-    return 1.0;
+    return ValueTextStyle::plain();
 }
 
 //==============================================================================

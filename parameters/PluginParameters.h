@@ -14,6 +14,7 @@
 #include "parameters/ParameterEnums.h"
 #include "parameters/ParameterRows.h"
 #include "parameters/ParameterTableColumns.h"
+#include "parameters/ValueTextStyle.h"
 
 // The parameter model. Every parameter is one row of ParameterTable.def; everything here is
 // derived from those rows:
@@ -37,13 +38,13 @@ public:
     // Text functions of every float parameter. The value's text has up to six significant
     // digits and no unit; a positive maximum length cuts it. Text is read as a leading decimal
     // number (sign, digits, point, exponent); anything else, "nan" and "inf" included, gives 0.
-    // The text scale (the row's text column) is the factor from the value to the number shown:
-    // 100 for a -1..1 position shown in percent, which is read back divided by it.
-    static juce::String floatValueToText (float value, int maximumLength, double textScale = 1.0);
-    static float floatTextToValue (const juce::String& text, double textScale = 1.0);
+    // The text style (the row's text column) says how the value is written as the number shown:
+    // a fraction in percent shows whole percents, and a typed number is read back as percent.
+    static juce::String floatValueToText (float value, int maximumLength, ValueTextStyle textStyle = ValueTextStyle::plain());
+    static float floatTextToValue (const juce::String& text, ValueTextStyle textStyle = ValueTextStyle::plain());
 
-    // The text scale of a parameter by ID: its row's, 1 for lists, toggles and unknown IDs.
-    static double textScaleOf (const juce::String& parameterID);
+    // The text style of a parameter by ID: its row's, plain for lists, toggles and unknown IDs.
+    static ValueTextStyle textStyleOf (const juce::String& parameterID);
 
     // ---- naming statics
    #define K3_NAMES(id) static const juce::String id##ID, id##ParamName, id##Name;

@@ -121,7 +121,7 @@ public:
     static constexpr int maxListedPerFolder = 2000;
     // Item ids: files 1..4999 (entry + 1), "NEW FOLDER..." 5000..5999 (entry + 5001),
     // "Save-As..." 6000..6999 (entry + 6001), the import entry 7000, and 7001 for the disabled
-    // line that says a load menu's folder holds no presets (it is never chosen).
+    // line that says a load menu has nothing to load (it is never chosen).
     static constexpr int lastFileItemId = 4999;
     static constexpr int firstNewFolderItemId = 5000;
     static constexpr int newFolderItemBase = 5001;
@@ -173,6 +173,7 @@ private:
     void resolveMenuChoice (const MenuRequest& request, bool isSaveMenu, int chosenId, std::function<void (int)> done);
     void askSaveAsName (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
     void askNewFolder (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
+    static juce::String nothingToLoadLine (const MenuRequest& request);
     void clearMenus();
     void startMenuBuild (const juce::String& title, bool isSaveMenu);
     juce::File entryPath (int entryNumber) const;

@@ -115,25 +115,26 @@ void PresetManager::showFileMenu (MenuRequest request, std::function<void (int)>
 
     const int found = getDirMenu (request.root + directorySeperator + request.folder + FolderEnd,
                                   request.extension, request.result);
+    // A load menu over a folder without files still opens, with a line that cannot be chosen
+    // saying so: a click on LOAD or IMPORT is never answered by nothing.
     if (found == 0 && ! isSaveMenu)
-    {
-        // A load menu without files is not shown, except the one that carries the import: with
-        // no presets yet, importing is how the first ones arrive.
-        if (! offersImport)
-        {
-            clearMenus();
-            saveMode = 0;
-            done (0);
-            return;
-        }
-        menus[0].addItem (noPresetsItemId, "No presets", false, false);
-    }
+        menus[0].addItem (noPresetsItemId, nothingToLoadLine (request), false, false);
 
     dialogs->showMenu (menus[0], tickedItemId,
                        whileAlive ([this, request, isSaveMenu, done] (int id)
                        {
                            resolveMenuChoice (request, isSaveMenu, id, done);
                        }));
+}
+
+juce::String PresetManager::nothingToLoadLine (const MenuRequest& request)
+{
+    // The import looks outside the preset tree, so its line names the folder it looked in.
+    if (containsIgnoringCase (request.title, "import"))
+        return "No presets in " + juce::File (request.root + request.folder).getFullPathName();
+    if (containsIgnoringCase (request.title, "sub"))
+        return "No sub-presets";
+    return "No presets";
 }
 
 juce::File PresetManager::entryPath (int entryNumber) const
@@ -353,9 +354,9 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
         return found != 0;
     }
 
-    // Entries with names of three characters or fewer end a run, like the empty entries around
-    // each folder's files: previous and next wrap within the run.
-    auto isBoundary = [this] (int entry) { return entryPath (entry).getFileNameWithoutExtension().length() <= 3; };
+    // Only the empty entries around each folder's files end a run: previous and next wrap within
+    // the folder, and every file of it is reached, whatever its name.
+    auto isBoundary = [this] (int entry) { return entryPath (entry) == juce::File (pmDummy); };
 
     const int current = currentItemId - 1;
     int result;
@@ -384,10 +385,6 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
 
     const auto neighbour = entryPath (result);
     clearMenus();
-
-    // A run can end on its own boundary (the current file has a short name): no change then.
-    if (neighbour == juce::File())
-        return false;
 
     storeField (path, neighbour.getFullPathName());
     return true;

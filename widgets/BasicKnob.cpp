@@ -15,7 +15,7 @@ BasicKnob::~BasicKnob() = default;
 
 double BasicKnob::getValueFromText (const juce::String& text)
 {
-    return ValueText::read (text, getValue(), textScale);
+    return ValueText::read (text, getValue(), textStyle);
 }
 
 juce::String BasicKnob::getTextFromValue (double value)
@@ -24,5 +24,5 @@ juce::String BasicKnob::getTextFromValue (double value)
     if (std::abs (value) < (double) 0.0001f)
         value = 0.0;
 
-    return ValueText::write (value, suffix, textScale);
+    return ValueText::write (value, suffix, textStyle);
 }

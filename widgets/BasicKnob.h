@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "parameters/ValueTextStyle.h"
+
 // The rotary knob. The knob looks read its colours; the panel passes the unit text, and the
 // attachment sets the parameter's range.
 class BasicKnob : public juce::Slider
@@ -21,9 +23,9 @@ public:
     juce::Colour blackPointerColour { 0xff999792 };
     juce::String suffix;
 
-    // The shown number is the value times this, and a typed one is read back divided by it: the
-    // binding sets it from the parameter's row, so a -1..1 pan shows -100 % to 100 %.
-    double textScale = 1.0;
+    // How the value is written and a typed number read back: the binding sets it from the
+    // parameter's row, so a -1..1 pan shows -100 % to 100 %.
+    ValueTextStyle textStyle;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasicKnob)

@@ -38,10 +38,10 @@ void BasicSlider::paint (juce::Graphics& g)
 
 double BasicSlider::getValueFromText (const juce::String& text)
 {
-    return ValueText::read (text, getValue());
+    return ValueText::read (text, getValue(), textStyle);
 }
 
 juce::String BasicSlider::getTextFromValue (double value)
 {
-    return ValueText::write (value, suffix);
+    return ValueText::write (value, suffix, textStyle);
 }

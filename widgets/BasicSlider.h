@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "parameters/ValueTextStyle.h"
+
 // The bar of one modulation-sequencer step; paints itself. The sequencer panel marks the
 // playing step with isCurrentStep.
 class BasicSlider : public juce::Slider
@@ -16,6 +18,7 @@ public:
     juce::String getTextFromValue (double value) override;
 
     juce::String suffix;
+    ValueTextStyle textStyle; // set by the binding from the parameter's row
     bool isCurrentStep = false;
 
 private:

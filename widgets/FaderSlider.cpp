@@ -13,10 +13,10 @@ FaderSlider::~FaderSlider() = default;
 
 double FaderSlider::getValueFromText (const juce::String& text)
 {
-    return ValueText::read (text, getValue());
+    return ValueText::read (text, getValue(), textStyle);
 }
 
 juce::String FaderSlider::getTextFromValue (double value)
 {
-    return ValueText::write (value, suffix);
+    return ValueText::write (value, suffix, textStyle);
 }

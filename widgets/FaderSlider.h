@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "parameters/ValueTextStyle.h"
+
 // A vertical bar slider that its look draws: a fader, or a numeric value box.
 class FaderSlider : public juce::Slider
 {
@@ -13,6 +15,7 @@ public:
     juce::String getTextFromValue (double value) override;
 
     juce::String suffix;
+    ValueTextStyle textStyle; // set by the binding from the parameter's row
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaderSlider)

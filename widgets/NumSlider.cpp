@@ -17,20 +17,26 @@ void NumSlider::paint (juce::Graphics& g)
 {
     WidgetPaint::drawFramedFace (g, getLocalBounds(), LookConstants::comboBoxColour, 2);
 
-    // The box shows the bare number: the unit is on the caption.
-    WidgetPaint::drawCentredLine (g, juce::String (getValue()), getLocalBounds(), LookConstants::knobFont(),
+    WidgetPaint::drawCentredLine (g, shownText(), getLocalBounds(), LookConstants::knobFont(),
                                   (float) getHeight() * 0.8f, LookConstants::borderColour);
 
     if (isCurrentStep)
         WidgetPaint::drawCurrentStepFrame (g, getWidth(), getHeight());
 }
 
+juce::String NumSlider::shownText()
+{
+    // The bare number, its unit being on the caption; a fraction in percent keeps its "%", as
+    // its number is not the stored value.
+    return ValueText::write (getValue(), textStyle.isPercent() ? suffix : juce::String(), textStyle);
+}
+
 double NumSlider::getValueFromText (const juce::String& text)
 {
-    return ValueText::read (text, getValue());
+    return ValueText::read (text, getValue(), textStyle);
 }
 
 juce::String NumSlider::getTextFromValue (double value)
 {
-    return ValueText::write (value, suffix);
+    return ValueText::write (value, suffix, textStyle);
 }

@@ -2,22 +2,21 @@
 
 #include <cmath>
 
-juce::String ValueText::write (double value, const juce::String& suffix, double scale)
+juce::String ValueText::write (double value, const juce::String& suffix, ValueTextStyle style)
 {
-    // Adding 0 turns a scaled -0 into 0, so a centred control never reads "-0".
-    const juce::String number (value * scale + 0.0);
+    const auto number = style.write (value);
     return suffix.isEmpty() ? number : number + " " + suffix;
 }
 
-double ValueText::read (const juce::String& text, double currentValue, double scale)
+double ValueText::read (const juce::String& text, double currentValue, ValueTextStyle style)
 {
-    return readNumber (text.trimStart().upToFirstOccurrenceOf (" ", false, false), currentValue, scale);
+    return readNumber (text.trimStart().upToFirstOccurrenceOf (" ", false, false), currentValue, style);
 }
 
-double ValueText::readNumber (const juce::String& numberText, double currentValue, double scale)
+double ValueText::readNumber (const juce::String& numberText, double currentValue, ValueTextStyle style)
 {
     const auto number = leadingNumber (numberText);
-    return number.has_value() ? *number / scale : currentValue;
+    return number.has_value() ? style.valueOf (*number) : currentValue;
 }
 
 std::optional<double> ValueText::leadingNumber (const juce::String& text)

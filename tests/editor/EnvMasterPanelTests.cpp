@@ -280,7 +280,7 @@ TEST_F (EnvAndMaster, PanReadsAsAPercentageOfItsTravel)
     struct Shown { float value; const char* caption; const char* host; };
     const Shown shown[] = {
         { 1.0f, "100 %", "100" }, { -1.0f, "-100 %", "-100" }, { 0.0f, "0 %", "0" }, { 0.5f, "50 %", "50" },
-        { -0.29f, "-29 %", "-29" },
+        { -0.29f, "-29 %", "-29" }, { 0.06f, "6 %", "6" }, { 0.07f, "7 %", "7" }, { -0.06f, "-6 %", "-6" },
     };
     mouse->moveTo (overCaption);
     for (const auto& s : shown)

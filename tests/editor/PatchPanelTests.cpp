@@ -119,6 +119,27 @@ TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
     }
 }
 
+// Presets with names of three characters or fewer are stepped onto like any other.
+TEST_F (PresetBar, ArrowsReachPresetsWithShortNames)
+{
+    const std::pair<const char*, float> folder[] = { { "Lead", 1.0f }, { "MyPad", 2.0f }, { "Pad", 3.0f }, { "Strings", 4.0f } };
+    for (const auto& [name, attack] : folder)
+        writePreset (presets().getChildFile (juce::String (name) + ".kvl"), attack);
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Lead.kvl"), true));
+
+    for (int direction : { 1, -1 })
+    {
+        for (int i = 1; i <= 4; ++i)
+        {
+            const auto& [name, attack] = folder[(size_t) ((4 + direction * i) % 4)];
+            SCOPED_TRACE (juce::String (direction) + " to " + name);
+            editortest::click (direction > 0 ? bar->nextButton : bar->previousButton);
+            EXPECT_EQ (manager().presetName, name);
+            EXPECT_NEAR (this->attack(), attack, 1e-4);
+        }
+    }
+}
+
 TEST_F (PresetBar, NothingToStepToChangesNothing)
 {
     for (bool withTree : { false, true })
@@ -389,13 +410,21 @@ TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
     ASSERT_TRUE (presets().getChildFile ("Alpha.kvl").loadFileAsData (states[0]));
     ASSERT_TRUE (presets().getChildFile ("Bravo.kvl").loadFileAsData (states[1]));
 
+    // The host restores at least once, however late its thread starts, and the bar paints
+    // until a restore has happened beside it.
     std::atomic<bool> running { true };
+    std::atomic<int> restores { 0 };
     std::thread host ([&]
     {
-        for (int i = 0; running; ++i)
-            processor->setStateInformation (states[i % 2].getData(), (int) states[i % 2].getSize());
+        do
+        {
+            const auto& state = states[restores % 2];
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            ++restores;
+        }
+        while (running);
     });
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200 || restores == 0; ++i)
         paintBar();
     running = false;
     host.join();
@@ -403,6 +432,55 @@ TEST_F (PresetBar, HostRestoresOnTheirOwnThreadWhileTheBarPaints)
     paintBar();
     EXPECT_TRUE (shownName() == "Alpha" || shownName() == "Bravo") << shownName();
     EXPECT_EQ (shownName(), manager().presetName);
+}
+
+// Needs a display: the menus are real pop-ups. Escape on a section's SAVE menu, delivered by the
+// menu's own window or by the editor's, leaves nothing behind: the same SAVE, another section's
+// and the preset bar's menus open again at once. Each menu is opened and answered with Escape
+// without running the message loop in between: a menu of a process without focus (a bare X
+// server) closes by itself once the loop runs, which would hide whether Escape closed it.
+TEST_F (PresetBar, EscapeOnAMenuLeavesEveryMenuFreeToOpen)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    manager().setDialogs (std::make_shared<JucePresetDialogs>());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // A trio's SAVE stands just before its randomise button; its click callback opens the menu.
+    auto saveOf = [this] (const char* randomiseId) -> std::function<void()>
+    {
+        auto* randomise = editortest::findById (*editor, randomiseId);
+        auto* parent = randomise->getParentComponent();
+        auto* save = dynamic_cast<juce::Button*> (parent->getChildComponent (parent->getIndexOfChildComponent (randomise) - 1));
+        EXPECT_EQ (save->getButtonText(), "SAVE");
+        return [save] { save->onClick(); };
+    };
+    auto barButton = [this] (juce::Button& button) -> std::function<void()> { return [this, &button] { bar->buttonClicked (&button); }; };
+    auto openMenu = [] { return juce::Component::getCurrentlyModalComponent(); };
+
+    struct Step { const char* name; std::function<void()> open; bool escapeThroughTheMenu; };
+    const Step steps[] = {
+        { "melt SAVE", saveOf ("meltRnd"), true },     { "melt SAVE", saveOf ("meltRnd"), false },
+        { "filter SAVE", saveOf ("filterRnd"), true }, { "melt SAVE", saveOf ("meltRnd"), false },
+        { "bar SAVE", barButton (bar->saveButton), true }, { "bar name", barButton (bar->nameButton), false },
+        { "filter SAVE", saveOf ("filterRnd"), false },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.name) + (step.escapeThroughTheMenu ? ", Escape to the menu" : ", Escape to the editor"));
+        ASSERT_TRUE (editortest::runMessageLoopUntil ([&] { return openMenu() == nullptr && ! manager().isAsking(); }, 10000));
+
+        step.open();
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        EXPECT_TRUE (manager().isAsking());
+
+        testsupport::pressKey (step.escapeThroughTheMenu ? *menu : static_cast<juce::Component&> (*editor), juce::KeyPress::escapeKey);
+        EXPECT_EQ (openMenu(), nullptr) << "Escape did not close the menu";
+        EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return openMenu() == nullptr && ! manager().isAsking(); }, 10000));
+    }
 }
 
 // Needs a display: a list's popup is a real window.

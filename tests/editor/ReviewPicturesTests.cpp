@@ -1,11 +1,12 @@
 // The editor as users see it, for people to look at: with KELVOR3_SNAPSHOT_DIR set, writes the
 // whole editor at each size (and a copy with every child's rectangle outlined), at 1010 x 644 in
 // the states that change what the panels show, rendered at scale 2, and the windows that open
-// over it (a list and the preset bar's load menu, on a display). Without the variable it paints
+// over it (a list, the preset bar's load menu and the menus with nothing to load, on a display). Without the variable it paints
 // the same and checks the sizes.
 #include <cstdlib>
 
 #include "editor/EditorTestSupport.h"
+#include "platform/Platform.h"
 #include "support/TestHelpers.h"
 #include "widgets/LookConstants.h"
 
@@ -302,8 +303,9 @@ TEST_F (ReviewPictures, AnOpenListAndTheLoadMenu)
 }
 
 // With no preset at all, the name still opens the load menu: its import entry and a line saying
-// there are no presets. Written over the editor, where it opens.
-TEST_F (ReviewPictures, TheLoadMenuWithoutPresets)
+// there are no presets; so do a section's LOAD and the import, each saying what it did not find.
+// Written over the editor, where they open.
+TEST_F (ReviewPictures, TheLoadMenusWithoutPresets)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "menus are windows of their own: needs a display (run under xvfb-run -a)";
@@ -313,4 +315,16 @@ TEST_F (ReviewPictures, TheLoadMenuWithoutPresets)
     auto* bar = editortest::findChild<PatchPanel> (*editor);
     ASSERT_NE (bar, nullptr);
     keepOpened ("review-load-menu-no-presets", [bar] { bar->nameButton.triggerClick(); }, true);
+
+    testsupport::presetRoot().getChildFile ("SubPresets").deleteRecursively();
+    platform::previousVersionFolder().deleteRecursively();
+    // The filter trio's LOAD stands two places before its randomise button.
+    auto* randomise = editortest::findById (*editor, "filterRnd");
+    ASSERT_NE (randomise, nullptr);
+    auto* parent = randomise->getParentComponent();
+    auto* load = dynamic_cast<juce::Button*> (parent->getChildComponent (parent->getIndexOfChildComponent (randomise) - 2));
+    ASSERT_NE (load, nullptr);
+    ASSERT_EQ (load->getButtonText(), "LOAD");
+    keepOpened ("review-sub-preset-load-menu-empty", [load] { load->triggerClick(); }, true);
+    keepOpened ("review-import-menu-empty", [this] { processor->presetManager->ImportPreset (&processor->presetManager->presetPath); }, true);
 }

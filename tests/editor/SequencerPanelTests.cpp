@@ -374,6 +374,32 @@ TEST_F (SequencerPanels, ListsShowTheItemOfEachValue)
     }
 }
 
+// Gate time and the modulation steps are fractions with the unit "%": the gate time box and the
+// host read them in whole percents, the steps' texts too; a note step box stays a bare number.
+TEST_F (SequencerPanels, FractionsReadInWholePercents)
+{
+    open();
+    struct Case { const char* id; float value; const char* host; const char* editor; };
+    const Case cases[] = {
+        { "gateTime", 0.57f, "57", "57 %" }, { "gateTime", 0.01f, "1", "1 %" }, { "gateTime", 0.99f, "99", "99 %" },
+        { "modSeqStep1", 0.5f, "50", "50 %" }, { "modSeqStep16", 0.07f, "7", "7 %" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        testsupport::setParameter (*processor, c.id, c.value);
+        auto& slider = control<juce::Slider> (c.id);
+        EXPECT_EQ (editortest::findParameter (*processor, c.id)->getCurrentValueAsText(), c.host);
+        EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.editor);
+        if (auto* box = dynamic_cast<NumSlider*> (&slider))
+            EXPECT_EQ (box->shownText(), c.editor);
+        EXPECT_NEAR (slider.getValueFromText (c.editor), c.value, 1.0e-6);
+    }
+
+    testsupport::setParameter (*processor, stepID ("noteSeq", 0), -7.0f);
+    EXPECT_EQ (noteStep (0).shownText(), "-7");
+}
+
 TEST_F (SequencerPanels, TheRangeButtonReadsTwelveOrTwentyFour)
 {
     for (bool storedOn : { false, true })

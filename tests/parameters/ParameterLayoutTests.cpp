@@ -257,7 +257,8 @@ namespace
             SCOPED_TRACE (row.id);
             auto& parameter = host.parameter (row.id);
             const bool position = row.kind == "float" && row.minimum == -1.0f && row.maximum == 1.0f && row.unit == "%";
-            EXPECT_EQ (PluginParameters::textScaleOf (row.id), position ? 100.0 : 1.0);
+            const bool fraction = row.kind == "float" && row.minimum >= -1.0f && row.maximum <= 1.0f && row.unit == "%";
+            EXPECT_EQ (PluginParameters::textStyleOf (row.id).scale, fraction ? 100.0 : 1.0);
             if (row.kind != "float")
                 continue;
 
@@ -273,7 +274,7 @@ namespace
                 for (const auto& [text, normalised] : typed)
                     EXPECT_NEAR (parameter.getValueForText (text), normalised, 1.0e-6f) << text;
             }
-            else
+            else if (! fraction)
             {
                 for (float normalised : { 0.0f, 0.3f, 1.0f })
                     EXPECT_EQ (parameter.getText (normalised, 0),
@@ -282,7 +283,41 @@ namespace
         }
 
         EXPECT_NE (std::find (positions.begin(), positions.end(), "pan"), positions.end());
-        EXPECT_EQ (PluginParameters::textScaleOf ("noSuchParameter"), 1.0);
+        EXPECT_EQ (PluginParameters::textStyleOf ("noSuchParameter").scale, 1.0);
+    }
+
+    // Every fraction with the unit "%" (pan, gate time, the modulation sequencer's steps) reads as
+    // whole percents at each of its steps, and its text reads back to that step; what is stored
+    // stays the fraction.
+    TEST (ParameterLayout, FractionsInPercentReadAsWholePercentsAtEveryStep)
+    {
+        expected::ParameterHost host;
+        int fractions = 0;
+        for (const auto& row : expected::parameters())
+        {
+            if (row.kind != "float" || row.unit != "%" || row.minimum < -1.0f || row.maximum > 1.0f)
+                continue;
+            SCOPED_TRACE (row.id);
+            ++fractions;
+            auto& parameter = host.parameter (row.id);
+            const int steps = juce::roundToInt ((row.maximum - row.minimum) / row.step);
+            for (int i = 0; i <= steps; ++i)
+            {
+                const int percent = juce::roundToInt (row.minimum * 100.0f) + i;
+                const float normalised = parameter.convertTo0to1 ((float) percent / 100.0f);
+                EXPECT_EQ (parameter.getText (normalised, 0), juce::String (percent)) << percent;
+                EXPECT_NEAR (parameter.getValueForText (juce::String (percent) + " %"), normalised, 1.0e-6f) << percent;
+            }
+        }
+        EXPECT_GT (fractions, 0);
+
+        const std::pair<const char*, float> examples[] = { { "pan", 0.06f }, { "pan", 0.07f }, { "gateTime", 0.57f }, { "modSeqStep1", 0.5f } };
+        const char* texts[] = { "6", "7", "57", "50" };
+        for (size_t i = 0; i < std::size (examples); ++i)
+        {
+            auto& parameter = host.parameter (examples[i].first);
+            EXPECT_EQ (parameter.getText (parameter.convertTo0to1 (examples[i].second), 0), texts[i]) << examples[i].first;
+        }
     }
 
     TEST (ParameterLayout, DefaultConstantsExistForTheFloatsThatHaveThem)

@@ -123,6 +123,44 @@ TEST_F (PatchImport, WithoutAnyPresetTheLoadMenuStillLeadsToTheImport)
     expectValues ({ { "filterLp", 0.37f } });
 }
 
+// With no previous-version patch (no folder, or a folder of other files) the import menu still
+// opens, saying where it looked, from the load menu and on its own; nothing changes.
+TEST_F (PatchImport, WithoutPatchesTheImportMenuSaysWhereItLooked)
+{
+    const auto looked = "No presets in " + platform::previousVersionFolder().getChildFile ("Presets").getFullPathName()
+                        + "=7001 (disabled)";
+    for (bool withFolder : { false, true })
+    {
+        SCOPED_TRACE (withFolder ? "folder of other files" : "no folder");
+        if (withFolder)
+            platform::previousVersionFolder().getChildFile ("Presets/readme.txt").create();
+
+        for (bool fromLoadMenu : { true, false })
+        {
+            SCOPED_TRACE (fromLoadMenu ? "from the load menu" : "on its own");
+            dialogs->requests.clear();
+            const auto pathBefore = manager().presetPath;
+            if (fromLoadMenu)
+            {
+                dialogs->queueMenu (ScriptedDialogs::choose ("IMPORT PRESET"));
+                ASSERT_TRUE (manager().loadPreset (&manager().presetPath));
+            }
+            else
+            {
+                ASSERT_TRUE (manager().ImportPreset (&manager().presetPath));
+            }
+            dialogs->answerAll();
+
+            ASSERT_FALSE (dialogs->requests.empty());
+            EXPECT_EQ (dialogs->requests.back().menu,
+                       (std::vector<juce::String> { "# Import Kelvor v2.4 Preset (.pst)", "-", looked }));
+            EXPECT_FALSE (manager().isAsking());
+            EXPECT_EQ (manager().presetPath, pathBefore);
+            expectValues ({ { "filterRes", 0.42f }, { "lfo1Level", 0.33f } });
+        }
+    }
+}
+
 TEST_F (PatchImport, ConvertsTheListedPositions)
 {
     const auto file = writePatch ("First", {

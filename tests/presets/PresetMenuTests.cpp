@@ -117,12 +117,23 @@ TEST_F (PresetMenus, WithoutPresetsTheLoadMenuOffersTheImportAndSaysThereAreNone
         EXPECT_EQ (dialogs->requests.size(), 1u);
     }
 
-    // Sub-preset load menus have no import: an empty one still opens nothing.
+    // A section's LOAD without a file of that section opens its menu too, saying so; a file of
+    // another section does not count.
+    makeFile ("../SubPresets/Other.Fsp");
     dialogs->requests.clear();
-    EXPECT_TRUE (manager().loadSubPreset (0));
-    EXPECT_TRUE (dialogs->requests.empty());
+    const auto pathBefore = manager().subPresetPaths[0];
+    bool read = true;
+    EXPECT_TRUE (manager().loadSubPreset (0, [&read] (bool r) { read = r; }));
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Load OSC Sub Preset", "-", "No sub-presets=7001 (disabled)" }));
+    EXPECT_TRUE (manager().isAsking());
+    dialogs->queueMenu (ScriptedDialogs::chooseId (PresetManager::noPresetsItemId));
+    dialogs->answerAll();
+    EXPECT_FALSE (read);
     EXPECT_FALSE (manager().isAsking());
+    EXPECT_EQ (manager().subPresetPaths[0], pathBefore);
 
+    dialogs->requests.clear();
     EXPECT_TRUE (manager().savePreset (&manager().presetPath));
     ASSERT_EQ (dialogs->requests.size(), 1u);
     EXPECT_EQ (joined (dialogs->requests[0].menu), joined ({ "# Save Preset", "-", "Empty >", "  NEW FOLDER...=5001", "  -",
@@ -319,35 +330,33 @@ TEST_F (PresetMenus, ASavedPresetLoadsBackBitIdenticallyIntoAFreshInstance)
     }
 }
 
-TEST_F (PresetMenus, PreviousAndNextStayInTheirRunOfTheFolder)
+TEST_F (PresetMenus, PreviousAndNextWrapWithinTheFolderAndReachEveryFile)
 {
-    // Sorted: Alpha Bravo Cat Charlie Delta Zed; Cat and Zed are short names and end a run.
-    for (auto* name : { "Alpha", "Bravo", "Cat", "Charlie", "Delta", "Zed" })
-        makeFile (juce::String (name) + ".kvl");
-    makeFile ("Solo/Only.kvl");
-    makeFile ("Sub/First.kvl");
-    makeFile ("Sub/Second.kvl");
-
-    struct Case { const char* current; int direction; const char* expected; bool result; };
-    const Case cases[] = {
-        { "Alpha", 1, "Bravo", true },           { "Bravo", 1, "Alpha", true },     // Cat ends the run
-        { "Alpha", -1, "Bravo", true },          { "Bravo", -1, "Alpha", true },
-        { "Charlie", 1, "Delta", true },         { "Delta", 1, "Charlie", true },   // Zed ends the run
-        { "Charlie", -1, "Delta", true },        { "Cat", 1, "Charlie", true },
-        { "Cat", -1, "Bravo", true },            { "Zed", -1, "Delta", true },
-        { "Zed", 1, "Zed", false },              // a run ending on its own boundary: no change
-        { "Sub/First", 1, "Sub/Second", true },  { "Sub/Second", 1, "Sub/First", true },
-        { "Sub/First", -1, "Sub/Second", true }, { "Solo/Only", 1, "Solo/Only", true },
-        { "Solo/Only", -1, "Solo/Only", true },
+    // Each folder's files in menu order; short names are presets like any other.
+    const std::vector<std::vector<const char*>> folders {
+        { "FM", "Lead", "MyPad", "Pad", "Strings", "Sub" },
+        { "Solo/Only" },
+        { "Sub/First", "Sub/Second" },
     };
+    for (const auto& folder : folders)
+        for (auto* name : folder)
+            makeFile (juce::String (name) + ".kvl");
 
-    for (const auto& c : cases)
+    for (const auto& folder : folders)
     {
-        SCOPED_TRACE (juce::String (c.current) + " " + juce::String (c.direction));
-        juce::String path = presets().getChildFile (juce::String (c.current) + ".kvl").getFullPathName();
-        EXPECT_EQ (manager().getNextPrevFile (c.direction, &path, "Load Preset", ".kvl", "Presets", "Preset"), c.result);
-        EXPECT_EQ (path, presets().getChildFile (juce::String (c.expected) + ".kvl").getFullPathName());
-        EXPECT_EQ (manager().menuPaths.size(), 0);
+        const int count = (int) folder.size();
+        for (int i = 0; i < count; ++i)
+        {
+            for (const int direction : { 1, -1 })
+            {
+                const auto* expected = folder[(size_t) ((i + direction + count) % count)];
+                SCOPED_TRACE (juce::String (folder[(size_t) i]) + " " + juce::String (direction));
+                juce::String path = presets().getChildFile (juce::String (folder[(size_t) i]) + ".kvl").getFullPathName();
+                EXPECT_TRUE (manager().getNextPrevFile (direction, &path, "Load Preset", ".kvl", "Presets", "Preset"));
+                EXPECT_EQ (path, presets().getChildFile (juce::String (expected) + ".kvl").getFullPathName());
+                EXPECT_EQ (manager().menuPaths.size(), 0);
+            }
+        }
     }
 
     juce::String elsewhere = "/somewhere/else.kvl";

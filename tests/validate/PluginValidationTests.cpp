@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "parameters/ParameterRows.h"
+#include "parameters/ValueTextStyle.h"
 #include "support/SampleCompare.h"
 #include "validate/EditorOnScreen.h"
 #include "validate/ScreenReader.h"
@@ -176,17 +177,29 @@ TEST (FormatsAgree, BothFormatsListTheSameParametersWithTheSameDefaults)
     auto lv2 = validate::load (Format::lv2);
     ASSERT_TRUE (vst3 != nullptr && lv2 != nullptr);
 
-    // LV2 has no skew, so JUCE's LV2 host normalises linearly: compare the defaults as text.
-    auto describe = [] (juce::AudioPluginInstance& plugin)
+    // LV2 has no skew, so JUCE's LV2 host normalises linearly: compare the defaults as text. LV2
+    // has no text functions either: it shows a fraction that VST3 writes in percent as stored.
+    juce::StringArray inPercent;
+    for (const auto& row : ParameterRows::rows)
+        if (row.inPercent)
+            inPercent.add (row.hostName);
+
+    auto describe = [&inPercent] (juce::AudioPluginInstance& plugin, bool showsPercent)
     {
         juce::StringArray rows;
         for (auto* parameter : validate::ownParameters (plugin))
-            rows.add (parameter->getName (128) + " = " + parameter->getCurrentValueAsText());
+        {
+            const auto name = parameter->getName (128);
+            auto text = parameter->getCurrentValueAsText();
+            if (! showsPercent && inPercent.contains (name))
+                text = ValueTextStyle::percent().write (text.getDoubleValue());
+            rows.add (name + " = " + text);
+        }
         rows.sort (false);
         return rows;
     };
-    const auto inVst3 = describe (*vst3->instance());
-    const auto inLv2 = describe (*lv2->instance());
+    const auto inVst3 = describe (*vst3->instance(), true);
+    const auto inLv2 = describe (*lv2->instance(), false);
     ASSERT_EQ (inVst3.size(), inLv2.size());
     for (int i = 0; i < inVst3.size(); ++i)
         EXPECT_EQ (inVst3[i], inLv2[i]);

@@ -196,22 +196,42 @@ namespace
         }
     }
 
-    // A knob whose binding gives it a text scale of 100 (a -1..1 pan) shows and reads its value
-    // as hundredths of the travel each way.
+    // A knob whose binding gives it the percent style (a -1..1 pan) shows and reads its value
+    // as whole hundredths of the travel each way, the float steps included (0.06f is a hair
+    // below 0.06); a value box and a step bar of a 0..1 fraction show the same texts.
     TEST (ValueText, AScaledKnobShowsAndReadsPercentOfItsTravel)
     {
         BasicKnob knob (-1.0f, 1.0f, "%");
-        knob.textScale = 100.0;
+        knob.textStyle = ValueTextStyle::percent();
+        NumSlider box (0.0f, 1.0f, "%", false);
+        box.textStyle = ValueTextStyle::percent();
+        BasicSlider bar (0.0f, 1.0f, "%");
+        bar.textStyle = ValueTextStyle::percent();
 
         const std::pair<double, const char*> shown[] = {
             { 1.0, "100 %" }, { -1.0, "-100 %" }, { 0.0, "0 %" }, { 0.5, "50 %" }, { (double) 0.29f, "29 %" },
-            { -0.00005, "0 %" },
+            { -0.00005, "0 %" }, { (double) 0.06f, "6 %" }, { (double) 0.07f, "7 %" }, { (double) -0.06f, "-6 %" },
+            { (double) 0.57f, "57 %" }, { (double) -0.004f, "0 %" },
         };
         for (const auto& [value, text] : shown)
         {
             SCOPED_TRACE (value);
             EXPECT_EQ (knob.getTextFromValue (value), text);
+            if (value >= 0.0)
+            {
+                EXPECT_EQ (box.getTextFromValue (value), text);
+                EXPECT_EQ (bar.getTextFromValue (value), text);
+            }
         }
+        EXPECT_DOUBLE_EQ (box.getValueFromText ("57 %"), 0.57);
+        EXPECT_DOUBLE_EQ (bar.getValueFromText ("57"), 0.57);
+
+        // A value box paints a fraction with its "%"; any other number bare, its unit on a caption.
+        box.setValue ((double) 0.57f, juce::dontSendNotification);
+        EXPECT_EQ (box.shownText(), "57 %");
+        NumSlider plainBox (0.0f, 24.0f, "st", false);
+        plainBox.setValue (12.0, juce::dontSendNotification);
+        EXPECT_EQ (plainBox.shownText(), "12");
 
         struct Case { const char* text; double read, result; };
         const Case typed[] = {
