@@ -58,7 +58,7 @@ std::vector<ControlRow> LfoPage::rowsOf (Looks& looks, int lfo)
 }
 
 LfoPage::LfoPage (Kelvor3AudioProcessor* processor, int lfo)
-    : ModulationPage (processor, parametersOf (lfo).detach, [lfo] (Looks& looks) { return rowsOf (looks, lfo); }),
+    : ModulationPage (processor, parametersOf (lfo).detach, [lfo] (Looks& pageLooks) { return rowsOf (pageLooks, lfo); }),
       parameters (parametersOf (lfo)),
       target (controls.control<BasicComboBox> (parameters.target.id)),
       targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),

@@ -64,7 +64,7 @@ std::vector<ControlRow> ModEnvPage::rowsOf (Looks& looks, int envelope)
 }
 
 ModEnvPage::ModEnvPage (Kelvor3AudioProcessor* processor, int envelope)
-    : ModulationPage (processor, parametersOf (envelope).detach, [envelope] (Looks& looks) { return rowsOf (looks, envelope); }),
+    : ModulationPage (processor, parametersOf (envelope).detach, [envelope] (Looks& pageLooks) { return rowsOf (pageLooks, envelope); }),
       parameters (parametersOf (envelope)),
       target (controls.control<BasicComboBox> (parameters.target.id)),
       targetWrapper (controls.wrapper<LabeledComboBox> (parameters.target.id)),
