@@ -316,10 +316,7 @@ namespace
         {
             const int size = std::min (readCheckBlock, length - position);
             buffer.setSize (2, size, false, false, true);
-            juce::MidiBuffer midi;
-            for (const auto event : notes)
-                if (event.samplePosition >= position && event.samplePosition < position + size)
-                    midi.addEvent (event.getMessage(), event.samplePosition - position);
+            auto midi = testsupport::eventsOfBlock (notes, position, size);
             processor->processBlock (buffer, midi);
             for (int channel = 0; channel < 2; ++channel)
                 std::copy_n (buffer.getReadPointer (channel), size, output.begin() + channel * length + position);

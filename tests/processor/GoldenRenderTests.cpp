@@ -273,10 +273,7 @@ namespace
 
             const int size = std::min (blockCycle[blockIndex % 4], length - position);
             buffer.setSize (2, size, false, false, true);
-            juce::MidiBuffer midi;
-            for (const auto event : notes)
-                if (event.samplePosition >= position && event.samplePosition < position + size)
-                    midi.addEvent (event.getMessage(), event.samplePosition - position);
+            auto midi = testsupport::eventsOfBlock (notes, position, size);
 
             processor->processBlock (buffer, midi);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 class Kelvor3AudioProcessor;
@@ -21,6 +22,17 @@ namespace testsupport
 
     // Sets a parameter to a value in its own range, through the host's path.
     void setParameter (Kelvor3AudioProcessor& processor, const juce::String& id, float realValue);
+
+    // The events of `notes` (at absolute sample positions) that fall in the block of `size` samples
+    // from `position`, at positions within that block.
+    inline juce::MidiBuffer eventsOfBlock (const juce::MidiBuffer& notes, int position, int size)
+    {
+        juce::MidiBuffer block;
+        for (const auto event : notes)
+            if (event.samplePosition >= position && event.samplePosition < position + size)
+                block.addEvent (event.getMessage(), event.samplePosition - position);
+        return block;
+    }
 
     // A processor kept for the whole test program, for tests that need no fresh one.
     Kelvor3AudioProcessor& sharedProcessor();
