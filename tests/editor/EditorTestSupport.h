@@ -242,6 +242,24 @@ namespace editortest
         return true;
     }
 
+    // Gives the X input focus to the window that shows `component` and waits until the server
+    // says it has it. A pop-up menu closes by itself while none of the process's windows has the
+    // focus, and a bare X server (no window manager) gives a test's window none: without this, a
+    // menu may close before a test sees it, the more often the busier the machine.
+    inline bool takeFocus (juce::Component& component, int timeoutMs = 2000)
+    {
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return false;
+        return runMessageLoopUntil ([peer]
+                                    {
+                                        if (! peer->isFocused())
+                                            peer->grabFocus();
+                                        return peer->isFocused() && juce::Process::isForegroundProcess();
+                                    },
+                                    timeoutMs);
+    }
+
     // A click as the framework delivers one (posted, then handled by the message loop).
     inline void click (juce::Button& button)
     {

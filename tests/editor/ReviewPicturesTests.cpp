@@ -156,13 +156,15 @@ namespace
         void keepOpened (const juce::String& name, const std::function<void()>& open, bool overEditor = false)
         {
             SCOPED_TRACE (name.toStdString());
-            // Under a bare X server a menu can close again before it is seen (no window manager
-            // gives the test process focus): open it again, a few times at most.
+            // A menu closes by itself while the process has no focus: the editor's window takes
+            // it first. Another program on the same X server may take it back at any moment, so
+            // a menu that closed before it was seen is opened again, a few times at most.
             juce::Component::SafePointer<juce::Component> window;
-            for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt)
+            for (int attempt = 0; attempt < 5 && window == nullptr; ++attempt)
             {
                 juce::PopupMenu::dismissAllActiveMenus();
                 editortest::runMessageLoop (50);
+                editortest::takeFocus (*editor);
                 open();
                 editortest::runMessageLoopUntil ([&] { return (window = newestWindowOtherThan (editor.get())) != nullptr; });
             }

@@ -228,6 +228,7 @@ TEST_F (WholeEditor, ClosingWithAPopupMenuOrDialogOpenIsSafe)
         open();
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editortest::takeFocus (*editor);
 
         if (row == Row::listPopup)
             dynamic_cast<juce::ComboBox*> (editortest::findById (*editor, "lfo1Target"))->showPopup();
