@@ -62,6 +62,7 @@ namespace platform
             if (written <= 0)
             {
                 failed = true;
+                error = written < 0 ? errno : ENOSPC;
                 break;
             }
             from += written;

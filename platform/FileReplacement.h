@@ -23,6 +23,8 @@ namespace platform
         bool close();
 
         bool hasFailed() const noexcept { return failed; }
+        // The error of the write that failed (EPIPE: the reader of a pipe has gone), or 0.
+        int writeError() const noexcept { return error; }
         bool canSeek() const;
         int descriptor() const noexcept { return fd; }
 
@@ -33,6 +35,7 @@ namespace platform
         int fd;
         juce::int64 position = 0, furthest = 0;
         bool failed = false;
+        int error = 0;
 
         JUCE_DECLARE_NON_COPYABLE (DescriptorOutputStream)
     };

@@ -892,6 +892,17 @@ TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
     EXPECT_EQ (std::system (("sox " + appended.getFullPathName().quoted ('\'') + " -n stat 2>" + soxOut).toRawUTF8()), 0);
     EXPECT_EQ (framesSoxReads (folder.getChildFile ("sox.txt").loadFileAsString()), frames);
 
+    // A pipe whose reader stops early (`| head`): the tool ends as SIGPIPE would end it, silently,
+    // and leaves nothing in the temporary folder.
+    const auto temporary = folder.getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+    const auto status = folder.getChildFile ("status.txt");
+    std::system (("{ TMPDIR=" + temporary.getFullPathName().quoted ('\'') + " " + command + " -o - 2>" + err.getFullPathName().quoted ('\'')
+                  + "; echo $? >" + status.getFullPathName().quoted ('\'') + "; } | head -c 100 >/dev/null").toRawUTF8());
+    EXPECT_EQ (status.loadFileAsString().trim(), juce::String (128 + SIGPIPE));
+    EXPECT_EQ (err.loadFileAsString(), "");
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
     // Standard output closed: the descriptor a later open() gets is no place for the WAV.
     const int closed = std::system ((command + " -o - >&- 2>" + err.getFullPathName().quoted ('\'')).toRawUTF8());
     EXPECT_EQ (WIFEXITED (closed) ? WEXITSTATUS (closed) : -1, 2);

@@ -597,6 +597,8 @@ namespace
 
         const auto totalSamples = (juce::int64) std::ceil (renderSeconds * options.sampleRate);
         const auto stats = renderLoop (playing, sequence, options, totalSamples, *writer);
+        if (stats.writeFailed && target.readerHasGone())
+            SignalCleanup::endForBrokenPipe();
 
         playing.release();
         if (options.saveStateFile != juce::File())

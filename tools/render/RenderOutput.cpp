@@ -169,6 +169,11 @@ std::unique_ptr<juce::OutputStream> RenderOutput::takeStream()
     return std::make_unique<WavTargetStream> (*written, appends || ! written->canSeek());
 }
 
+bool RenderOutput::readerHasGone() const
+{
+    return written != nullptr && written->writeError() == EPIPE;
+}
+
 bool RenderOutput::commit()
 {
     bool ok = false;

@@ -33,6 +33,9 @@ public:
     // then removed). Call after the writer is gone.
     bool commit();
 
+    // Whether a write failed because the reader of the pipe it went to had gone (`| head`).
+    bool readerHasGone() const;
+
     // The file that will be written (the link's target for a link), for the same-file checks.
     static juce::File resolve (const juce::File& requested);
 

@@ -36,12 +36,10 @@ namespace
         return set;
     }
 
-    void waitAndCleanUp (sigset_t set)
-    {
-        int signalNumber = 0;
-        while (sigwait (&set, &signalNumber) != 0)
-            ;
+    bool brokenPipeEndsProgram = false;
 
+    [[noreturn]] void removeRegisteredAndExit (int signalNumber)
+    {
         // Never released: the main thread must not put a file in place after this.
         registryLock().lock();
         // The other threads run on meanwhile: a folder that gained an entry while it was being
@@ -56,6 +54,14 @@ namespace
             }
         _exit (128 + signalNumber);
     }
+
+    void waitAndCleanUp (sigset_t set)
+    {
+        int signalNumber = 0;
+        while (sigwait (&set, &signalNumber) != 0)
+            ;
+        removeRegisteredAndExit (signalNumber);
+    }
 }
 
 namespace SignalCleanup
@@ -66,9 +72,25 @@ namespace SignalCleanup
         registryLock();
         registered();
 
+        // A write into a pipe whose reader has gone then fails with EPIPE instead of ending the
+        // program on the spot, so that what it made is removed first.
+        struct sigaction pipeAction {};
+        sigaction (SIGPIPE, nullptr, &pipeAction);
+        if (pipeAction.sa_handler == SIG_DFL)
+        {
+            brokenPipeEndsProgram = true;
+            signal (SIGPIPE, SIG_IGN);
+        }
+
         const auto set = caughtSignals();
         pthread_sigmask (SIG_BLOCK, &set, nullptr);
         std::thread (waitAndCleanUp, set).detach();
+    }
+
+    void endForBrokenPipe()
+    {
+        if (brokenPipeEndsProgram)
+            removeRegisteredAndExit (SIGPIPE);
     }
 
     std::unique_lock<std::mutex> hold()

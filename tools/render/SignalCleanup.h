@@ -8,6 +8,10 @@
 // files and folders registered here are deleted and the program exits with 128 + the signal's
 // number.
 //
+// A pipe whose reader has gone (`kelvor3-render -o - | head`) ends the program the same way, as
+// if by SIGPIPE: the signal itself is ignored, so the write fails and the caller calls
+// endForBrokenPipe().
+//
 // The signals are blocked in every thread and taken by one thread of our own with sigwait(), so
 // the clean-up runs as ordinary code (a folder is removed with everything in it), never inside a
 // signal handler. A signal the shell set to be ignored (SIGINT for a background job) stays
@@ -21,6 +25,11 @@ namespace SignalCleanup
     // Holds a signal's clean-up off while a file is created and registered, or put in place and
     // forgotten, so that it sees either both steps or neither.
     std::unique_lock<std::mutex> hold();
+
+    // After a write failed because the pipe's reader has gone: removes what is registered and
+    // exits with 128 + SIGPIPE, as the signal would have ended the program. Returns only when the
+    // shell had SIGPIPE ignored, where the failed write is reported like any other.
+    void endForBrokenPipe();
 
     // Registers a file or folder to remove on a signal, and forgets it; call both with hold()
     // held.
