@@ -75,9 +75,9 @@ PluginHost::PluginHost()
 
     formats.addFormat (new juce::VST3PluginFormat());
 
-    // JUCE's LV2 format writes the LV2 specification's bundles into a folder of its own in the
-    // temporary folder as it is made: pointing TMPDIR at our folder meanwhile keeps that folder
-    // inside ours, so that removing ours removes it too.
+    // JUCE's LV2 format writes the LV2 standard's own bundles (lv2core and the like) into a
+    // folder of its own in the temporary folder as it is made: pointing TMPDIR at our folder
+    // meanwhile keeps that folder inside ours, so that removing ours removes it too.
     const char* const tmpdir = std::getenv ("TMPDIR");
     const auto previous = tmpdir != nullptr ? std::optional<std::string> (tmpdir) : std::nullopt;
     if (folder != juce::File())
