@@ -34,14 +34,51 @@ namespace
         return {};
     }
 
-    juce::File fileArgument (const juce::String& text)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (text);
-    }
 }
 
-juce::String RenderOptions::parse (const juce::StringArray& args)
+juce::String shown (const std::filesystem::path& path)
 {
+    // The length of the well-formed UTF-8 sequence at `at`, or 0.
+    const auto& bytes = path.native();
+    const auto sequenceLength = [&bytes] (size_t at) -> size_t
+    {
+        const auto byte = [&] (size_t k) { return at + k < bytes.size() ? (unsigned) (unsigned char) bytes[at + k] : 0u; };
+        const auto follows = [&] (size_t k, unsigned low = 0x80, unsigned high = 0xbf) { return byte (k) >= low && byte (k) <= high; };
+        const auto lead = byte (0);
+        if (lead < 0x80)
+            return 1;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            return follows (1) ? 2 : 0;
+        if (lead >= 0xe0 && lead <= 0xef)
+            return follows (1, lead == 0xe0 ? 0xa0 : 0x80, lead == 0xed ? 0x9f : 0xbf) && follows (2) ? 3 : 0;
+        if (lead >= 0xf0 && lead <= 0xf4)
+            return follows (1, lead == 0xf0 ? 0x90 : 0x80, lead == 0xf4 ? 0x8f : 0xbf) && follows (2) && follows (3) ? 4 : 0;
+        return 0;
+    };
+
+    juce::String text;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        if (const auto length = sequenceLength (i); length > 0)
+        {
+            text << juce::String::fromUTF8 (bytes.data() + i, (int) length);
+            i += length;
+        }
+        else
+        {
+            text << "\\x" << juce::String::toHexString ((int) (unsigned char) bytes[i]).paddedLeft ('0', 2);
+            ++i;
+        }
+    }
+    return text;
+}
+
+juce::String RenderOptions::parse (const std::vector<std::string>& argList)
+{
+    juce::StringArray args;
+    for (const auto& a : argList)
+        args.add (juce::String::fromUTF8 (a.data(), (int) a.size()));
+
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
@@ -62,17 +99,18 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
             return arg + " needs a value";
 
         const auto value = args[++i];
+        const auto& bytes = argList[(size_t) i];
         double number = 0.0;
         juce::String error;
 
-        if (arg == "--plugin")            plugin = value;
-        else if (arg == "--midi")         midiFile = fileArgument (value);
-        else if (arg == "--state")        stateFile = fileArgument (value);
-        else if (arg == "--save-state")   saveStateFile = fileArgument (value);
+        if (arg == "--plugin")            plugin = bytes;
+        else if (arg == "--midi")         midiFile = Path (bytes);
+        else if (arg == "--state")        stateFile = Path (bytes);
+        else if (arg == "--save-state")   saveStateFile = Path (bytes);
         else if (arg == "-o")
         {
-            outputToStdout = value == "-";
-            outputFile = outputToStdout ? juce::File() : fileArgument (value);
+            outputToStdout = bytes == "-";
+            outputFile = outputToStdout ? Path() : Path (bytes);
         }
         else if (arg == "--rate")
         {
@@ -134,4 +172,11 @@ juce::String RenderOptions::usage()
            "  --automate N        N random parameter changes per second, at block starts (default 0)\n"
            "  --seed N            seed of the random automation (default 1)\n"
            "  --max-seconds N     longest render allowed, in seconds (default 3600)\n";
+}
+
+juce::File asJuceFile (const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute (path, error);
+    return juce::File (juce::String::fromUTF8 ((error ? path : absolute).c_str()));
 }
