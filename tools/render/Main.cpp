@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "render/DemoPhrase.h"
+#include "render/InputFile.h"
 #include "render/MidiInput.h"
 #include "render/OutputTargets.h"
 #include "render/PluginHost.h"
@@ -70,6 +71,15 @@ namespace
         return {};
     }
 
+    // Seconds with the fewest decimals (at least one) that still show them longer than `limit`,
+    // so that the message never reads as a render no longer than what is allowed.
+    juce::String secondsLongerThan (double seconds, double limit)
+    {
+        for (int decimals = 1;; ++decimals)
+            if (const auto text = juce::String (seconds, decimals); decimals >= 9 || text.getDoubleValue() > limit)
+                return text;
+    }
+
     // The length is checked before anything is written: one huge delta time would otherwise
     // start a render of days.
     juce::String checkLength (const RenderOptions& options, double renderSeconds)
@@ -77,8 +87,9 @@ namespace
         if (! std::isfinite (renderSeconds))
             return "MIDI file has event times that are not numbers: " + shown (options.midiFile.value_or (""));
         if (renderSeconds > options.maxSeconds)
-            return "the render would last " + juce::String (renderSeconds, 1) + " s, longer than the "
-                   + juce::String (options.maxSeconds, options.maxSeconds == std::floor (options.maxSeconds) ? 0 : 1)
+            return "the render would last " + secondsLongerThan (renderSeconds, options.maxSeconds) + " s, longer than the "
+                   + (options.maxSeconds == std::floor (options.maxSeconds) ? juce::String ((juce::int64) options.maxSeconds)
+                                                                            : juce::String (options.maxSeconds))
                    + " s that --max-seconds allows";
         return {};
     }
@@ -95,6 +106,8 @@ namespace
             return 0;
         }
 
+        if (const auto error = checkInputArguments (options); error.isNotEmpty())
+            return fail (error);
         if (const auto error = checkOutputTargets (options); error.isNotEmpty())
             return fail (error);
 

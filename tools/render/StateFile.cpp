@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Platform.h"
 #include "processor/StateDocumentCheck.h"
+#include "render/InputFile.h"
 #include "render/PluginHost.h"
 #include "render/RenderOptions.h"
 
@@ -54,16 +54,14 @@ namespace
     }
 }
 
-// A state file is read whole when it is a regular file within the plug-in's own state limit:
-// a larger one would be refused by the plug-in after costing its memory and time.
+// A state file is read whole within the plug-in's own state limit, from a regular file or as a
+// stream from a pipe: a larger one would be refused by the plug-in after costing its memory and
+// time.
 juce::String readStateFile (const std::filesystem::path& path, juce::MemoryBlock& state)
 {
-    const auto file = asJuceFile (path);
-    if (platform::isRegularFile (file) && (size_t) file.getSize() > StateDocumentCheck::maxStateBytes)
-        return "state file is larger than the " + juce::String ((int) (StateDocumentCheck::maxStateBytes >> 20))
-               + " MiB a state may have: " + shown (path);
-    if (! platform::readRegularFile (file, StateDocumentCheck::maxStateBytes, state))
-        return "cannot read state file: " + shown (path);
+    if (const auto error = InputFile { "--state", "state file", "state", StateDocumentCheck::maxStateBytes }.read (path, state);
+        error.isNotEmpty())
+        return error;
     if (state.isEmpty())
         return notTaken (path);
     return {};
