@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/BlockEvents.h"
+#include "render/RoundedSamples.h"
 #include "render/StateFile.h"
 
 namespace
@@ -149,45 +151,48 @@ void RenderStats::measure (const juce::AudioBuffer<float>& buffer, int length)
         }
 }
 
+namespace
+{
+    // Events that shared one instant beyond what a block takes were played late: one line says so.
+    void reportLateEvents (const BlockEvents& events, const PluginHost& host, double sampleRate)
+    {
+        if (events.lateEvents() == 0)
+            return;
+        const auto samples = events.longestDelay();
+        std::fprintf (stderr, "kelvor3-render: %lld MIDI events played late, by up to %lld sample%s (%.3g ms): more share "
+                              "one instant than %s block takes\n",
+                      (long long) events.lateEvents(), (long long) samples, samples == 1 ? "" : "s",
+                      1000.0 * (double) samples / sampleRate, host.isLv2() ? "an LV2" : "a VST3");
+    }
+}
+
 RenderStats renderLoop (PlayingPlugin& playing, const juce::MidiMessageSequence& sequence, const RenderOptions& options,
                         juce::int64 totalSamples, juce::AudioFormatWriter& writer)
 {
     auto& plugin = playing.plugin;
     const int numChannels = playing.numChannels();
     RandomAutomation automation (plugin, options.automationPerSecond, options.sampleRate, options.seed);
+    BlockEvents events (sequence, options.sampleRate, playing.host.isLv2() ? EventCapacity::lv2() : EventCapacity::vst3());
+    RoundedSamples output (writer);
     juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
     juce::MidiBuffer midi;
     const bool onTerminal = isatty (fileno (stderr)) != 0;
-    int nextEvent = 0;
     RenderStats stats;
 
     const double cpuStart = processCpuSeconds();
 
-    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    for (juce::int64 position = 0, length = 0; position < totalSamples; position += length)
     {
-        const int length = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position);
-        midi.clear();
+        length = events.fill (position, (int) juce::jmin ((juce::int64) options.blockSize, totalSamples - position), midi);
 
-        while (nextEvent < sequence.getNumEvents())
-        {
-            const auto& message = sequence.getEventPointer (nextEvent)->message;
-            const auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
-            if (sample >= position + length)
-                break;
-            // A file's meta events (track names, tempo, end of track) are no MIDI a host sends.
-            if (! message.isMetaEvent())
-                midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, sample - position));
-            ++nextEvent;
-        }
-
-        automation.advance (length);
-        buffer.setSize (numChannels, length, false, false, true);
+        automation.advance ((int) length);
+        buffer.setSize (numChannels, (int) length, false, false, true);
         buffer.clear();
         playing.playHead.samplePosition = position;
         plugin.processBlock (buffer, midi);
-        stats.measure (buffer, length);
+        stats.measure (buffer, (int) length);
 
-        if (! writer.writeFromAudioSampleBuffer (buffer, 0, length))
+        if (! output.write (buffer, (int) length))
         {
             stats.writeFailed = true;
             break;
@@ -200,5 +205,6 @@ RenderStats renderLoop (PlayingPlugin& playing, const juce::MidiMessageSequence&
     stats.cpuSeconds = processCpuSeconds() - cpuStart;
     if (onTerminal)
         std::fprintf (stderr, "\n");
+    reportLateEvents (events, playing.host, options.sampleRate);
     return stats;
 }

@@ -61,6 +61,7 @@ struct RenderStats
 };
 
 // Plays the sequence block by block, with the random automation between blocks, into the
-// writer; stops at the first failed write.
+// writer; stops at the first failed write. A block is cut short where it would carry more
+// events than the plug-in's format takes.
 RenderStats renderLoop (PlayingPlugin& playing, const juce::MidiMessageSequence& sequence, const RenderOptions& options,
                         juce::int64 totalSamples, juce::AudioFormatWriter& writer);
