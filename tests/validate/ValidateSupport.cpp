@@ -25,7 +25,7 @@ const char* formatName (Format format)
 std::unique_ptr<PluginHost> load (Format format, double sampleRate, int blockSize)
 {
     auto host = std::make_unique<PluginHost>();
-    const auto error = host->load (bundlePath (format), sampleRate, blockSize);
+    const auto error = host->load (bundlePath (format).toStdString(), sampleRate, blockSize);
     EXPECT_TRUE (error.isEmpty()) << formatName (format) << ": " << error;
     if (error.isNotEmpty() || host->instance() == nullptr)
         return {};

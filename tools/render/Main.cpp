@@ -137,8 +137,7 @@ namespace
 
         RegisteredHost registered;
         auto& host = *registered.host;
-        const auto pluginName = ! options.plugin.empty() ? juce::String::fromUTF8 (options.plugin.c_str())
-                                                         : defaultPlugin().getFullPathName();
+        const auto pluginName = ! options.plugin.empty() ? options.plugin : defaultPlugin().getFullPathName().toStdString();
         if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
             return fail (error);
 

@@ -1,8 +1,16 @@
 #include "render/PluginHost.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "render/ShownPath.h"
 
 namespace
 {
@@ -69,19 +77,28 @@ namespace
 
 PluginHost::PluginHost()
 {
-    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/kelvor3-render-XXXXXX").toStdString();
-    if (mkdtemp (pattern.data()) != nullptr)
-        folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+    // The temporary folder as mktemp takes it: TMPDIR where it names a folder we may write in,
+    // else /tmp. Nothing is made outside our own folder: JUCE would create a missing TMPDIR.
+    const char* const tmpdir = std::getenv ("TMPDIR");
+    // (A name that is not UTF-8 could not be handed to JUCE as it is.)
+    const bool usable = tmpdir != nullptr && *tmpdir == '/' && juce::CharPointer_UTF8::isValidString (tmpdir, INT_MAX)
+                        && ::access (tmpdir, W_OK | X_OK) == 0 && std::filesystem::is_directory (tmpdir);
+    const std::string base = usable ? tmpdir : "/tmp";
+    auto pattern = base + "/kelvor3-render-XXXXXX";
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        setupError = "cannot make a temporary folder in " + juce::String (base) + " (" + juce::String (std::strerror (errno)) + ")";
+        return;
+    }
+    folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
 
     formats.addFormat (new juce::VST3PluginFormat());
 
     // JUCE's LV2 format writes the LV2 standard's own bundles (lv2core and the like) into a
     // folder of its own in the temporary folder as it is made: pointing TMPDIR at our folder
     // meanwhile keeps that folder inside ours, so that removing ours removes it too.
-    const char* const tmpdir = std::getenv ("TMPDIR");
     const auto previous = tmpdir != nullptr ? std::optional<std::string> (tmpdir) : std::nullopt;
-    if (folder != juce::File())
-        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("TMPDIR", pattern.c_str(), 1);
     formats.addFormat (new juce::LV2PluginFormat());
     if (previous.has_value())
         setenv ("TMPDIR", previous->c_str(), 1);
@@ -89,11 +106,34 @@ PluginHost::PluginHost()
         unsetenv ("TMPDIR");
 }
 
-juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampleRate, int blockSize)
+juce::File PluginHost::asJucePath (const std::string& path)
 {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute (path, error);
+    const std::string bytes = error ? path : absolute.native();
+    if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), INT_MAX))
+        return juce::File (juce::String::fromUTF8 (bytes.c_str()));
+
+    // A link in our folder, named as the plug-in (JUCE finds a VST3 bundle's library by the
+    // bundle's name), stands for a path JUCE cannot hold.
+    const auto name = std::filesystem::path (bytes).filename();
+    const auto linkName = juce::CharPointer_UTF8::isValidString (name.c_str(), INT_MAX) ? name.native() : "plugin" + name.extension().native();
+    const auto link = folder.getChildFile ("plugin").getChildFile (juce::String::fromUTF8 (linkName.c_str()));
+    if (! link.getParentDirectory().createDirectory() || ::symlink (bytes.c_str(), link.getFullPathName().toRawUTF8()) != 0)
+        return {};
+    return link;
+}
+
+juce::String PluginHost::load (const std::string& pluginPathOrUri, double sampleRate, int blockSize)
+{
+    if (setupError.isNotEmpty())
+        return setupError;
+
     juce::AudioPluginFormat* format = nullptr;
-    juce::String identifier = pluginPathOrUri;
-    const juce::File asFile = juce::File::getCurrentWorkingDirectory().getChildFile (pluginPathOrUri);
+    const auto named = shown (pluginPathOrUri);
+    juce::String identifier = juce::String::fromUTF8 (pluginPathOrUri.c_str());
+    struct stat info {};
+    const juce::File asFile = ::stat (pluginPathOrUri.c_str(), &info) == 0 ? asJucePath (pluginPathOrUri) : juce::File();
 
     for (auto* candidate : formats.getFormats())
     {
@@ -104,13 +144,13 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
                 // lilv takes every folder of a search path for a bundle: search a private folder
                 // that holds only a link to this one.
                 if (! searchOnlyBundle (*lv2Format, asFile))
-                    return "cannot read the LV2 bundle " + asFile.getFullPathName();
+                    return "cannot read the LV2 bundle " + named;
                 identifier = uriFromBundle (asFile);
                 if (identifier.isEmpty())
-                    return "no LV2 plug-in is declared in " + asFile.getFullPathName();
+                    return "no LV2 plug-in is declared in " + named;
                 format = candidate;
             }
-            else if (! asFile.exists() && lv2Format->fileMightContainThisPluginType (pluginPathOrUri))
+            else if (! asFile.exists() && lv2Format->fileMightContainThisPluginType (identifier))
             {
                 // Like other LV2 hosts, also look where LV2_PATH points.
                 if (const char* lv2Path = std::getenv ("LV2_PATH"))
@@ -126,19 +166,19 @@ juce::String PluginHost::load (const juce::String& pluginPathOrUri, double sampl
     }
 
     if (format == nullptr)
-        return "not a VST3 bundle, LV2 bundle or LV2 URI: " + pluginPathOrUri;
+        return "not a VST3 bundle, LV2 bundle or LV2 URI: " + named;
 
     juce::OwnedArray<juce::PluginDescription> found;
     format->findAllTypesForFile (found, identifier);
 
     if (found.isEmpty())
-        return "no plug-in found at " + pluginPathOrUri;
+        return "no plug-in found at " + named;
 
     juce::String error;
     plugin = formats.createPluginInstance (*found[0], sampleRate, blockSize, error);
 
     if (plugin == nullptr)
-        return "could not load " + pluginPathOrUri + (error.isNotEmpty() ? ": " + error : juce::String());
+        return "could not load " + named + (error.isNotEmpty() ? ": " + error : juce::String());
 
     lv2 = dynamic_cast<juce::LV2PluginFormat*> (format) != nullptr;
     lv2Uri = lv2 ? identifier : juce::String();

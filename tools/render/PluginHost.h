@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,8 +13,9 @@ public:
     PluginHost();
     ~PluginHost();
 
-    // Loads a VST3 bundle, an LV2 bundle or an LV2 URI. Returns an error message, or empty.
-    juce::String load (const juce::String& pluginPathOrUri, double sampleRate, int blockSize);
+    // Loads a VST3 bundle, an LV2 bundle or an LV2 URI, a path as the bytes given. Returns an
+    // error message, or empty.
+    juce::String load (const std::string& pluginPathOrUri, double sampleRate, int blockSize);
 
     juce::AudioPluginInstance* instance() const { return plugin.get(); }
     bool isLv2() const { return lv2; }
@@ -26,17 +28,22 @@ public:
 
     void unload() { plugin.reset(); }
 
-    // The folder of the host's own files in the temporary folder (JUCE's LV2 format's bundles, a
-    // link to the named LV2 bundle), removed with everything in it when the host goes.
+    // The folder of the host's own files in the temporary folder (JUCE's LV2 format's bundles,
+    // links to the named plug-in), removed with everything in it when the host goes. TMPDIR
+    // where it names a folder we may write in, else /tmp, as mktemp takes it.
     juce::File privateFolder() const { return folder; }
 
 private:
+    // The path as JUCE can hold it: itself where it is UTF-8, else a link to it in our folder.
+    juce::File asJucePath (const std::string& path);
+
     // Makes the LV2 format find the plug-ins of this one bundle, and no other beside it: its search
     // path is a folder holding only a link to the bundle.
     bool searchOnlyBundle (juce::LV2PluginFormat& format, const juce::File& bundle);
 
     juce::AudioPluginFormatManager formats;
     juce::File folder;
+    juce::String setupError;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String lv2Uri;
     bool lv2 = false;

@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "render/ShownPath.h"
+
 // What the command line asks for. Parsing never exits: it reports the first problem as text.
 // Paths stay the bytes the shell passed: a name that is not UTF-8 names that very file.
 struct RenderOptions
@@ -34,9 +36,6 @@ struct RenderOptions
 
     static juce::String usage();
 };
-
-// A path as a message shows it: its bytes where they are UTF-8, others as \xNN.
-juce::String shown (const std::filesystem::path& path);
 
 // The absolute path as a juce::File, for JUCE's own interfaces; its name goes through UTF-8.
 juce::File asJuceFile (const std::filesystem::path& path);
