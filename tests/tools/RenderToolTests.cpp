@@ -60,7 +60,8 @@ namespace
     std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     {
         juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+        auto stream = file.createInputStream(); // none for a missing file
+        return std::unique_ptr<juce::AudioFormatReader> (stream != nullptr ? wav.createReaderFor (stream.release(), true) : nullptr);
     }
 
     // Writes one track as a Standard MIDI File at 960 ticks per quarter note.
@@ -394,7 +395,8 @@ namespace
     {
         std::vector<juce::uint8> bytes { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
                                          (juce::uint8) (division >> 8), (juce::uint8) division,
-                                         'M', 'T', 'r', 'k', 0, 0, 0, (juce::uint8) track.size() };
+                                         'M', 'T', 'r', 'k', (juce::uint8) (track.size() >> 24), (juce::uint8) (track.size() >> 16),
+                                         (juce::uint8) (track.size() >> 8), (juce::uint8) track.size() };
         bytes.insert (bytes.end(), track.begin(), track.end());
         file.replaceWithData (bytes.data(), bytes.size());
         return file;
@@ -495,6 +497,24 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
                                             EXPECT_EQ (listing (d.getChildFile ("tmp")), ""); } };
     };
 
+    // The plug-in (through a link) and the MIDI file in a folder named "caf\xe9" (Latin-1), given
+    // to the tool as those bytes.
+    const auto nonUtf8Paths = [&] (const char* name, const char* plugin, const char* bundleName) -> Case
+    {
+        return { name,
+                 [=] (const juce::File& d) { const auto bytes = d.getChildFile ("bytes").getFullPathName().toStdString();
+                                             ::mkdir (bytes.c_str(), 0755);
+                                             ::mkdir ((bytes + "/caf\xe9").c_str(), 0755);
+                                             rawMidiFile (d.getChildFile ("bytes/in.mid"), 960, oneNote);
+                                             ::rename ((bytes + "/in.mid").c_str(), (bytes + "/caf\xe9/in.mid").c_str());
+                                             ::symlink (plugin, (bytes + "/caf\xe9/" + bundleName).c_str()); },
+                 [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "out.wav") }; },
+                 juce::String ("%s --midi \"$(printf CASE'/bytes/caf\\351/in.mid')\" --plugin \"$(printf CASE'/bytes/caf\\351/")
+                     + bundleName + "')\"",
+                 0, "", "bytes out.wav",
+                 [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile ("out.wav")), 0); } };
+    };
+
     // Writes past 3 KB fail, as on a full disk; the state and the WAV are larger.
     const juce::String fullDisk { "( trap '' XFSZ; ulimit -f 6; %s )" };
 
@@ -584,6 +604,51 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
           fullDisk, 2, "kelvor3-render: cannot write output file", "in.mid out.wav",
           [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); } },
+        { "MIDI from a pipe", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", "/dev/fd/3", tail, short_, "-o", path (d, "out.wav") }; },
+          "cat CASE/in.mid | { exec 3<&0; %s; }", 0, "", "in.mid out.wav",
+          [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile ("out.wav")), 0); } },
+        { "MIDI through process substitution", midi,
+          [&] (const juce::File& d) { return juce::StringArray { tail, short_, "-o", path (d, "out.wav") }; },
+          R"sh(bash -c "\"\$0\" \"\$@\" --midi <(cat CASE/in.mid)" %s)sh", 0, "", "in.mid out.wav", {} },
+        { "state from a FIFO",
+          [&] (const juce::File& d) { midi (d); state (d); mkfifo (d.getChildFile ("fifo.kvl").getFullPathName().toRawUTF8(), 0600); },
+          [&] (const juce::File& d) { return juce::StringArray { "--state", path (d, "fifo.kvl"), "--midi", path (d, "in.mid"), tail, short_,
+                                                                 "--save-state", path (d, "saved.kvl"), "-o", path (d, "out.wav") }; },
+          // (dd opens the FIFO itself, so that the time limit holds if the tool never opens it.)
+          "timeout 20 dd if=CASE/in.kvl of=CASE/fifo.kvl 2>/dev/null & %s; rc=$?; wait; exit $rc", 0, "", "fifo.kvl| in.kvl in.mid out.wav saved.kvl",
+          [&stateBytes] (const juce::File& d) { EXPECT_EQ (readAll (d.getChildFile ("saved.kvl")), stateBytes); } },
+        { "state from a device", {},
+          [&] (const juce::File& d) { return juce::StringArray { "--state", "/dev/zero", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: cannot read state file: /dev/zero (not a regular file or a pipe)", "", {} },
+        { "--midi names the current folder", {},
+          [&] (const juce::File&) { return juce::StringArray { "--midi", "." }; },
+          "cd CASE && %s", 2, "kelvor3-render: --midi names a folder, not a file: .", "", {} },
+        { "--midi names nothing", {},
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", "", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: --midi names no file", "", {} },
+        { "--state names nothing", {},
+          [&] (const juce::File& d) { return juce::StringArray { "--state", "", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: --state names no file", "", {} },
+        { "a tempo of 0",
+          [] (const juce::File& d) { rawMidiFile (d.getChildFile ("stopped.mid"), 960, { 0x00, 0xff, 0x51, 0x03, 0, 0, 0, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0,
+                                                                                         0x00, 0xff, 0x2f, 0x00 }); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "stopped.mid"), "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: MIDI file has a tempo of 0", "stopped.mid", {} },
+        { "--max-seconds just under the render", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "--tail", "2.45", "--max-seconds", "2.49", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: the render would last 2.5 s, longer than the 2.49 s that --max-seconds allows", "in.mid", {} },
+        // Read in time that grows with the file: 1,000,000 note-ons (3 MB) at one instant.
+        { "a million note-ons are read before the length is refused",
+          [] (const juce::File& d) { std::vector<juce::uint8> track { 0x00, 0x90, 20, 100 };
+                                     for (int i = 1; i < 1000000; ++i)
+                                         track.insert (track.end(), { 0x00, (juce::uint8) (20 + i % 100), 100 });
+                                     track.insert (track.end(), { 0x00, 0xff, 0x2f, 0x00 });
+                                     rawMidiFile (d.getChildFile ("many.mid"), 960, track); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "many.mid"), "--max-seconds", "1", "-o", path (d, "out.wav") }; },
+          "%s", 2, "kelvor3-render: the render would last 2.0 s, longer than the 1 s that --max-seconds allows", "many.mid", {} },
+        nonUtf8Paths ("the LV2 bundle and MIDI file named in bytes that are not UTF-8", KELVOR3_LV2_PATH, "Kelvor3.lv2"),
+        nonUtf8Paths ("the VST3 bundle and MIDI file named in bytes that are not UTF-8", KELVOR3_VST3_PATH, "Kelvor3.vst3"),
         { "-o names the MIDI input", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), "-o", path (d, "in.mid") }; },
           "%s", 2, "kelvor3-render: -o names the --midi input", "in.mid", {} },
@@ -907,4 +972,69 @@ TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
     const int closed = std::system ((command + " -o - >&- 2>" + err.getFullPathName().quoted ('\'')).toRawUTF8());
     EXPECT_EQ (WIFEXITED (closed) ? WEXITSTATUS (closed) : -1, 2);
     EXPECT_EQ (err.loadFileAsString(), "kelvor3-render: standard output is closed\n");
+}
+
+TEST (RenderTool, EveryEventReachesThePluginWhateverTheBlock)
+{
+    // Pitch bends at the centre, then a note at the same instant: beyond what one block of the
+    // format takes (VST3: 2048 events; Kelvor3's LV2 port: 1186), the note would be dropped.
+    const auto bendsThenNote = [] (int bends)
+    {
+        std::vector<juce::uint8> track { 0x00, 0xe0, 0x00, 0x40 };
+        for (int i = 1; i < bends; ++i)
+            track.insert (track.end(), { 0x00, 0x00, 0x40 });
+        track.insert (track.end(), { 0x00, 0x90, 69, 100, 0x83, 0x60, 0x80, 69, 0, 0x00, 0xff, 0x2f, 0x00 });
+        return rawMidiFile (scratch().getChildFile ("bends.mid"), 960, track);
+    };
+
+    struct Case { const char* plugin; const char* block; int bends; };
+    const Case cases[] = { { KELVOR3_VST3_PATH, "1024", 2500 }, { KELVOR3_VST3_PATH, "8192", 2500 }, { KELVOR3_LV2_PATH, "1024", 1300 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.plugin) + " --block " + c.block);
+        const auto midi = bendsThenNote (c.bends);
+        const auto out = scratch().getChildFile ("bends.wav");
+        const auto run = render ({ "--plugin", c.plugin, "--midi", midi.getFullPathName(), "--block", c.block, "--tail", "0.2",
+                                   "-o", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.err.startsWith ("kelvor3-render: ") && run.err.contains ("MIDI events played late")) << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+
+        auto reader = openWav (out);
+        ASSERT_NE (reader, nullptr);
+        juce::Range<float> range[2];
+        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+        EXPECT_GT (range[0].getEnd(), 0.01f);
+    }
+}
+
+TEST (RenderTool, TwentyFourBitSamplesAreRoundedToTheNearestStep)
+{
+    // The same render in float and in 24 bits: each integer sample is the float one rounded, so
+    // the error is at most half a step and has no bias.
+    const auto floats = scratch().getChildFile ("rounding-32.wav");
+    const auto integers = scratch().getChildFile ("rounding-24.wav");
+    ASSERT_EQ (render ({ "--tail", "0.5", "--bits", "32", "-o", floats.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (render ({ "--tail", "0.5", "--bits", "24", "-o", integers.getFullPathName() }).exitCode, 0);
+
+    auto a = openWav (floats), b = openWav (integers);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    ASSERT_EQ (a->lengthInSamples, b->lengthInSamples);
+    const int length = (int) a->lengthInSamples;
+    juce::AudioBuffer<float> exact (2, length), rounded (2, length);
+    a->read (&exact, 0, length, 0, true, true);
+    b->read (&rounded, 0, length, 0, true, true);
+
+    double sum = 0.0, largest = 0.0;
+    juce::int64 count = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+        {
+            const double error = ((double) rounded.getSample (ch, i) - (double) exact.getSample (ch, i)) * 8388608.0;
+            sum += error;
+            largest = std::max (largest, std::abs (error));
+            ++count;
+        }
+    EXPECT_LT (std::abs (sum / (double) count), 0.02); // truncation gave about -0.4
+    EXPECT_LE (largest, 0.5001);
 }
