@@ -171,8 +171,16 @@ private:
     bool beginAsking();
     void showFileMenu (MenuRequest request, std::function<void (int)> done);
     void resolveMenuChoice (const MenuRequest& request, bool isSaveMenu, int chosenId, std::function<void (int)> done);
+    // The name dialogs. A name that cannot be used is answered by the same dialog again, with
+    // that name in its field and the reason as its message; only Cancel ends it without a name.
     void askSaveAsName (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
-    void askNewFolder (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
+    void askSaveAsName (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                        const juce::String& message, std::function<void (int)> done);
+    void askNewFolder (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                       const juce::String& message, std::function<void (int)> done);
+    // Why a typed name cannot become a file or folder, or nothing when it can.
+    static juce::String whyNameCannotBeUsed (const juce::String& name, bool fitsFileSystem);
+    static juce::File topFolderOf (const MenuRequest& request);
     static juce::String nothingToLoadLine (const MenuRequest& request);
     void clearMenus();
     void startMenuBuild (const juce::String& title, bool isSaveMenu);

@@ -86,6 +86,19 @@ namespace
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
         PatchPanel* bar = nullptr;
     };
+
+    // Menus scripted, the name asked on the screen.
+    struct NameOnScreen : ScriptedDialogs
+    {
+        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
+        {
+            messages.add (message);
+            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
+        }
+        juce::StringArray messages;
+        JucePresetDialogs real;
+    };
 }
 
 TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
@@ -239,16 +252,6 @@ TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    // Menus scripted, the name asked on the screen.
-    struct NameOnScreen : ScriptedDialogs
-    {
-        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
-                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
-        {
-            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
-        }
-        JucePresetDialogs real;
-    };
     auto named = std::make_shared<NameOnScreen>();
     manager().setDialogs (named);
     makeFixtureTree();
@@ -269,6 +272,54 @@ TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
     EXPECT_EQ (shownName(), "Warm Pad");
     EXPECT_EQ (manager().presetPath, saved.getFullPathName());
     EXPECT_TRUE (presets().getChildFile ("Alpha.kvl").existsAsFile());
+}
+
+// A name that cannot be used, confirmed with Return, brings the same dialog back with the name as
+// typed and the reason; Cancel then saves nothing and keeps the old name. Needs a display.
+TEST_F (PresetBar, ARefusedNameIsAskedForAgainOnTheScreen)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto named = std::make_shared<NameOnScreen>();
+    manager().setDialogs (named);
+    makeFixtureTree();
+    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+    paintBar();
+    const auto treeBefore = presets().findChildFiles (juce::File::findFilesAndDirectories, true).size();
+
+    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
+    named->answerAll();
+    juce::Component::SafePointer<juce::AlertWindow> first (testsupport::findAlertWindow ("Save As"));
+    ASSERT_NE (first, nullptr);
+    editortest::runMessageLoop (60);
+    testsupport::typeText (*first, "Bass/Sub");
+    testsupport::pressKey (*first, juce::KeyPress::returnKey);
+
+    juce::AlertWindow* again = nullptr;
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&]
+    {
+        again = testsupport::findAlertWindow ("Save As");
+        return again != nullptr && again != first.getComponent();
+    }));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getTextEditorContents ("UText"), "Bass/Sub");
+    EXPECT_EQ (named->messages, juce::StringArray ({ "Enter New Preset Name", "A name may not contain \"/\" or \"\\\"" }));
+    editortest::runMessageLoop (60);
+    testsupport::writeReviewPicture (again->createComponentSnapshot (again->getLocalBounds()), "review-save-as-refused");
+
+    juce::Button* cancel = nullptr;
+    for (auto* child : again->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            cancel = button;
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ! manager().isAsking(); }));
+
+    EXPECT_EQ (presets().findChildFiles (juce::File::findFilesAndDirectories, true).size(), treeBefore);
+    EXPECT_EQ (manager().presetPath, presets().getChildFile ("Alpha.kvl").getFullPathName());
+    EXPECT_EQ (shownName(), "Alpha");
 }
 
 TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
