@@ -68,8 +68,9 @@ public:
     int getDirMenu (const juce::String& folderPath, const juce::String& extension, juce::String* currentPath);
 
     // Finds the neighbouring preset of *path in its folder (direction >= 0: next, < 0: previous)
-    // and stores it in *path. Returns true when *path names the file to apply (unchanged when it
-    // is not in the preset tree), false when there is nothing to do.
+    // and stores it in *path; from a patch that is not among the preset files, the first or the
+    // last file of the top preset folder. Returns true when *path names the file to apply, false
+    // when there is no preset file at all (or a menu is open).
     bool getNextPrevFile (int direction, juce::String* path, const juce::String& title,
                           const juce::String& extension, const juce::String& folder, const juce::String& type);
 

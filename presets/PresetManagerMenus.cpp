@@ -391,15 +391,41 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
     currentItemId = -1;
 
     const int found = getDirMenu (rootFolder + directorySeperator + folder + FolderEnd, extension, path);
-    if (found == 0 || currentItemId == -1)
+    if (found == 0)
     {
         clearMenus();
-        return found != 0;
+        return false;
     }
 
     // Only the empty entries around each folder's files end a run: previous and next wrap within
     // the folder, and every file of it is reached, whatever its name.
     auto isBoundary = [this] (int entry) { return entryPath (entry) == juce::File (pmDummy); };
+
+    // A patch that is not among the listed files (untitled, loaded from elsewhere, renamed or
+    // removed since) stands just outside the top folder's run: next enters it at its first file,
+    // previous at its last. The top folder's files are listed last; when it has none, the first
+    // folder with files in the menu's order takes its place.
+    if (currentItemId == -1)
+    {
+        const int lastEntry = menuPaths.size() - 1;
+        int runStart = lastEntry, runEnd = lastEntry - 1;
+        while (! isBoundary (runStart - 1))
+            --runStart;
+        if (runStart > runEnd)
+        {
+            runStart = 0;
+            while (isBoundary (runStart))
+                ++runStart;
+            runEnd = runStart;
+            while (! isBoundary (runEnd + 1))
+                ++runEnd;
+        }
+
+        const auto entered = entryPath (direction >= 0 ? runStart : runEnd);
+        clearMenus();
+        storeField (path, entered.getFullPathName());
+        return true;
+    }
 
     const int current = currentItemId - 1;
     int result;

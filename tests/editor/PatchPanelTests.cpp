@@ -153,40 +153,58 @@ TEST_F (PresetBar, ArrowsReachPresetsWithShortNames)
     }
 }
 
-TEST_F (PresetBar, NothingToStepToChangesNothing)
+TEST_F (PresetBar, WithoutPresetFilesTheArrowsChangeNothing)
 {
-    for (bool withTree : { false, true })
-    {
-        SCOPED_TRACE (withTree ? "untitled patch beside three presets" : "no presets at all");
-        if (withTree)
-            makeFixtureTree();
-        manager().presetPath = {};
-        const auto values = editortest::parameterValues (*processor);
+    presets().getChildFile ("Empty").createDirectory();
+    const auto values = editortest::parameterValues (*processor);
 
-        for (auto* arrow : { &bar->nextButton, &bar->previousButton })
-            editortest::click (*arrow);
-        paintBar();
-
-        EXPECT_EQ (manager().presetPath, juce::String());
-        EXPECT_EQ (manager().presetName, "Untitled");
-        EXPECT_EQ (shownName(), "Untitled");
-        EXPECT_EQ (editortest::parameterValues (*processor), values);
-    }
-}
-
-TEST_F (PresetBar, ACurrentPresetOutsideTheTreeIsReadAgain)
-{
-    makeFixtureTree();
-    const auto outside = writePreset (elsewhere().getChildFile ("Outside.kvl"), 7.0f);
-    ASSERT_TRUE (manager().applyPresetFile (outside, true));
-    testsupport::setParameter (*processor, "ampAttack", 0.5f);
-
-    editortest::click (bar->nextButton);
+    for (auto* arrow : { &bar->nextButton, &bar->previousButton })
+        editortest::click (*arrow);
     paintBar();
 
-    EXPECT_NEAR (attack(), 7.0f, 1e-4);
-    EXPECT_EQ (manager().presetPath, outside.getFullPathName());
-    EXPECT_EQ (shownName(), "Outside");
+    EXPECT_EQ (manager().presetPath, juce::String());
+    EXPECT_EQ (manager().presetName, "Untitled");
+    EXPECT_EQ (shownName(), "Untitled");
+    EXPECT_EQ (editortest::parameterValues (*processor), values);
+}
+
+// From a new instance's "Untitled", a file loaded from elsewhere, or a current file renamed or
+// removed outside the plug-in, next applies the top folder's first preset and previous its last.
+TEST_F (PresetBar, FromAPatchOutsideThePresetsTheArrowsEnterTheTopFolder)
+{
+    const auto outside = writePreset (elsewhere().getChildFile ("Outside.kvl"), 7.0f);
+    const auto bravo = presets().getChildFile ("Bravo.kvl");
+
+    struct Case { const char* what; std::function<void()> setUp; };
+    const Case origins[] = {
+        { "untitled", [] {} },
+        { "loaded from elsewhere", [&] { ASSERT_TRUE (manager().applyPresetFile (outside, true)); } },
+        { "renamed outside", [&] { ASSERT_TRUE (manager().applyPresetFile (bravo, true));
+                                   ASSERT_TRUE (bravo.moveFileTo (presets().getChildFile ("Bravo Old.kvl"))); } },
+        { "removed outside", [&] { ASSERT_TRUE (manager().applyPresetFile (bravo, true));
+                                   ASSERT_TRUE (bravo.deleteFile()); } },
+    };
+    for (const auto& origin : origins)
+    {
+        for (const int direction : { 1, -1 })
+        {
+            SCOPED_TRACE (juce::String (origin.what) + " " + juce::String (direction));
+            const auto name = direction > 0 ? "Alpha" : "Charlie";
+            clearTree();
+            makeFixtureTree();
+            manager().presetPath = {};
+            manager().presetName = "Untitled";
+            origin.setUp();
+            testsupport::setParameter (*processor, "ampAttack", 0.5f);
+
+            editortest::click (direction > 0 ? bar->nextButton : bar->previousButton);
+            paintBar();
+
+            EXPECT_EQ (manager().presetPath, presets().getChildFile (juce::String (name) + ".kvl").getFullPathName());
+            EXPECT_EQ (shownName(), name);
+            EXPECT_NEAR (attack(), direction > 0 ? 1.0f : 3.0f, 1e-4);
+        }
+    }
 }
 
 TEST_F (PresetBar, LoadAndSaveMenusShowTheNewNameAtOnce)
@@ -340,7 +358,8 @@ TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
     EXPECT_NEAR (attack(), 3.0f, 1e-4);
 }
 
-// A restored host state can name anything as the current preset.
+// A restored host state can name anything as the current preset: it is never read, the arrows
+// step from it into the top folder as from any patch outside the preset files.
 TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
 {
     makeFixtureTree();
@@ -355,7 +374,7 @@ TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
         SCOPED_TRACE (current);
         manager().presetPath = current;
         manager().presetName = "Before";
-        const auto values = editortest::parameterValues (*processor);
+        testsupport::setParameter (*processor, "ampAttack", 0.5f);
 
         // Should a read block on the FIFO, a writer that opens and closes it ends the read,
         // so a regression fails here instead of hanging the test program.
@@ -380,9 +399,9 @@ TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
         watchdog.join();
 
         EXPECT_FALSE (rescued) << "the arrow blocked reading the FIFO";
-        EXPECT_EQ (manager().presetPath, current);
-        EXPECT_EQ (manager().presetName, "Before");
-        EXPECT_EQ (editortest::parameterValues (*processor), values);
+        EXPECT_EQ (manager().presetPath, presets().getChildFile ("Alpha.kvl").getFullPathName());
+        EXPECT_EQ (manager().presetName, "Alpha");
+        EXPECT_NEAR (attack(), 1.0f, 1e-4);
     }
 }
 

@@ -421,12 +421,43 @@ TEST_F (PresetMenus, PreviousAndNextWrapWithinTheFolderAndReachEveryFile)
         }
     }
 
-    juce::String elsewhere = "/somewhere/else.kvl";
-    EXPECT_TRUE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
-    EXPECT_EQ (elsewhere, "/somewhere/else.kvl");
+}
 
-    clearTree();
-    EXPECT_FALSE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
+// A patch that is not among the preset files (untitled, loaded from elsewhere, renamed or removed
+// since) stands just outside the top folder's run: next enters it at its first file, previous at
+// its last. Without files in the top folder the first folder with files in the menu takes its
+// place; without any preset file nothing changes.
+TEST_F (PresetMenus, FromAPatchOutsideThePresetFilesTheArrowsEnterTheTopFolder)
+{
+    struct Tree { const char* what; std::vector<const char*> files; const char* first; const char* last; };
+    const Tree trees[] = {
+        { "top folder with files", { "Bass/Deep", "Mid", "alpha", "Zulu", "Keys/Piano" }, "alpha", "Zulu" },
+        { "files only in subfolders", { "Keys/Piano", "Bass/Sub/Zap", "Bass/Sub/Wobble", "Bass/Deep" }, "Bass/Sub/Wobble", "Bass/Sub/Zap" },
+        { "no preset file", { "Empty/readme.txt" }, nullptr, nullptr },
+    };
+    for (const auto& tree : trees)
+    {
+        clearTree();
+        for (auto* name : tree.files)
+            makeFile (juce::String (name).containsChar ('.') ? juce::String (name) : juce::String (name) + ".kvl");
+        const auto removed = makeFile ("Removed.kvl").getFullPathName();
+        presets().getChildFile ("Removed.kvl").deleteFile();
+
+        for (const juce::String origin : { juce::String(), juce::String ("/somewhere/else.kvl"), removed,
+                                           juce::String ("Presets/Mid.kvl") })
+        {
+            for (const int direction : { 1, -1 })
+            {
+                SCOPED_TRACE (juce::String (tree.what) + ", from '" + origin + "' " + juce::String (direction));
+                juce::String path = origin;
+                const bool stepped = manager().getNextPrevFile (direction, &path, "Load Preset", ".kvl", "Presets", "Preset");
+                const auto* expected = direction > 0 ? tree.first : tree.last;
+                EXPECT_EQ (stepped, expected != nullptr);
+                EXPECT_EQ (path, expected != nullptr ? presets().getChildFile (juce::String (expected) + ".kvl").getFullPathName() : origin);
+                EXPECT_EQ (manager().menuPaths.size(), 0);
+            }
+        }
+    }
 }
 
 TEST_F (PresetMenus, HugeTreesAndLinkLoopsStayInsideTheMenuLimits)
