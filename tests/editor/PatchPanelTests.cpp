@@ -22,6 +22,19 @@
 
 namespace
 {
+    // Menus scripted, the name asked on the screen.
+    struct NameOnScreen : ScriptedDialogs
+    {
+        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
+        {
+            messages.add (message);
+            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
+        }
+        juce::StringArray messages;
+        JucePresetDialogs real;
+    };
+
     // An editor over a preset tree of three presets that differ in their amp attack.
     class PresetBar : public ::testing::Test
     {
@@ -78,6 +91,21 @@ namespace
             return p->convertFrom0to1 (p->getValue());
         }
 
+        // Over the fixture tree with Alpha current: SAVE, Save-As in the scripted menu, and the
+        // real name dialog on the screen, ready for typing; nullptr when it did not open.
+        juce::AlertWindow* openSaveAsOnScreen (NameOnScreen& named)
+        {
+            makeFixtureTree();
+            EXPECT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+            paintBar();
+            named.queueMenu (ScriptedDialogs::choose ("Save-As..."));
+            editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
+            named.answerAll();
+            auto* dialog = testsupport::findAlertWindow ("Save As");
+            editortest::runMessageLoop (60); // on the screen before anyone types
+            return dialog;
+        }
+
         juce::String shownName() const { return bar->nameButton.getButtonText(); }
         void paintBar() { editortest::paintToImage (*bar); }
 
@@ -87,18 +115,6 @@ namespace
         PatchPanel* bar = nullptr;
     };
 
-    // Menus scripted, the name asked on the screen.
-    struct NameOnScreen : ScriptedDialogs
-    {
-        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
-                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
-        {
-            messages.add (message);
-            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
-        }
-        juce::StringArray messages;
-        JucePresetDialogs real;
-    };
 }
 
 TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
@@ -272,15 +288,8 @@ TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
 
     auto named = std::make_shared<NameOnScreen>();
     manager().setDialogs (named);
-    makeFixtureTree();
-    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
-
-    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
-    named->answerAll();
-    auto* dialog = testsupport::findAlertWindow ("Save As");
+    auto* dialog = openSaveAsOnScreen (*named);
     ASSERT_NE (dialog, nullptr);
-    editortest::runMessageLoop (60); // on the screen before anyone types
 
     testsupport::typeText (*dialog, "Warm Pad");
     testsupport::writeReviewPicture (dialog->createComponentSnapshot (dialog->getLocalBounds()), "review-save-as-typed");
@@ -301,17 +310,9 @@ TEST_F (PresetBar, ARefusedNameIsAskedForAgainOnTheScreen)
 
     auto named = std::make_shared<NameOnScreen>();
     manager().setDialogs (named);
-    makeFixtureTree();
-    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
-    paintBar();
-    const auto treeBefore = presets().findChildFiles (juce::File::findFilesAndDirectories, true).size();
-
-    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
-    named->answerAll();
-    juce::Component::SafePointer<juce::AlertWindow> first (testsupport::findAlertWindow ("Save As"));
+    juce::Component::SafePointer<juce::AlertWindow> first (openSaveAsOnScreen (*named));
     ASSERT_NE (first, nullptr);
-    editortest::runMessageLoop (60);
+    const auto treeBefore = presets().findChildFiles (juce::File::findFilesAndDirectories, true).size();
     testsupport::typeText (*first, "Bass/Sub");
     testsupport::pressKey (*first, juce::KeyPress::returnKey);
 
