@@ -97,14 +97,24 @@ namespace platform
 
     juce::String temporaryNamePattern (const juce::String& fileName)
     {
-        constexpr size_t nameLimit = 255;
         const juce::String prefix ("."), suffix (".XXXXXX.partial");
-        const auto room = nameLimit - (size_t) (prefix + suffix).getNumBytesAsUTF8();
+        const auto room = fileNameLimit - (size_t) (prefix + suffix).getNumBytesAsUTF8();
 
         auto name = fileName;
         while ((size_t) name.getNumBytesAsUTF8() > room)
             name = name.dropLastCharacters (1);
         return prefix + name + suffix;
+    }
+
+    bool nameFits (const juce::File& folder, const juce::String& name)
+    {
+        return (size_t) name.getNumBytesAsUTF8() <= fileNameLimit
+               && (size_t) (folder.getFullPathName() + "/" + name).getNumBytesAsUTF8() <= pathLimit;
+    }
+
+    bool replacementNameFits (const juce::File& folder, const juce::String& fileName)
+    {
+        return nameFits (folder, fileName) && nameFits (folder, temporaryNamePattern (fileName));
     }
 
     FileReplacement::~FileReplacement()

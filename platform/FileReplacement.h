@@ -50,9 +50,22 @@ namespace platform
     // nothing when it may be replaced.
     juce::String whyNotReplaceable (const juce::File& target);
 
+    // The file system's limits in bytes: one name (NAME_MAX) and a whole path (PATH_MAX, less
+    // its terminating zero).
+    constexpr size_t fileNameLimit = 255;
+    constexpr size_t pathLimit = 4095;
+
     // The hidden temporary name beside a file: "." + name + ".XXXXXX.partial", the name cut short
-    // (at a character boundary) where the whole would pass the file system's 255-byte limit.
+    // (at a character boundary) where the whole would pass fileNameLimit.
     juce::String temporaryNamePattern (const juce::String& fileName);
+
+    // Whether a file or folder called `name` can be made in `folder`: the name and the path
+    // within the limits.
+    bool nameFits (const juce::File& folder, const juce::String& name);
+
+    // The same for a file that a FileReplacement puts in place, whose temporary file beside it
+    // must fit as well.
+    bool replacementNameFits (const juce::File& folder, const juce::String& fileName);
 
     // A file written whole or not at all. The bytes go to a temporary file beside the target,
     // created exclusively (no other writer can pick the same name at the same moment); each

@@ -174,6 +174,34 @@ TEST (FileReplacement, OnlyARegularFileTheUserMayWriteIsReplaced)
     }
 }
 
+// Names are counted in UTF-8 bytes, and a path in bytes too; a replaced file's temporary name
+// is cut to fit, but its longer path must fit as well.
+TEST (FileReplacement, NamesAndPathsFitTheFileSystemsLimits)
+{
+    const juce::File root ("/kelvor");
+    const juce::File deep ("/" + juce::String::repeatedString ("d", 4000)); // a path of 4001 bytes
+    const auto a = [] (int n) { return juce::String::repeatedString ("a", n); };
+    const auto e = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), n); };
+
+    struct Case { const char* what; juce::File folder; juce::String name; bool fits, replacementFits; };
+    const Case cases[] = {
+        { "255 bytes",                   root, a (255),         true,  true },
+        { "256 bytes",                   root, a (256),         false, false },
+        { "127 two-byte letters",        root, e (127) + "x",   true,  true },
+        { "128 two-byte letters",        root, e (128),         false, false },
+        { "path of 4095 bytes",          deep, a (93),          true,  false },
+        { "path of 4096 bytes",          deep, a (94),          false, false },
+        { "temporary's path 4095 bytes", deep, a (77),          true,  true },
+        { "temporary's path 4096 bytes", deep, a (78),          true,  false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (platform::nameFits (c.folder, c.name), c.fits);
+        EXPECT_EQ (platform::replacementNameFits (c.folder, c.name), c.replacementFits);
+    }
+}
+
 TEST (FileReplacement, ANameOf255BytesIsWritten)
 {
     // The temporary name beside it would pass the 255-byte limit: it is cut short, and still

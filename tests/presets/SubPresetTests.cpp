@@ -332,6 +332,31 @@ TEST_F (SubPresetFiles, AFailedSaveKeepsTheOldFileAndTheRememberedPath)
     EXPECT_EQ (subPresets().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
+// A section's Save-As takes names up to what its own extension leaves of the 255 bytes; a longer
+// one is asked for again, not dropped.
+TEST_F (SubPresetFiles, SaveAsNamesAreLimitedByTheSectionsExtension)
+{
+    for (const int section : { 0, 8 }) // ".Osp", ".Evasp"
+    {
+        const auto& extension = SubPresets[(size_t) section].extension;
+        const int room = 255 - extension.getNumBytesAsUTF8();
+        SCOPED_TRACE (extension);
+        dialogs->requests.clear();
+        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+        dialogs->queueText (juce::String::repeatedString ("n", room + 1));
+        dialogs->queueCancel();
+        ASSERT_TRUE (manager().saveSubPreset (section));
+        dialogs->answerAll();
+        ASSERT_EQ (dialogs->requests.size(), 3u);
+        EXPECT_EQ (dialogs->requests[2].message, "The name is longer than the file system allows");
+        EXPECT_EQ (manager().subPresetPaths[section], "");
+
+        const auto file = saveSection (section, juce::String::repeatedString ("n", room));
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (manager().subPresetPaths[section], file.getFullPathName());
+    }
+}
+
 // Sub-preset files store values by position only: the committed fixtures (one file per section,
 // each beside a list of the ids and values it was written with) must keep loading to the same
 // values, so a section's list may only grow at its end. Written once with
