@@ -163,6 +163,21 @@ TEST_P (Validation, ParametersHaveNamesDefaultsAndTextRoundTrips)
                 << name() << " " << parameterName << " as \"" << text << "\"";
         }
     }
+
+    if (GetParam() == Format::vst3)
+    {
+        // A host's typed text without a number leaves a float where it is (JUCE's LV2 host has
+        // no text functions of the plug-in to call).
+        for (int i = 0; i < numOwnParameters; ++i)
+            if (ParameterRows::rows[i].kind == ParameterRows::Kind::floating)
+            {
+                auto* parameter = parameters[(size_t) i];
+                const float onAStep = parameter->getValueForText (parameter->getText (0.43f, 1024));
+                parameter->setValue (onAStep);
+                EXPECT_NEAR (parameter->getValueForText ("abc"), onAStep, 1e-6f) << parameter->getName (128);
+                parameter->setValue (parameter->getDefaultValue());
+            }
+    }
     names.removeDuplicates (false);
     // The three filter slopes share one host name and two glide parameters another; every other
     // name is unique.
