@@ -389,11 +389,22 @@ TEST_F (SubPresetFiles, CommittedFixturesKeepLoadingToTheirValues)
         ASSERT_TRUE (fixture.existsAsFile());
         ASSERT_FALSE (written.isEmpty());
 
-        // The section's list still begins with the ids in the order the fixture was written in.
+        // The section's list still begins with the ids in the order the fixture was written in;
+        // the first that differs is named with the fix (the values after it would all differ).
         const auto slots = listedSlots (s);
-        ASSERT_GE (slots.size(), (size_t) written.size());
-        for (int i = 0; i < written.size(); ++i)
-            EXPECT_EQ (slots[(size_t) i].id, written[i].upToFirstOccurrenceOf (" ", false, false)) << "slot " << i;
+        int moved = -1;
+        for (int i = 0; i < written.size() && moved < 0; ++i)
+            if ((size_t) i >= slots.size() || slots[(size_t) i].id != written[i].upToFirstOccurrenceOf (" ", false, false))
+                moved = i;
+        if (moved >= 0)
+        {
+            ADD_FAILURE() << "slot " << moved << " of " << section.name << " held "
+                          << written[moved].upToFirstOccurrenceOf (" ", false, false) << " when its users' files were written, now "
+                          << ((size_t) moved < slots.size() ? slots[(size_t) moved].id : juce::String ("nothing"))
+                          << ": add a new id at the END of the section's list in presets/SubPresets.cpp, and move none "
+                             "(files store values by position: every file saved would load into the wrong parameters)";
+            continue;
+        }
 
         // Loading it gives every written parameter its value back.
         spreadAllValues (0.6f);
