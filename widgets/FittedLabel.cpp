@@ -26,11 +26,9 @@ void FittedLabel::paint (juce::Graphics& g)
 int FittedLabel::textOffset (const juce::Font& font) const
 {
     // textY is a few whole pixels whatever the size: in a caption a few pixels high it would push
-    // the letters' lower part past the label's bottom edge, which cuts them off. Measured on
-    // capitals with the deepest of their hooks (J), not on this caption's own letters, so that
-    // captions of one height side by side keep one baseline.
+    // the letters' lower part past the label's bottom edge, which cuts them off.
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, "HJ", 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), getJustificationType(), 1, 0.0f);
+    glyphs.addFittedText (font, getText(), 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), getJustificationType(), 1, 0.0f);
     juce::Path outlines;
     glyphs.createPath (outlines);
     const auto room = (float) getHeight() - outlines.getBounds().getBottom();
