@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,20 +119,6 @@ namespace
         return {};
     }
 
-    // Both outputs complete, then both put in place: a failure of either leaves both old files.
-    juce::String finishOutputs (RenderOutput& wav, RenderOutput* state, const juce::MemoryBlock& stateBytes)
-    {
-        if (const auto error = wav.finish(); error.isNotEmpty())
-            return error;
-        if (state != nullptr)
-        {
-            state->write (stateBytes);
-            if (const auto error = state->finish(); error.isNotEmpty())
-                return error;
-        }
-        return RenderOutput::putInPlace ({ &wav, state });
-    }
-
     int run (const std::vector<std::string>& args)
     {
         RenderOptions options;
@@ -160,13 +145,9 @@ namespace
             if (const auto error = readStateFile (*options.stateFile, stateToApply); error.isNotEmpty())
                 return fail (error);
 
-        RenderOutput wavOutput (targets.wav);
-        std::optional<RenderOutput> stateOutput;
-        if (targets.state)
-            stateOutput.emplace (*targets.state);
-        for (auto* output : { &wavOutput, stateOutput ? &*stateOutput : nullptr })
-            if (const auto error = output != nullptr ? output->open() : juce::String(); error.isNotEmpty())
-                return fail (error);
+        RenderOutputs outputs (targets);
+        if (const auto error = outputs.open(); error.isNotEmpty())
+            return fail (error);
 
         RegisteredHost registered;
         auto& host = *registered.host;
@@ -179,16 +160,16 @@ namespace
 
         const auto totalSamples = (juce::int64) std::ceil (renderSeconds * options.sampleRate);
         RenderStats stats;
-        if (const auto error = renderWav (wavOutput, playing, sequence, options, totalSamples, stats); error.isNotEmpty())
+        if (const auto error = renderWav (outputs.wav, playing, sequence, options, totalSamples, stats); error.isNotEmpty())
             return fail (error);
         playing.release();
         juce::MemoryBlock state;
-        if (stateOutput)
+        if (outputs.state)
             if (const auto error = host.readState (state); error.isNotEmpty())
                 return fail (error);
         playing.unload();
 
-        if (const auto error = finishOutputs (wavOutput, stateOutput ? &*stateOutput : nullptr, state); error.isNotEmpty())
+        if (const auto error = outputs.finishAndPutInPlace (state); error.isNotEmpty())
             return fail (error);
 
         auto* summary = targets.summaryStream();

@@ -190,3 +190,29 @@ juce::String RenderOutput::putInPlace (std::initializer_list<RenderOutput*> outp
     }
     return {};
 }
+
+RenderOutputs::RenderOutputs (const OutputTargets& targets) : wav (targets.wav)
+{
+    if (targets.state)
+        state.emplace (*targets.state);
+}
+
+juce::String RenderOutputs::open()
+{
+    if (const auto error = wav.open(); error.isNotEmpty())
+        return error;
+    return state ? state->open() : juce::String();
+}
+
+juce::String RenderOutputs::finishAndPutInPlace (const juce::MemoryBlock& stateBytes)
+{
+    if (const auto error = wav.finish(); error.isNotEmpty())
+        return error;
+    if (state)
+    {
+        state->write (stateBytes);
+        if (const auto error = state->finish(); error.isNotEmpty())
+            return error;
+    }
+    return RenderOutput::putInPlace ({ &wav, state ? &*state : nullptr });
+}

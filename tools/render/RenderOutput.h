@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include <juce_core/juce_core.h>
 
@@ -55,4 +56,21 @@ private:
     bool toReplacement = false;
 
     JUCE_DECLARE_NON_COPYABLE (RenderOutput)
+};
+
+// The WAV output and, when asked for, the state output: both opened before the render, and put
+// in place together after it, so that a failure of either leaves both old files as they were.
+struct RenderOutputs
+{
+    explicit RenderOutputs (const OutputTargets& targets);
+
+    // Opens both; returns an error message, or empty.
+    juce::String open();
+
+    // Finishes the WAV (its writer gone), then writes and finishes the state, then puts both in
+    // place; returns an error message, or empty.
+    juce::String finishAndPutInPlace (const juce::MemoryBlock& stateBytes);
+
+    RenderOutput wav;
+    std::optional<RenderOutput> state;
 };
