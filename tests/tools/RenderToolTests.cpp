@@ -390,6 +390,25 @@ namespace
         return reader != nullptr ? reader->lengthInSamples : -1;
     }
 
+    // The frames sox reads from a WAV file or stream ("Samples read" counts both channels).
+    juce::int64 framesSoxReads (const juce::String& soxOutput)
+    {
+        const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().getLargeIntValue() / 2;
+    }
+
+    // What sox reads from a WAV file: its frames and its peak.
+    struct SoxReading { juce::int64 frames = -1; double peak = -1.0; };
+    SoxReading soxReads (const juce::File& wav)
+    {
+        const auto report = wav.getSiblingFile ("sox.txt");
+        std::system (("sox " + wav.getFullPathName().quoted ('\'') + " -n stat 2>" + report.getFullPathName().quoted ('\'')).toRawUTF8());
+        const auto text = report.loadFileAsString();
+        report.deleteFile();
+        return { framesSoxReads (text),
+                 text.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getDoubleValue() };
+    }
+
     // A Standard MIDI File written byte by byte: the header's division, then one track.
     juce::File rawMidiFile (const juce::File& file, juce::uint16 division, std::vector<juce::uint8> track)
     {
@@ -658,7 +677,21 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           [] (const juce::File& d) { const auto written = readAll (d.getChildFile ("f.wav"));
                                      ASSERT_GT (written.getSize(), 8u);
                                      EXPECT_EQ (std::memcmp (static_cast<const char*> (written.getData()) + written.getSize() - 8, "TRAILER\n", 8), 0);
-                                     EXPECT_GT (wavFrames (d.getChildFile ("f.wav")), 0); } },
+                                     const auto sox = soxReads (d.getChildFile ("f.wav"));
+                                     EXPECT_EQ (sox.frames, wavFrames (d.getChildFile ("f.wav")));
+                                     EXPECT_GT (sox.frames, 0);
+                                     EXPECT_LT (sox.peak, 1.0); } },
+        { "-o - with the summary into the same file puts the summary after the WAV", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
+          "%s >CASE/f.wav 2>&1", 0, "", "f.wav in.mid",
+          [] (const juce::File& d) { const auto written = readAll (d.getChildFile ("f.wav"));
+                                     const auto* bytes = static_cast<const juce::uint8*> (written.getData());
+                                     const auto wavSize = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 8;
+                                     ASSERT_LT (wavSize, written.getSize());
+                                     EXPECT_EQ (std::memcmp (bytes + wavSize, "wrote standard output\n", 22), 0);
+                                     const auto sox = soxReads (d.getChildFile ("f.wav"));
+                                     EXPECT_EQ (sox.frames, wavFrames (d.getChildFile ("f.wav")));
+                                     EXPECT_LT (sox.peak, 1.0); } },
         { "two renders into one file follow each other", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
           "{ %s >&3 && %s >&3; } 3>CASE/two.wav", 0, "", "in.mid two.wav",
@@ -667,7 +700,8 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
                                      const auto first = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 8;
                                      ASSERT_EQ (both.getSize(), 2 * first);
                                      EXPECT_EQ (std::memcmp (bytes + first, "RIFF", 4), 0);
-                                     EXPECT_EQ (std::memcmp (bytes, bytes + first, first), 0); } },
+                                     EXPECT_EQ (std::memcmp (bytes, bytes + first, first), 0);
+                                     EXPECT_LT (soxReads (d.getChildFile ("two.wav")).peak, 1.0); } },
 
         // One file named twice.
         { "-o - and --save-state the file standard output goes to", midi,
@@ -939,16 +973,6 @@ TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
             const auto run = render ({ "--plugin", plugin, "--state", taken.getFullPathName(), "--tail", "0.1", "-o", path ("taken.wav") });
             EXPECT_EQ (run.exitCode, 0) << run.err;
         }
-}
-
-namespace
-{
-    // The frames sox reads from a WAV file or stream ("Samples read" counts both channels).
-    juce::int64 framesSoxReads (const juce::String& soxOutput)
-    {
-        const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        return line.trim().getLargeIntValue() / 2;
-    }
 }
 
 TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
