@@ -1089,8 +1089,8 @@ TEST (RenderTool, NamesThatAreNotUtf8AreUsedByteForByte)
 TEST (RenderTool, OutputsReachTheDiskBeforeTheirNames)
 {
     // Each file is synced before it is renamed into place, and its folder after.
-    if (std::system ("strace -V >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace is not installed";
+    if (std::system ("strace -qq -e trace=none true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is missing or may not trace here";
     const auto folder = caseFolder ("sync");
     const auto midi = rawMidiFile (folder.getChildFile ("in.mid"), 960, oneNote);
     const auto trace = folder.getChildFile ("trace.txt");

@@ -81,14 +81,15 @@ namespace
             resolve (*named, target);
         }
 
-        const auto refused = [&target] (const juce::String& why) { return "cannot write " + target.what + ": " + target.name + " (" + why + ")"; };
-        if (named != nullptr && target.descriptor < 0 && ! named->empty() && named->native().back() == '/')
+        if (named != nullptr && named->empty())
+            return target.refusal (std::strerror (ENOENT)); // as the shell's `> ""` says
+        if (named != nullptr && target.descriptor < 0 && named->native().back() == '/')
         {
             // "name/" is a folder, as the shell's `>` takes it, never the file "name".
             struct stat info {};
             if (::stat (named->c_str(), &info) == 0)
-                return refused ("is a folder");
-            return refused (std::strerror (errno == ENOENT ? EISDIR : errno));
+                return target.refusal ("is a folder");
+            return target.refusal (std::strerror (errno == ENOENT ? EISDIR : errno));
         }
         if (target.descriptor >= 0)
         {
@@ -96,7 +97,7 @@ namespace
             const int flags = target.descriptor < (int) inherited.size() && inherited[(size_t) target.descriptor]
                                   ? ::fcntl (target.descriptor, F_GETFL) : -1;
             if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY)
-                return refused (std::strerror (EBADF));
+                return target.refusal (std::strerror (EBADF));
         }
         identify (target);
         return {};

@@ -22,6 +22,9 @@ struct OutputTarget
     bool exists = false;               // whether dev and ino name what is there now
     dev_t dev = 0;
     ino_t ino = 0;
+
+    // "cannot write output file: NAME (why)"
+    juce::String refusal (const juce::String& why) const { return "cannot write " + what + ": " + name + " (" + why + ")"; }
 };
 
 // The WAV target and, when asked for, the state target.

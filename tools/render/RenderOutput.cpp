@@ -89,11 +89,6 @@ RenderOutput::~RenderOutput()
     }
 }
 
-juce::String RenderOutput::failed (const juce::String& why) const
-{
-    return "cannot write " + target.what + ": " + target.name + " (" + why + ")";
-}
-
 juce::String RenderOutput::open()
 {
     if (target.descriptor >= 0)
@@ -101,7 +96,7 @@ juce::String RenderOutput::open()
         // Our own copy of the descriptor: the same open file, offset and all.
         const int fd = ::fcntl (target.descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         if (fd < 0)
-            return failed (std::strerror (errno));
+            return target.refusal (std::strerror (errno));
         direct = std::make_unique<platform::DescriptorOutputStream> (fd);
         written = direct.get();
         return {};
@@ -110,13 +105,13 @@ juce::String RenderOutput::open()
     struct stat info {};
     const bool exists = ::stat (target.file.c_str(), &info) == 0;
     if (exists && S_ISDIR (info.st_mode))
-        return failed ("is a folder");
+        return target.refusal ("is a folder");
     if (exists && ! S_ISREG (info.st_mode) && target.mayBeSpecial)
     {
         // A FIFO or a device: written as it is, never replaced.
         const int fd = ::open (target.file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return failed (std::strerror (errno));
+            return target.refusal (std::strerror (errno));
         direct = std::make_unique<platform::DescriptorOutputStream> (fd);
         written = direct.get();
         return {};
@@ -124,7 +119,7 @@ juce::String RenderOutput::open()
 
     const auto held = SignalCleanup::hold();
     if (! replacement.begin (target.file))
-        return failed (replacement.failure());
+        return target.refusal (replacement.failure());
     registered = replacement.temporaryFile();
     SignalCleanup::add (registered);
     written = &replacement.stream();
@@ -163,14 +158,14 @@ juce::String RenderOutput::finish()
         const auto held = SignalCleanup::hold();
         SignalCleanup::forget (registered);
         toReplacement = false;
-        return failed (replacement.failure());
+        return target.refusal (replacement.failure());
     }
 
     if (direct == nullptr)
         return {};
     direct->seekToEnd();
     if (! direct->close())
-        return failed (std::strerror (direct->writeError()));
+        return target.refusal (std::strerror (direct->writeError()));
     return {};
 }
 
@@ -186,7 +181,7 @@ juce::String RenderOutput::putInPlace (std::initializer_list<RenderOutput*> outp
         SignalCleanup::forget (output->registered);
         output->toReplacement = false;
         if (! ok)
-            return output->failed (output->replacement.failure());
+            return output->target.refusal (output->replacement.failure());
     }
     return {};
 }

@@ -46,8 +46,6 @@ public:
     static juce::String putInPlace (std::initializer_list<RenderOutput*> outputs);
 
 private:
-    juce::String failed (const juce::String& why) const;
-
     const OutputTarget target;
     platform::FileReplacement replacement;
     std::filesystem::path registered; // the temporary file, as SignalCleanup knows it
