@@ -384,6 +384,13 @@ namespace
         return names.joinIntoString (" ");
     }
 
+    juce::MemoryBlock readAll (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
     juce::int64 wavFrames (const juce::File& file)
     {
         auto reader = openWav (file);
@@ -395,6 +402,16 @@ namespace
     {
         const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
         return line.trim().getLargeIntValue() / 2;
+    }
+
+    // The bytes of a file after the WAV at its start (its RIFF size says where that ends).
+    std::string afterTheWav (const juce::File& file)
+    {
+        const auto bytes = readAll (file);
+        if (bytes.getSize() < 8)
+            return {};
+        const auto wavSize = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4) + 8;
+        return wavSize <= bytes.getSize() ? std::string (static_cast<const char*> (bytes.getData()) + wavSize, bytes.getSize() - wavSize) : std::string();
     }
 
     // What sox reads from a WAV file: its frames and its peak.
@@ -409,6 +426,16 @@ namespace
                  text.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getDoubleValue() };
     }
 
+    // sox reads the WAV at the start of the file as JUCE does, and finds no sample out of range
+    // (bytes that are not audio, read as samples, would be).
+    void expectSoxReadsTheWav (const juce::File& file)
+    {
+        const auto sox = soxReads (file);
+        EXPECT_GT (sox.frames, 0);
+        EXPECT_EQ (sox.frames, wavFrames (file));
+        EXPECT_LT (sox.peak, 1.0);
+    }
+
     // A Standard MIDI File written byte by byte: the header's division, then one track.
     juce::File rawMidiFile (const juce::File& file, juce::uint16 division, std::vector<juce::uint8> track)
     {
@@ -421,13 +448,6 @@ namespace
     }
 
     const std::vector<juce::uint8> oneNote { 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 };
-
-    juce::MemoryBlock readAll (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
-    }
 
     bool startsWith (const juce::MemoryBlock& bytes, const char* text)
     {
@@ -674,34 +694,19 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         { "-o - leaves the offset after the WAV for what the shell writes next", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
           "{ %s >&3; echo TRAILER >&3; } 3>CASE/f.wav", 0, "", "f.wav in.mid",
-          [] (const juce::File& d) { const auto written = readAll (d.getChildFile ("f.wav"));
-                                     ASSERT_GT (written.getSize(), 8u);
-                                     EXPECT_EQ (std::memcmp (static_cast<const char*> (written.getData()) + written.getSize() - 8, "TRAILER\n", 8), 0);
-                                     const auto sox = soxReads (d.getChildFile ("f.wav"));
-                                     EXPECT_EQ (sox.frames, wavFrames (d.getChildFile ("f.wav")));
-                                     EXPECT_GT (sox.frames, 0);
-                                     EXPECT_LT (sox.peak, 1.0); } },
+          [] (const juce::File& d) { EXPECT_EQ (afterTheWav (d.getChildFile ("f.wav")), "TRAILER\n");
+                                     expectSoxReadsTheWav (d.getChildFile ("f.wav")); } },
         { "-o - with the summary into the same file puts the summary after the WAV", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
           "%s >CASE/f.wav 2>&1", 0, "", "f.wav in.mid",
-          [] (const juce::File& d) { const auto written = readAll (d.getChildFile ("f.wav"));
-                                     const auto* bytes = static_cast<const juce::uint8*> (written.getData());
-                                     const auto wavSize = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 8;
-                                     ASSERT_LT (wavSize, written.getSize());
-                                     EXPECT_EQ (std::memcmp (bytes + wavSize, "wrote standard output\n", 22), 0);
-                                     const auto sox = soxReads (d.getChildFile ("f.wav"));
-                                     EXPECT_EQ (sox.frames, wavFrames (d.getChildFile ("f.wav")));
-                                     EXPECT_LT (sox.peak, 1.0); } },
+          [] (const juce::File& d) { EXPECT_EQ (afterTheWav (d.getChildFile ("f.wav")).rfind ("wrote standard output\n", 0), 0u);
+                                     expectSoxReadsTheWav (d.getChildFile ("f.wav")); } },
         { "two renders into one file follow each other", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
           "{ %s >&3 && %s >&3; } 3>CASE/two.wav", 0, "", "in.mid two.wav",
           [] (const juce::File& d) { const auto both = readAll (d.getChildFile ("two.wav"));
-                                     const auto* bytes = static_cast<const juce::uint8*> (both.getData());
-                                     const auto first = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 8;
-                                     ASSERT_EQ (both.getSize(), 2 * first);
-                                     EXPECT_EQ (std::memcmp (bytes + first, "RIFF", 4), 0);
-                                     EXPECT_EQ (std::memcmp (bytes, bytes + first, first), 0);
-                                     EXPECT_LT (soxReads (d.getChildFile ("two.wav")).peak, 1.0); } },
+                                     EXPECT_EQ (afterTheWav (d.getChildFile ("two.wav")), std::string (static_cast<const char*> (both.getData()), both.getSize() / 2));
+                                     expectSoxReadsTheWav (d.getChildFile ("two.wav")); } },
 
         // One file named twice.
         { "-o - and --save-state the file standard output goes to", midi,
