@@ -81,6 +81,9 @@ namespace
 
 RenderOutput::~RenderOutput()
 {
+    // A run that failed part-way leaves a shared descriptor's offset after what it wrote, too.
+    if (direct != nullptr)
+        direct->seekToEnd();
     if (toReplacement)
     {
         const auto held = SignalCleanup::hold();
