@@ -216,8 +216,9 @@ void PresetManager::askSaveAsName (const MenuRequest& request, const juce::File&
                          done (0);
                          return;
                      }
-                     if (why.isEmpty() && target.exists() && ! platform::mayReplace (target))
-                         why = name + " cannot be replaced (" + platform::whyNotReplaceable (target) + ")";
+                     if (why.isEmpty() && target.exists())
+                         if (const auto refusal = platform::whyNotReplaceable (target); refusal.isNotEmpty())
+                             why = name + " cannot be replaced (" + refusal + ")";
                      if (why.isNotEmpty())
                      {
                          askSaveAsName (request, folder, name, why, done);
