@@ -25,7 +25,8 @@ namespace
 
     const TextLine textLines[] = {
         { 16.0f, "Kelvor3", &LookConstants::headerFont, 18, LookConstants::headerTextColour },
-        { 40.0f, "v3.0.1", &LookConstants::labelFont, 30, LookConstants::altTextColour },
+        // The version every format reports, from the build's one version number.
+        { 40.0f, "v" JucePlugin_VersionString, &LookConstants::labelFont, 30, LookConstants::altTextColour },
         { 66.0f, "Made by the Kelvor team", &LookConstants::labelFont, 28, LookConstants::altTextColour },
         { 94.0f, "For info and updates visit", &LookConstants::labelFont, 28, LookConstants::altTextColour },
         { 192.0f, "Kelvor3 is a Kelvor product", &LookConstants::labelFont, 36, LookConstants::altTextColour },

@@ -15,7 +15,8 @@ namespace
     constexpr float trioX = 105.0f, trioY = 5.0f, trioHeight = 17.0f;
 
     // The slope list each style shows; null for a code outside the styles, which shows none. No
-    // default: a style without its case must not build.
+    // default: a style without its case must not build. The style list's callback walks the
+    // styles through here to hide the others' lists.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
     const juce::String* slopeListOf (FilterEnums::FilterStyle style)
@@ -35,7 +36,7 @@ FilterPanel::FilterPanel (Kelvor3AudioProcessor* processor)
     : audioProcessor (processor),
       controls (*this, processor->pluginParameters, {
           // The style list is bound first: as it is bound, its callback shows its slope list (all
-          // three lie in one place).
+          // of them lie in one place).
           { K3_LIST_ROW (filterLpStyle),      Kind::bareList,  &comboLook, {  18.0f,  33.0f, 128.0f, 21.0f }, none, {},
             Populations::populateFilterStyleComboBox },
           { K3_LIST_ROW (filterSvSlope),      Kind::bareList,  &comboLook, {  18.0f, 124.0f,  45.0f, 21.0f }, none,
@@ -74,11 +75,13 @@ void FilterPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != &style)
         return;
 
-    // Item ids are style values + 1; any other id hides all three.
+    // Item ids are style values + 1; any other id hides every slope list.
     const auto* shown = slopeListOf (FilterEnums::FilterStyle (style.getSelectedId() - 1));
-    for (const auto* list : { &PluginParameters::filterSvSlopeID, &PluginParameters::filterMilkSlopeID,
-                              &PluginParameters::filterAcidSlopeID })
+    for (int other = 0; other < FilterEnums::numFilterStyles; ++other)
+    {
+        const auto* list = slopeListOf (FilterEnums::FilterStyle (other));
         controls.control<BasicComboBox> (*list).setVisible (list == shown);
+    }
 }
 
 void FilterPanel::paint (juce::Graphics& g)

@@ -18,22 +18,17 @@ namespace FilterEnums
     constexpr int numFilterStyles = acid + 1;
 }
 
+// The destinations the LFOs and the modulation envelopes share, in the order both lists begin
+// with.
+#define K3_SHARED_MODULATION_TARGETS \
+    mainPitch, osc1Pitch, osc2Pitch, subPitch, hfoFreq, noiseFreq, pulseWidth, logic, \
+    osc1Level, osc2Level, subLevel, noiseLevel
+
 namespace LfoEnums
 {
     enum LfoTarget : std::int32_t
     {
-        mainPitch = 0,
-        osc1Pitch,
-        osc2Pitch,
-        subPitch,
-        hfoFreq,
-        noiseFreq,
-        pulseWidth,
-        logic,
-        osc1Level,
-        osc2Level,
-        subLevel,
-        noiseLevel,
+        K3_SHARED_MODULATION_TARGETS,
         filterCutoff,
         volume,
         panning,
@@ -65,21 +60,11 @@ namespace HfoEnums
 
 namespace ModEnvEnums
 {
-    // 0 to 11 name the same destinations as the LFO targets 0 to 11.
     enum ModEnvTarget : std::int32_t
     {
-        mainPitch = 0,
-        osc1Pitch,
-        osc2Pitch,
-        subPitch,
-        hfoFreq,
-        noiseFreq,
-        pulseWidth,
-        logic,
-        osc1Level,
-        osc2Level,
-        subLevel,
-        noiseLevel,
+        K3_SHARED_MODULATION_TARGETS,
         meltDepth
     };
 }
+
+#undef K3_SHARED_MODULATION_TARGETS

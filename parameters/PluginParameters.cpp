@@ -83,10 +83,30 @@ namespace
                    .withLabel (unit)
                    .withCategory (juce::AudioProcessorParameter::genericParameter)
                    .withStringFromValueFunction ([textStyle] (float value, int maximumLength)
-                                                 { return PluginParameters::floatValueToText (value, maximumLength, textStyle); })
-                   .withValueFromStringFunction ([textStyle] (const juce::String& text)
-                                                 { return PluginParameters::floatTextToValue (text, textStyle); });
+                                                 { return PluginParameters::floatValueToText (value, maximumLength, textStyle); });
     }
+
+    // A float parameter that reads typed text with floatTextToValue. The framework's text
+    // function sees only the text, so a text without a number could give nothing but a fixed
+    // value; here it keeps the parameter's current value, as the editor's captions do.
+    class FloatParameter final : public juce::AudioParameterFloat
+    {
+    public:
+        FloatParameter (const juce::ParameterID& id, const juce::String& hostName, juce::NormalisableRange<float> valueRange,
+                        float defaultValue, const juce::String& unit, ValueTextStyle style)
+            : juce::AudioParameterFloat (id, hostName, valueRange, defaultValue, floatAttributes (unit, style)),
+              textStyle (style)
+        {
+        }
+
+    private:
+        float getValueForText (const juce::String& text) const override
+        {
+            return convertTo0to1 (PluginParameters::floatTextToValue (text, get(), textStyle));
+        }
+
+        const ValueTextStyle textStyle;
+    };
 
     bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 }
@@ -97,12 +117,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createPara
     parameters.reserve (numParameters);
 
    #define K3_FLOAT(id, hostName, caption, min, max, step, centre, def, defaultConstant, unit, text, mirror, group) \
-    parameters.push_back (std::make_unique<juce::AudioParameterFloat> ( \
+    parameters.push_back (std::make_unique<FloatParameter> ( \
         juce::ParameterID { id##ID, versionHint }, id##ParamName, \
         juce::NormalisableRange<float> (static_cast<float> (min), static_cast<float> (max), static_cast<float> (step), \
                                         skewForCentre (static_cast<float> (min), static_cast<float> (max), K3_CENTRE_##centre), \
                                         false), \
-        static_cast<float> (def), floatAttributes (id##Label, K3_TEXT_STYLE_##text)));
+        static_cast<float> (def), id##Label, K3_TEXT_STYLE_##text));
    #define K3_INT(id, hostName, caption, max, def, mirror, group) \
     parameters.push_back (std::make_unique<juce::AudioParameterInt> ( \
         juce::ParameterID { id##ID, versionHint }, id##ParamName, 0, max, def));
@@ -120,7 +140,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginParameters::createPara
 //==============================================================================
 namespace
 {
-    double readLeadingNumber (const juce::String& text)
+    std::optional<double> readLeadingNumber (const juce::String& text)
     {
         // Only a plain decimal number is read, so "nan" and "inf" (which the framework's reader
         // accepts) never reach the engine: NaN would pass the range clamping.
@@ -165,7 +185,7 @@ namespace
         }
 
         if (integerDigits + fractionDigits == 0)
-            return 0.0;
+            return std::nullopt;
 
         long exponent = 0;
 
@@ -203,7 +223,7 @@ namespace
         }
         else if (error != std::errc())
         {
-            return 0.0;
+            return std::nullopt;
         }
 
         return negative ? -result : result;
@@ -216,9 +236,10 @@ juce::String PluginParameters::floatValueToText (float value, int maximumLength,
     return maximumLength > 0 ? text.substring (0, maximumLength) : text;
 }
 
-float PluginParameters::floatTextToValue (const juce::String& text, ValueTextStyle textStyle)
+float PluginParameters::floatTextToValue (const juce::String& text, float currentValue, ValueTextStyle textStyle)
 {
-    return static_cast<float> (textStyle.valueOf (readLeadingNumber (text)));
+    const auto number = readLeadingNumber (text);
+    return number.has_value() ? static_cast<float> (textStyle.valueOf (*number)) : currentValue;
 }
 
 ValueTextStyle PluginParameters::textStyleOf (const juce::String& parameterID)

@@ -37,11 +37,12 @@ public:
 
     // Text functions of every float parameter. The value's text has up to six significant
     // digits and no unit; a positive maximum length cuts it. Text is read as a leading decimal
-    // number (sign, digits, point, exponent); anything else, "nan" and "inf" included, gives 0.
+    // number (sign, digits, point, exponent); a text without one ("abc", "", "nan", "inf")
+    // gives currentValue, the parameter's own value, so a host's typo never moves it.
     // The text style (the row's text column) says how the value is written as the number shown:
     // a fraction in percent shows whole percents, and a typed number is read back as percent.
     static juce::String floatValueToText (float value, int maximumLength, ValueTextStyle textStyle = ValueTextStyle::plain());
-    static float floatTextToValue (const juce::String& text, ValueTextStyle textStyle = ValueTextStyle::plain());
+    static float floatTextToValue (const juce::String& text, float currentValue, ValueTextStyle textStyle = ValueTextStyle::plain());
 
     // The text style of a parameter by ID: its row's, plain for lists, toggles and unknown IDs.
     static ValueTextStyle textStyleOf (const juce::String& parameterID);

@@ -68,8 +68,9 @@ public:
     int getDirMenu (const juce::String& folderPath, const juce::String& extension, juce::String* currentPath);
 
     // Finds the neighbouring preset of *path in its folder (direction >= 0: next, < 0: previous)
-    // and stores it in *path. Returns true when *path names the file to apply (unchanged when it
-    // is not in the preset tree), false when there is nothing to do.
+    // and stores it in *path; from a patch that is not among the preset files, the first or the
+    // last file of the top preset folder. Returns true when *path names the file to apply, false
+    // when there is no preset file at all (or a menu is open).
     bool getNextPrevFile (int direction, juce::String* path, const juce::String& title,
                           const juce::String& extension, const juce::String& folder, const juce::String& type);
 
@@ -171,8 +172,16 @@ private:
     bool beginAsking();
     void showFileMenu (MenuRequest request, std::function<void (int)> done);
     void resolveMenuChoice (const MenuRequest& request, bool isSaveMenu, int chosenId, std::function<void (int)> done);
+    // The name dialogs. A name that cannot be used is answered by the same dialog again, with
+    // that name in its field and the reason as its message; only Cancel ends it without a name.
     void askSaveAsName (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
-    void askNewFolder (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done);
+    void askSaveAsName (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                        const juce::String& message, std::function<void (int)> done);
+    void askNewFolder (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                       const juce::String& message, std::function<void (int)> done);
+    // Why a typed name cannot become a file or folder, or nothing when it can.
+    static juce::String whyNameCannotBeUsed (const juce::String& name, bool fitsFileSystem);
+    static juce::File topFolderOf (const MenuRequest& request);
     static juce::String nothingToLoadLine (const MenuRequest& request);
     void clearMenus();
     void startMenuBuild (const juce::String& title, bool isSaveMenu);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 #include "presets/PresetManager.h"
 
@@ -29,12 +30,6 @@ namespace
         std::error_code error;
         const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
         return error ? folder.getFullPathName() : juce::String (real.string());
-    }
-
-    // A typed file or folder name that stays one level inside the folder it is typed for.
-    bool isPlainName (const juce::String& name)
-    {
-        return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != "..";
     }
 
     bool liesInside (const juce::File& candidate, const juce::File& topFolder)
@@ -175,7 +170,7 @@ void PresetManager::resolveMenuChoice (const MenuRequest& request, bool isSaveMe
 
     if (chosenId >= firstNewFolderItemId)
     {
-        askNewFolder (request, entry, std::move (done));
+        askNewFolder (request, entry, {}, "Enter New Folder Name", std::move (done));
         return;
     }
 
@@ -199,15 +194,34 @@ void PresetManager::askSaveAsName (const MenuRequest& request, const juce::File&
 {
     const auto current = readField (request.result);
     const auto proposed = current.isEmpty() ? juce::String() : juce::File (current).getFileNameWithoutExtension();
+    askSaveAsName (request, folder, proposed, "Enter New " + request.type + " Name", std::move (done));
+}
 
-    getUserText ("Save As", "Enter New " + request.type + " Name", request.type + " Name: ", proposed,
+void PresetManager::askSaveAsName (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                                   const juce::String& message, std::function<void (int)> done)
+{
+    getUserText ("Save As", message, request.type + " Name: ", proposed,
                  [this, request, folder, done] (bool confirmed, juce::String name)
                  {
-                     const juce::File topFolder (request.root + directorySeperator + request.folder + FolderEnd);
-                     const juce::File target (folder.getFullPathName() + directorySeperator + name + request.extension);
-                     if (! confirmed || ! isPlainName (name) || ! liesInside (target, topFolder))
+                     if (! confirmed)
                      {
                          done (0);
+                         return;
+                     }
+
+                     const juce::File target (folder.getFullPathName() + directorySeperator + name + request.extension);
+                     auto why = whyNameCannotBeUsed (name, platform::replacementNameFits (folder, name + request.extension));
+                     if (why.isEmpty() && ! liesInside (target, topFolderOf (request)))
+                     {
+                         done (0);
+                         return;
+                     }
+                     if (why.isEmpty() && target.exists())
+                         if (const auto refusal = platform::whyNotReplaceable (target); refusal.isNotEmpty())
+                             why = name + " cannot be replaced (" + refusal + ")";
+                     if (why.isNotEmpty())
+                     {
+                         askSaveAsName (request, folder, name, why, done);
                          return;
                      }
 
@@ -227,22 +241,52 @@ void PresetManager::askSaveAsName (const MenuRequest& request, const juce::File&
                  });
 }
 
-void PresetManager::askNewFolder (const MenuRequest& request, const juce::File& folder, std::function<void (int)> done)
+void PresetManager::askNewFolder (const MenuRequest& request, const juce::File& folder, const juce::String& proposed,
+                                  const juce::String& message, std::function<void (int)> done)
 {
-    getUserText ("NEW FOLDER", "Enter New Folder Name", "Folder Name: ", {},
+    getUserText ("NEW FOLDER", message, "Folder Name: ", proposed,
                  [this, request, folder, done] (bool confirmed, juce::String name)
                  {
-                     const juce::File topFolder (request.root + directorySeperator + request.folder + FolderEnd);
-                     const juce::File created (folder.getFullPathName() + directorySeperator + name);
-                     if (! confirmed || ! isPlainName (name) || ! liesInside (created, topFolder))
+                     if (! confirmed)
                      {
                          done (0);
                          return;
                      }
 
-                     created.createDirectory();
+                     const juce::File created (folder.getFullPathName() + directorySeperator + name);
+                     auto why = whyNameCannotBeUsed (name, platform::nameFits (folder, name));
+                     if (why.isEmpty() && ! liesInside (created, topFolderOf (request)))
+                     {
+                         done (0);
+                         return;
+                     }
+                     if (why.isEmpty())
+                         if (const auto made = created.createDirectory(); made.failed())
+                             why = "The folder could not be made (" + made.getErrorMessage() + ")";
+                     if (why.isNotEmpty())
+                     {
+                         askNewFolder (request, folder, name, why, done);
+                         return;
+                     }
+
                      showFileMenu (request, done);
                  });
+}
+
+juce::String PresetManager::whyNameCannotBeUsed (const juce::String& name, bool fitsFileSystem)
+{
+    if (name.containsAnyOf ("/\\"))
+        return "A name may not contain \"/\" or \"\\\"";
+    if (name == "." || name == "..")
+        return "A name may not be \".\" or \"..\"";
+    if (! fitsFileSystem)
+        return "The name is longer than the file system allows";
+    return {};
+}
+
+juce::File PresetManager::topFolderOf (const MenuRequest& request)
+{
+    return juce::File (request.root + directorySeperator + request.folder + FolderEnd);
 }
 
 void PresetManager::getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
@@ -348,15 +392,41 @@ bool PresetManager::getNextPrevFile (int direction, juce::String* path, const ju
     currentItemId = -1;
 
     const int found = getDirMenu (rootFolder + directorySeperator + folder + FolderEnd, extension, path);
-    if (found == 0 || currentItemId == -1)
+    if (found == 0)
     {
         clearMenus();
-        return found != 0;
+        return false;
     }
 
     // Only the empty entries around each folder's files end a run: previous and next wrap within
     // the folder, and every file of it is reached, whatever its name.
     auto isBoundary = [this] (int entry) { return entryPath (entry) == juce::File (pmDummy); };
+
+    // A patch that is not among the listed files (untitled, loaded from elsewhere, renamed or
+    // removed since) stands just outside the top folder's run: next enters it at its first file,
+    // previous at its last. The top folder's files are listed last; when it has none, the first
+    // folder with files in the menu's order takes its place.
+    if (currentItemId == -1)
+    {
+        const int lastEntry = menuPaths.size() - 1;
+        int runStart = lastEntry, runEnd = lastEntry - 1;
+        while (! isBoundary (runStart - 1))
+            --runStart;
+        if (runStart > runEnd)
+        {
+            runStart = 0;
+            while (isBoundary (runStart))
+                ++runStart;
+            runEnd = runStart;
+            while (! isBoundary (runEnd + 1))
+                ++runEnd;
+        }
+
+        const auto entered = entryPath (direction >= 0 ? runStart : runEnd);
+        clearMenus();
+        storeField (path, entered.getFullPathName());
+        return true;
+    }
 
     const int current = currentItemId - 1;
     int result;

@@ -17,7 +17,9 @@
 
 #define K3_LIST_TIE(id, engineCount) \
     static_assert (PluginParameters::id##Max + 1 == (engineCount), \
-                   #id "'s range and the engine's " #engineCount " differ: stored choices would move");
+                   #id "'s range and the engine's " #engineCount " differ: set " #id "'s maximum in " \
+                   "parameters/ParameterTable.def to that count less one (stored choices move: see " \
+                   "CONTRIBUTING.md, Adding a parameter, step 1)");
 
 K3_LIST_TIE (osc1Waveform,    (int) std::size (XR_WTOsc))
 K3_LIST_TIE (osc2Waveform,    (int) std::size (XR_WTOsc))

@@ -20,6 +20,8 @@ packages=(
     python3-minimal
     # the render tool's tests read its streamed WAV output as another program would
     sox
+    # and trace its system calls (the order of syncs and renames)
+    strace
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "widgets/FittedLabel.h"
 
+#include <cmath>
+
 #include "widgets/LookConstants.h"
 
 FittedLabel::FittedLabel (int textYToUse, float heightScaleToUse)
@@ -16,8 +18,21 @@ void FittedLabel::paint (juce::Graphics& g)
     const auto h = getHeight();
     g.fillAll (findColour (juce::Label::backgroundColourId));
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (LookConstants::knobFont().withHeight ((float) h * heightScale));
-    g.drawFittedText (getText(), 0, textY, w, h, getJustificationType(), 1, 0.0f);
+    const auto font = LookConstants::knobFont().withHeight ((float) h * heightScale);
+    g.setFont (font);
+    g.drawFittedText (getText(), 0, textOffset (font), w, h, getJustificationType(), 1, 0.0f);
+}
+
+int FittedLabel::textOffset (const juce::Font& font) const
+{
+    // textY is a few whole pixels whatever the size: in a caption a few pixels high it would push
+    // the letters' lower part past the label's bottom edge, which cuts them off.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, getText(), 0.0f, 0.0f, (float) getWidth(), (float) getHeight(), getJustificationType(), 1, 0.0f);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    const auto room = (float) getHeight() - outlines.getBounds().getBottom();
+    return textY <= 0 ? textY : juce::jlimit (0, textY, (int) std::floor (room));
 }
 
 bool FittedLabel::hitTest (int x, int y)

@@ -16,6 +16,10 @@ public:
     // edit is open there.
     bool hitTest (int x, int y) override;
 
+    // The offset the text is drawn with: textY, or less where the label is too low to hold the
+    // letters that far down.
+    int textOffset (const juce::Font&) const;
+
     int textY;          // vertical offset of the text rectangle, in pixels
     float heightScale;  // font height as a fraction of the label's height
     int passThroughHeight = 0;

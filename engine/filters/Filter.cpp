@@ -43,6 +43,18 @@ float filterSvfGain (float cutoff, double svfSampleRate) noexcept
     return (float) std::tan (juce::MathConstants<double>::pi * cutoff / svfSampleRate);
 }
 
+template <typename Function>
+void Filter::forEachUnit (Function&& f)
+{
+    for (int style = 0; style < FilterEnums::numFilterStyles; ++style)
+        switch (FilterEnums::FilterStyle (style))
+        {
+            case FilterEnums::svf:  break; // its state is the filter's own
+            case FilterEnums::milk: f (&Filter::ladder); break;
+            case FilterEnums::acid: f (&Filter::diode); break;
+        }
+}
+
 void Filter::prepareFilter (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
@@ -53,9 +65,7 @@ void Filter::prepareFilter (double newSampleRate, int)
     updateSvfCoefficients();
 
     onePoleStage.prepare (newSampleRate);
-
-    ladder.prepare (newSampleRate);
-    diode.prepare (newSampleRate);
+    forEachUnit ([&] (auto unit) { (this->*unit).prepare (newSampleRate); });
 }
 
 void Filter::setFreq (float frequency)
@@ -110,23 +120,27 @@ void Filter::setResonance (float resonanceValue)
 
     q = r;
     updateSvfCoefficients();
-    ladder.setResonance (r);
-    diode.resonance = r;
+    forEachUnit ([&] (auto unit) { (this->*unit).setResonance (r); });
+}
+
+void Filter::takeResonanceFrom (const Filter& other)
+{
+    q = other.q;
+    updateSvfCoefficients();
+    forEachUnit ([&] (auto unit) { (this->*unit).setResonance ((other.*unit).resonance); });
 }
 
 void Filter::setDrive (float driveValue)
 {
     drive = driveValue;
-    ladder.inputGain = driveValue;
-    diode.gain = driveValue;
+    forEachUnit ([&] (auto unit) { (this->*unit).setDrive (driveValue); });
 }
 
 void Filter::clear()
 {
     state1[0] = 0.0f;
     state2[0] = 0.0f;
-    ladder.clear();
-    diode.clear();
+    forEachUnit ([&] (auto unit) { (this->*unit).clear(); });
 }
 
 void Filter::updateSvfCoefficients()

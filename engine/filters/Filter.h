@@ -61,6 +61,10 @@ public:
     // Silences the state-variable filter and both ladders; the one-pole stage decays on.
     void clear();
 
+    // Gives every design the resonance `other` holds in it (a fresh filter's, for a stage that a
+    // slope leaves out: the ladders' differs from the state-variable filter's).
+    void takeResonanceFrom (const Filter& other);
+
     float process (float x);
 
     // Resonance values outside this range (and NaN) would make the designs blow up or divide
@@ -88,4 +92,9 @@ public:
 
 private:
     void updateSvfCoefficients();
+
+    // Calls f with a pointer to the unit member of each style that has one, so that prepare,
+    // resonance, drive and clear reach every style's unit.
+    template <typename Function>
+    void forEachUnit (Function&& f);
 };

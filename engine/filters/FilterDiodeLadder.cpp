@@ -2,23 +2,6 @@
 
 #include "engine/filters/FilterLadder.h"
 
-void FilterDiodeLadder::prepare (double newSampleRate)
-{
-    sampleRate = newSampleRate;
-    for (auto& stage : stages)
-        stage.prepare (newSampleRate);
-}
-
-void FilterDiodeLadder::setTangent (float frequency) noexcept
-{
-    cutoff = std::min (maximumCutoff, frequency);
-    if (FilterLadder::sameBits (cutoff, tangentCutoff) && FilterLadder::sameBits (sampleRate, tangentRate))
-        return;
-    tangentCutoff = cutoff;
-    tangentRate = sampleRate;
-    g = FilterLadder::tangentOf (cutoff, sampleRate);
-}
-
 FilterDiodeLadder::Coefficients FilterDiodeLadder::coefficientsFor (double tangent) noexcept
 {
     const auto t = tangent;
@@ -67,12 +50,6 @@ void FilterDiodeLadder::takeCutoffFrom (FilterDiodeLadder& other)
         stage.epsilon = source.epsilon;
         stage.a0 = source.a0;
     }
-}
-
-void FilterDiodeLadder::clear()
-{
-    for (auto& stage : stages)
-        stage.state = 0.0;
 }
 
 void FilterDiodeLadder::updateCompensation() noexcept

@@ -3,28 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-void FilterLadder::prepare (double newSampleRate)
-{
-    sampleRate = newSampleRate;
-    for (auto& stage : stages)
-        stage.prepare (newSampleRate);
-}
-
-void FilterLadder::setTangent (float frequency) noexcept
-{
-    cutoff = std::min (maximumCutoff, frequency);
-    if (sameBits (cutoff, tangentCutoff) && sameBits (sampleRate, tangentRate))
-        return;
-    tangentCutoff = cutoff;
-    tangentRate = sampleRate;
-    g = tangentOf (cutoff, sampleRate);
-}
-
-double FilterLadder::tangentOf (float frequency, double rate) noexcept
-{
-    return std::tan (juce::MathConstants<double>::pi * frequency / rate);
-}
-
 FilterLadder::Coefficients FilterLadder::coefficientsFor (double tangent) noexcept
 {
     const auto t = tangent;
@@ -77,12 +55,6 @@ void FilterLadder::updateFeedback()
     const auto feedback = feedbackFor (resonanceCompensation (cutoff, sampleRate), resonance, g4);
     compensatedResonance = feedback.compensatedResonance;
     alpha0 = feedback.alpha0;
-}
-
-void FilterLadder::clear()
-{
-    for (auto& stage : stages)
-        stage.state = 0.0;
 }
 
 float FilterLadder::process (float x)

@@ -1,21 +1,16 @@
 #pragma once
 
 #include <array>
-#include <cstring>
-#include <limits>
+#include <cmath>
 
-#include "engine/filters/FilterOnePoleStage.h"
+#include "engine/filters/FilterLadderStages.h"
 
 // Four-pole ladder low-pass: four one-pole stages in series with a resonance feedback loop that
 // is solved without a unit delay. The feedback amount shrinks as the cutoff nears half the
 // sample rate so the filter stays tame at the top.
-class FilterLadder
+class FilterLadder : public FilterLadderStages
 {
 public:
-    // Sets every sample rate, moves each stage to its stored cutoff and silences the stages.
-    // The feedback taps stay as they are: a ladder that never had a cutoff stays silent.
-    void prepare (double newSampleRate);
-
     // Takes a frequency already limited by the owning filter; the ladder stops at 20 kHz.
     void setCutoff (float frequency) { setTangent (frequency); applyTangent(); }
     // As setCutoff with the frequency `other` was last given, copied instead of worked out
@@ -26,48 +21,12 @@ public:
     // setCutoff in two halves, for the SIMD filter pass, which works out the coefficients in
     // its lanes and gives them to the ladder only when it leaves them: setTangent keeps the
     // cutoff and its tangent `g`, applyTangent sets every coefficient from them.
-    void setTangent (float frequency) noexcept;
+    void setTangent (float frequency) noexcept { setTangentBelow (maximumCutoff, frequency); }
     void applyTangent();
     // Whether setTangent (frequency) would leave the cutoff and g as they are.
-    bool holdsTangent (float frequency) const noexcept
-    {
-        return sameBits (std::min (maximumCutoff, frequency), cutoff) && sameBits (cutoff, tangentCutoff)
-               && sameBits (sampleRate, tangentRate);
-    }
-
-    // What setTangent keeps: the cutoff, g, and the cutoff and rate g was worked out for. The
-    // SIMD filter pass tracks it in its lanes and gives it back when a lane leaves.
-    struct TangentState
-    {
-        float cutoff;
-        double g;
-        float tangentCutoff;
-        double tangentRate;
-    };
-    TangentState tangentState() const noexcept { return { cutoff, g, tangentCutoff, tangentRate }; }
-    void setTangentState (const TangentState& state) noexcept
-    {
-        cutoff = state.cutoff;
-        g = state.g;
-        tangentCutoff = state.tangentCutoff;
-        tangentRate = state.tangentRate;
-    }
-    // tan (pi cutoff / rate), as setTangent works it out (both ladders).
-    static double tangentOf (float frequency, double rate) noexcept;
-
+    bool holdsTangent (float frequency) const noexcept { return holdsTangentBelow (maximumCutoff, frequency); }
     // setTangent with the frequency `other` was last given, copied.
-    void takeTangentFrom (const FilterLadder& other) noexcept
-    {
-        cutoff = other.cutoff;
-        g = other.g;
-        tangentCutoff = other.tangentCutoff;
-        tangentRate = other.tangentRate;
-    }
-
-    // Equal bits: the key of a value worked out again only for new inputs (+0 and -0 differ, a
-    // NaN equals itself).
-    template <typename T>
-    static bool sameBits (T a, T b) noexcept { return std::memcmp (&a, &b, sizeof (T)) == 0; }
+    void takeTangentFrom (const FilterLadder& other) noexcept { copyTangentFrom (other); }
 
     // The coefficients that follow from the tangent g, and the feedback that follows from the
     // resonance compensation (see resonanceCompensation), the resonance and G^4.
@@ -85,7 +44,7 @@ public:
     };
     static Feedback feedbackFor (double compensation, float k, double loopGain) noexcept;
     void setResonance (float newResonance);
-    void clear();
+    void setDrive (float newDrive) noexcept { inputGain = newDrive; }
 
     float process (float x);
 
@@ -110,22 +69,13 @@ public:
 
     static constexpr float maximumCutoff = 20000.0f;
 
-    double sampleRate = -1.0;
-    float cutoff = 1000.0f;
-    double g = 0.0;                       // tan (pi cutoff / sampleRate), from the last setTangent
-    float resonance = 0.0f;               // k
+    // The stages' gamma and a0 stay 1 (the filter lanes leave them out).
     float inputGain = 1.0f;
-    std::array<FilterOnePoleStage, 4> stages;   // gamma and a0 stay 1 (the filter lanes leave them out)
     double g4 = 0.0;                      // G^4, the loop gain of the four stages
     double alpha0 = 1.0;                  // 1 / (1 + k' G^4), solves the feedback loop
-    std::array<double, 4> beta {};        // each stage state's share of the output and feedback
+    std::array<double, 4> beta {};        // each stage state's share of the output and feedback (0, silent, until a first cutoff)
     float compensatedResonance = 0.0f;    // k'
 
 private:
     void updateFeedback();
-
-    // The cutoff and rate g was last worked out for: the same again give the same g, and most
-    // updates of a held or limited cutoff bring the same again.
-    float tangentCutoff = std::numeric_limits<float>::quiet_NaN();
-    double tangentRate = std::numeric_limits<double>::quiet_NaN();
 };

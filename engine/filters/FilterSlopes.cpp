@@ -127,9 +127,7 @@ void FilterSlopes::configure (float resonance, float separation, float driveCont
         else if (applied != freshResonanceMark)
         {
             applied = freshResonanceMark;
-            stage.setResonance (freshFilter.q);
-            stage.ladder.setResonance (freshFilter.ladder.resonance);
-            stage.diode.resonance = freshFilter.diode.resonance;
+            stage.takeResonanceFrom (freshFilter);
         }
     }
 

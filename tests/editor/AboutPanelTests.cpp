@@ -253,3 +253,22 @@ TEST (AboutPanel, EveryTextLineFitsAtEverySize)
         }
     }
 }
+
+// The version line shows the version every format reports, the build's own.
+TEST (AboutPanel, ShowsTheVersionTheFormatsReport)
+{
+    AboutPanel overlay;
+    overlay.setSize (1010, 644);
+    juce::Image image (juce::Image::ARGB, 1, 1, true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        overlay.paint (g);
+    }
+    ASSERT_GE (recorder.lines.size(), 2u);
+    const auto& line = recorder.lines[1];
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    line.font.getGlyphPositions (juce::String ("v") + JucePlugin_VersionString, glyphs, offsets);
+    EXPECT_EQ (line.glyphs, std::vector<int> (glyphs.begin(), glyphs.end())) << "v" << JucePlugin_VersionString;
+}

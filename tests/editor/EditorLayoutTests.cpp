@@ -1,5 +1,7 @@
 #include "editor/EditorTestSupport.h"
 #include "support/TestHelpers.h"
+#include "widgets/FittedLabel.h"
+#include "widgets/LookConstants.h"
 
 using editortest::openEditor;
 
@@ -76,4 +78,57 @@ TEST (EditorLayout, PanelsInOrderThenTheAboutButtonThenTheHiddenOverlayInFront)
     EXPECT_TRUE (corner->isVisible());
     EXPECT_TRUE (corner->isAlwaysOnTop());
     EXPECT_EQ (editor->getChildren().getLast(), corner);
+}
+
+// Every caption's name shows whole at the smallest, the design and the largest size: its text is
+// no wider than the caption once squeezed as far as the framework goes before it shortens a text
+// with an ellipsis, and no letter reaches past the caption or past any component that holds it
+// (each one clips what it holds).
+TEST (EditorLayout, EveryCaptionIsWholeAtEverySize)
+{
+    auto& p = testsupport::sharedProcessor();
+    auto editor = openEditor (p);
+
+    for (const auto& [width, height] : { std::pair<int, int> { 505, 322 }, { 1010, 644 }, { 2020, 1288 } })
+    {
+        editor->setSize (width, height);
+        editortest::paintToImage (*editor); // the melt panel places its switch when it paints
+        int checked = 0;
+        for (auto* caption : editortest::findChildren<FittedLabel> (*editor, true))
+        {
+            const auto text = caption->getText();
+            if (text.isEmpty() || caption->getBounds().isEmpty())
+                continue;
+            SCOPED_TRACE ((juce::String (width) + "x" + juce::String (height) + " '" + text + "' at "
+                           + editor->getLocalArea (caption, caption->getLocalBounds()).toString()).toStdString());
+            ++checked;
+
+            const auto font = LookConstants::knobFont().withHeight ((float) caption->getHeight() * caption->heightScale);
+            EXPECT_LE (font.getStringWidthFloat (text) * juce::Font::getDefaultMinimumHorizontalScaleFactor(),
+                       (float) caption->getWidth());
+
+            // Painted without the caption's own clip, so letters past its edges show.
+            const int margin = caption->getHeight();
+            juce::Image image (juce::Image::ARGB, caption->getWidth() + 2 * margin, caption->getHeight() + 2 * margin, true);
+            {
+                juce::Graphics g (image);
+                g.setOrigin ({ margin, margin });
+                caption->paint (g);
+            }
+            juce::Rectangle<int> ink;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 64) // a sliver of under a quarter pixel is no cut
+                        ink = ink.getUnion ({ x - margin, y - margin, 1, 1 });
+            ASSERT_FALSE (ink.isEmpty());
+
+            for (juce::Component* holder = caption; holder != editor.get(); holder = holder->getParentComponent())
+            {
+                EXPECT_TRUE (holder->getLocalBounds().contains (ink))
+                    << "letters " << ink.toString() << " cut by " << typeid (*holder).name() << " " << holder->getLocalBounds().toString();
+                ink += holder->getPosition();
+            }
+        }
+        EXPECT_GT (checked, 100);
+    }
 }

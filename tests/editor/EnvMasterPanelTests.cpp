@@ -297,11 +297,10 @@ TEST_F (EnvAndMaster, PanReadsAsAPercentageOfItsTravel)
     mouse->moveTo (overCaption + juce::Point<int> (1, 0));
     editortest::paintAndKeep (*master, "master-pan-full-right");
 
-    // The host reads the same text as the same value, except that it has no current value to
-    // keep for text without a number, and reads that as 0.
-    struct Typed { const char* text; float start, expected, hostReads; };
+    // The host reads the same text as the same value; text without a number keeps it.
+    struct Typed { const char* text; float start, expected; };
     const Typed typed[] = {
-        { "25", 0.0f, 0.25f, 0.25f }, { "-100 %", 0.0f, -1.0f, -1.0f }, { "150", 0.0f, 1.0f, 1.0f }, { "abc", 0.4f, 0.4f, 0.0f },
+        { "25", 0.0f, 0.25f }, { "-100 %", 0.0f, -1.0f }, { "150", 0.0f, 1.0f }, { "abc", 0.4f, 0.4f }, { "", -0.3f, -0.3f },
     };
     for (const auto& t : typed)
     {
@@ -314,7 +313,7 @@ TEST_F (EnvAndMaster, PanReadsAsAPercentageOfItsTravel)
         field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         editortest::runMessageLoop();
         EXPECT_NEAR (valueOf ("pan"), t.expected, 1e-6);
-        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (t.text)), t.hostReads, 1e-6);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (t.text)), t.expected, 1e-6);
     }
 }
 

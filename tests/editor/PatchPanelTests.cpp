@@ -22,6 +22,19 @@
 
 namespace
 {
+    // Menus scripted, the name asked on the screen.
+    struct NameOnScreen : ScriptedDialogs
+    {
+        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
+                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
+        {
+            messages.add (message);
+            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
+        }
+        juce::StringArray messages;
+        JucePresetDialogs real;
+    };
+
     // An editor over a preset tree of three presets that differ in their amp attack.
     class PresetBar : public ::testing::Test
     {
@@ -78,6 +91,21 @@ namespace
             return p->convertFrom0to1 (p->getValue());
         }
 
+        // Over the fixture tree with Alpha current: SAVE, Save-As in the scripted menu, and the
+        // real name dialog on the screen, ready for typing; nullptr when it did not open.
+        juce::AlertWindow* openSaveAsOnScreen (NameOnScreen& named)
+        {
+            makeFixtureTree();
+            EXPECT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
+            paintBar();
+            named.queueMenu (ScriptedDialogs::choose ("Save-As..."));
+            editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
+            named.answerAll();
+            auto* dialog = testsupport::findAlertWindow ("Save As");
+            editortest::runMessageLoop (60); // on the screen before anyone types
+            return dialog;
+        }
+
         juce::String shownName() const { return bar->nameButton.getButtonText(); }
         void paintBar() { editortest::paintToImage (*bar); }
 
@@ -86,6 +114,7 @@ namespace
         std::unique_ptr<Kelvor3AudioProcessorEditor> editor;
         PatchPanel* bar = nullptr;
     };
+
 }
 
 TEST_F (PresetBar, ArrowsStepThroughTheFolderAndWrap)
@@ -140,40 +169,58 @@ TEST_F (PresetBar, ArrowsReachPresetsWithShortNames)
     }
 }
 
-TEST_F (PresetBar, NothingToStepToChangesNothing)
+TEST_F (PresetBar, WithoutPresetFilesTheArrowsChangeNothing)
 {
-    for (bool withTree : { false, true })
-    {
-        SCOPED_TRACE (withTree ? "untitled patch beside three presets" : "no presets at all");
-        if (withTree)
-            makeFixtureTree();
-        manager().presetPath = {};
-        const auto values = editortest::parameterValues (*processor);
+    presets().getChildFile ("Empty").createDirectory();
+    const auto values = editortest::parameterValues (*processor);
 
-        for (auto* arrow : { &bar->nextButton, &bar->previousButton })
-            editortest::click (*arrow);
-        paintBar();
-
-        EXPECT_EQ (manager().presetPath, juce::String());
-        EXPECT_EQ (manager().presetName, "Untitled");
-        EXPECT_EQ (shownName(), "Untitled");
-        EXPECT_EQ (editortest::parameterValues (*processor), values);
-    }
-}
-
-TEST_F (PresetBar, ACurrentPresetOutsideTheTreeIsReadAgain)
-{
-    makeFixtureTree();
-    const auto outside = writePreset (elsewhere().getChildFile ("Outside.kvl"), 7.0f);
-    ASSERT_TRUE (manager().applyPresetFile (outside, true));
-    testsupport::setParameter (*processor, "ampAttack", 0.5f);
-
-    editortest::click (bar->nextButton);
+    for (auto* arrow : { &bar->nextButton, &bar->previousButton })
+        editortest::click (*arrow);
     paintBar();
 
-    EXPECT_NEAR (attack(), 7.0f, 1e-4);
-    EXPECT_EQ (manager().presetPath, outside.getFullPathName());
-    EXPECT_EQ (shownName(), "Outside");
+    EXPECT_EQ (manager().presetPath, juce::String());
+    EXPECT_EQ (manager().presetName, "Untitled");
+    EXPECT_EQ (shownName(), "Untitled");
+    EXPECT_EQ (editortest::parameterValues (*processor), values);
+}
+
+// From a new instance's "Untitled", a file loaded from elsewhere, or a current file renamed or
+// removed outside the plug-in, next applies the top folder's first preset and previous its last.
+TEST_F (PresetBar, FromAPatchOutsideThePresetsTheArrowsEnterTheTopFolder)
+{
+    const auto outside = writePreset (elsewhere().getChildFile ("Outside.kvl"), 7.0f);
+    const auto bravo = presets().getChildFile ("Bravo.kvl");
+
+    struct Case { const char* what; std::function<void()> setUp; };
+    const Case origins[] = {
+        { "untitled", [] {} },
+        { "loaded from elsewhere", [&] { ASSERT_TRUE (manager().applyPresetFile (outside, true)); } },
+        { "renamed outside", [&] { ASSERT_TRUE (manager().applyPresetFile (bravo, true));
+                                   ASSERT_TRUE (bravo.moveFileTo (presets().getChildFile ("Bravo Old.kvl"))); } },
+        { "removed outside", [&] { ASSERT_TRUE (manager().applyPresetFile (bravo, true));
+                                   ASSERT_TRUE (bravo.deleteFile()); } },
+    };
+    for (const auto& origin : origins)
+    {
+        for (const int direction : { 1, -1 })
+        {
+            SCOPED_TRACE (juce::String (origin.what) + " " + juce::String (direction));
+            const auto name = direction > 0 ? "Alpha" : "Charlie";
+            clearTree();
+            makeFixtureTree();
+            manager().presetPath = {};
+            manager().presetName = "Untitled";
+            origin.setUp();
+            testsupport::setParameter (*processor, "ampAttack", 0.5f);
+
+            editortest::click (direction > 0 ? bar->nextButton : bar->previousButton);
+            paintBar();
+
+            EXPECT_EQ (manager().presetPath, presets().getChildFile (juce::String (name) + ".kvl").getFullPathName());
+            EXPECT_EQ (shownName(), name);
+            EXPECT_NEAR (attack(), direction > 0 ? 1.0f : 3.0f, 1e-4);
+        }
+    }
 }
 
 TEST_F (PresetBar, LoadAndSaveMenusShowTheNewNameAtOnce)
@@ -239,27 +286,10 @@ TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    // Menus scripted, the name asked on the screen.
-    struct NameOnScreen : ScriptedDialogs
-    {
-        void getUserText (const juce::String& title, const juce::String& message, const juce::String& fieldLabel,
-                          const juce::String& initialText, std::function<void (int, juce::String)> answered) override
-        {
-            real.getUserText (title, message, fieldLabel, initialText, std::move (answered));
-        }
-        JucePresetDialogs real;
-    };
     auto named = std::make_shared<NameOnScreen>();
     manager().setDialogs (named);
-    makeFixtureTree();
-    ASSERT_TRUE (manager().applyPresetFile (presets().getChildFile ("Alpha.kvl"), true));
-
-    named->queueMenu (ScriptedDialogs::choose ("Save-As..."));
-    editortest::clickAt (*bar, bar->saveButton.getBounds().getCentre());
-    named->answerAll();
-    auto* dialog = testsupport::findAlertWindow ("Save As");
+    auto* dialog = openSaveAsOnScreen (*named);
     ASSERT_NE (dialog, nullptr);
-    editortest::runMessageLoop (60); // on the screen before anyone types
 
     testsupport::typeText (*dialog, "Warm Pad");
     testsupport::writeReviewPicture (dialog->createComponentSnapshot (dialog->getLocalBounds()), "review-save-as-typed");
@@ -269,6 +299,46 @@ TEST_F (PresetBar, SaveAsTakesTheTypedNameAndReturn)
     EXPECT_EQ (shownName(), "Warm Pad");
     EXPECT_EQ (manager().presetPath, saved.getFullPathName());
     EXPECT_TRUE (presets().getChildFile ("Alpha.kvl").existsAsFile());
+}
+
+// A name that cannot be used, confirmed with Return, brings the same dialog back with the name as
+// typed and the reason; Cancel then saves nothing and keeps the old name. Needs a display.
+TEST_F (PresetBar, ARefusedNameIsAskedForAgainOnTheScreen)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto named = std::make_shared<NameOnScreen>();
+    manager().setDialogs (named);
+    juce::Component::SafePointer<juce::AlertWindow> first (openSaveAsOnScreen (*named));
+    ASSERT_NE (first, nullptr);
+    const auto treeBefore = presets().findChildFiles (juce::File::findFilesAndDirectories, true).size();
+    testsupport::typeText (*first, "Bass/Sub");
+    testsupport::pressKey (*first, juce::KeyPress::returnKey);
+
+    juce::AlertWindow* again = nullptr;
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&]
+    {
+        again = testsupport::findAlertWindow ("Save As");
+        return again != nullptr && again != first.getComponent();
+    }));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getTextEditorContents ("UText"), "Bass/Sub");
+    EXPECT_EQ (named->messages, juce::StringArray ({ "Enter New Preset Name", "A name may not contain \"/\" or \"\\\"" }));
+    editortest::runMessageLoop (60);
+    testsupport::writeReviewPicture (again->createComponentSnapshot (again->getLocalBounds()), "review-save-as-refused");
+
+    juce::Button* cancel = nullptr;
+    for (auto* child : again->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            cancel = button;
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    EXPECT_TRUE (editortest::runMessageLoopUntil ([&] { return ! manager().isAsking(); }));
+
+    EXPECT_EQ (presets().findChildFiles (juce::File::findFilesAndDirectories, true).size(), treeBefore);
+    EXPECT_EQ (manager().presetPath, presets().getChildFile ("Alpha.kvl").getFullPathName());
+    EXPECT_EQ (shownName(), "Alpha");
 }
 
 TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
@@ -289,7 +359,8 @@ TEST_F (PresetBar, AHostRestoreShowsItsNameAtTheNextPaint)
     EXPECT_NEAR (attack(), 3.0f, 1e-4);
 }
 
-// A restored host state can name anything as the current preset.
+// A restored host state can name anything as the current preset: it is never read, the arrows
+// step from it into the top folder as from any patch outside the preset files.
 TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
 {
     makeFixtureTree();
@@ -304,7 +375,7 @@ TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
         SCOPED_TRACE (current);
         manager().presetPath = current;
         manager().presetName = "Before";
-        const auto values = editortest::parameterValues (*processor);
+        testsupport::setParameter (*processor, "ampAttack", 0.5f);
 
         // Should a read block on the FIFO, a writer that opens and closes it ends the read,
         // so a regression fails here instead of hanging the test program.
@@ -329,9 +400,9 @@ TEST_F (PresetBar, AFifoAFolderOrARelativePathAsCurrentPresetIsNotRead)
         watchdog.join();
 
         EXPECT_FALSE (rescued) << "the arrow blocked reading the FIFO";
-        EXPECT_EQ (manager().presetPath, current);
-        EXPECT_EQ (manager().presetName, "Before");
-        EXPECT_EQ (editortest::parameterValues (*processor), values);
+        EXPECT_EQ (manager().presetPath, presets().getChildFile ("Alpha.kvl").getFullPathName());
+        EXPECT_EQ (manager().presetName, "Alpha");
+        EXPECT_NEAR (attack(), 1.0f, 1e-4);
     }
 }
 

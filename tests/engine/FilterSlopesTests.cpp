@@ -73,9 +73,17 @@ TEST (FilterSlopes, ConfigureGivesLeftOutStagesAFreshFiltersResonance)
         {
             SCOPED_TRACE ("stage " + std::to_string (n + 1));
             if (n < running)
+            {
                 EXPECT_FLOAT_EQ (rig.filters[n].q, rig.filters[0].q);
+            }
             else
+            {
+                // Every design of the stage, the ladders' included.
                 EXPECT_FLOAT_EQ (rig.filters[n].q, fresh.q);
+                EXPECT_EQ (rig.filters[n].ladder.resonance, fresh.ladder.resonance);
+                EXPECT_EQ (rig.filters[n].ladder.compensatedResonance, fresh.ladder.compensatedResonance);
+                EXPECT_EQ (rig.filters[n].diode.resonance, fresh.diode.resonance);
+            }
         }
     }
 }

@@ -216,32 +216,60 @@ namespace
 
     TEST (ParameterLayout, FloatTextToValueReadsOnlyALeadingDecimalNumber)
     {
+        // A text that does not begin with a number gives the current value (here 42).
         struct Case { const char* text; float value; };
         const Case cases[] = {
             { "440 Hz", 440.0f }, { "  -12.5dB", -12.5f }, { "+3", 3.0f }, { "1e3", 1000.0f },
             { "2.5E+1x", 25.0f }, { "1e", 1.0f }, { "1e+", 1.0f }, { "7.", 7.0f }, { ".5", 0.5f },
-            { "\t0.25", 0.25f }, { "abc", 0.0f }, { "", 0.0f }, { "-", 0.0f }, { "Hz 440", 0.0f },
-            { "nan", 0.0f }, { "NaN", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "infinity", 0.0f },
-            { "1e-400", 0.0f }, { "0.000001e-400", 0.0f },
+            { "\t0.25", 0.25f }, { "0", 0.0f }, { "-0.0", 0.0f }, { "1e-400", 0.0f }, { "0.000001e-400", 0.0f },
+            { "abc", 42.0f }, { "", 42.0f }, { "  ", 42.0f }, { "-", 42.0f }, { ".", 42.0f }, { "Hz 440", 42.0f },
+            { "nan", 42.0f }, { "NaN", 42.0f }, { "inf", 42.0f }, { "-inf", 42.0f }, { "infinity", 42.0f },
         };
 
         for (const auto& c : cases)
         {
-            const float value = PluginParameters::floatTextToValue (c.text);
+            const float value = PluginParameters::floatTextToValue (c.text, 42.0f);
             EXPECT_TRUE (std::isfinite (value)) << c.text;
             EXPECT_FLOAT_EQ (value, c.value) << '"' << c.text << '"';
         }
 
         // Too large for a double reads as infinity, which the range clamps to its end.
-        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("1e400")));
-        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("0.001e400")));
+        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("1e400", 42.0f)));
+        EXPECT_TRUE (std::isinf (PluginParameters::floatTextToValue ("0.001e400", 42.0f)));
 
         expected::ParameterHost host;
         auto& highPass = host.parameter ("filterHp");
-        EXPECT_EQ (highPass.getValueForText ("nan"), 0.0f);   // 0, clamped to the minimum 30 Hz
         EXPECT_EQ (highPass.getValueForText ("1e400"), 1.0f);
         EXPECT_EQ (highPass.getValueForText ("-1e400"), 0.0f);
         EXPECT_NEAR (highPass.convertFrom0to1 (highPass.getValueForText ("220 Hz")), 220.0f, 0.05f);
+    }
+
+    // A host's typed text without a number ("abc", an emptied field) keeps every float
+    // parameter where it is, as the editor's captions do; the framework's reader would give 0,
+    // which sends a cutoff to the bottom of its range and gate time to 1 %.
+    TEST (ParameterLayout, HostTextWithoutANumberKeepsEveryFloatsCurrentValue)
+    {
+        expected::ParameterHost host;
+        int floats = 0;
+        for (const auto& row : expected::parameters())
+        {
+            if (row.kind != "float")
+                continue;
+            SCOPED_TRACE (row.id);
+            ++floats;
+            auto& parameter = host.parameter (row.id);
+            for (const float normalised : { 0.37f, 1.0f })
+            {
+                parameter.setValueNotifyingHost (normalised);
+                const float current = parameter.getValue();
+                for (const char* text : { "abc", "", " ", "%", "-", "nan" })
+                    EXPECT_EQ (parameter.getValueForText (text), current) << '"' << text << "\" at " << normalised;
+            }
+            // Text with a number still reads as the number: the range's start.
+            const auto start = juce::String (row.minimum * PluginParameters::textStyleOf (row.id).scale);
+            EXPECT_EQ (parameter.getValueForText (start), 0.0f) << start;
+        }
+        EXPECT_GT (floats, 0);
     }
 
     // A -1..1 position with the unit "%" (the pan) is written and read in percent of its travel

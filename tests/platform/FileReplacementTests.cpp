@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,14 @@ namespace
         juce::MemoryBlock block (size);
         block.fillWith ((juce::uint8) fill);
         return block;
+    }
+
+    std::filesystem::path bytesOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+    std::string contentOf (const std::filesystem::path& file)
+    {
+        std::ifstream in (file, std::ios::binary);
+        return std::string (std::istreambuf_iterator<char> (in), {});
     }
 
     juce::String namesIn (const juce::File& folder)
@@ -156,7 +166,7 @@ TEST (FileReplacement, OnlyARegularFileTheUserMayWriteIsReplaced)
         struct stat before {};
         lstat (target.getFullPathName().toRawUTF8(), &before);
 
-        EXPECT_EQ (platform::mayReplace (target), c.replaced);
+        EXPECT_EQ (platform::mayReplace (bytesOf (target)), c.replaced);
         EXPECT_EQ (platform::replaceFileContent (target, "new", 3), c.replaced);
 
         struct stat after {};
@@ -174,6 +184,34 @@ TEST (FileReplacement, OnlyARegularFileTheUserMayWriteIsReplaced)
     }
 }
 
+// Names are counted in UTF-8 bytes, and a path in bytes too; a replaced file's temporary name
+// is cut to fit, but its longer path must fit as well.
+TEST (FileReplacement, NamesAndPathsFitTheFileSystemsLimits)
+{
+    const juce::File root ("/kelvor");
+    const juce::File deep ("/" + juce::String::repeatedString ("d", 4000)); // a path of 4001 bytes
+    const auto a = [] (int n) { return juce::String::repeatedString ("a", n); };
+    const auto e = [] (int n) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), n); };
+
+    struct Case { const char* what; juce::File folder; juce::String name; bool fits, replacementFits; };
+    const Case cases[] = {
+        { "255 bytes",                   root, a (255),         true,  true },
+        { "256 bytes",                   root, a (256),         false, false },
+        { "127 two-byte letters",        root, e (127) + "x",   true,  true },
+        { "128 two-byte letters",        root, e (128),         false, false },
+        { "path of 4095 bytes",          deep, a (93),          true,  false },
+        { "path of 4096 bytes",          deep, a (94),          false, false },
+        { "temporary's path 4095 bytes", deep, a (77),          true,  true },
+        { "temporary's path 4096 bytes", deep, a (78),          true,  false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (platform::nameFits (c.folder, c.name), c.fits);
+        EXPECT_EQ (platform::replacementNameFits (c.folder, c.name), c.replacementFits);
+    }
+}
+
 TEST (FileReplacement, ANameOf255BytesIsWritten)
 {
     // The temporary name beside it would pass the 255-byte limit: it is cut short, and still
@@ -187,12 +225,76 @@ TEST (FileReplacement, ANameOf255BytesIsWritten)
         ASSERT_TRUE (first.begin (target));
         ASSERT_TRUE (second.begin (target));
         EXPECT_NE (first.temporaryFile(), second.temporaryFile());
-        EXPECT_TRUE (first.temporaryFile().getFileName().startsWith ("."));
-        EXPECT_LE (first.temporaryFile().getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_EQ (first.temporaryFile().filename().string().front(), '.');
+        EXPECT_LE (first.temporaryFile().filename().string().size(), 255u);
         second.abandon();
         ASSERT_TRUE (first.stream().write ("new", 3));
         EXPECT_TRUE (first.commit());
         EXPECT_EQ (target.loadFileAsString(), "new");
     }
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+
+TEST (FileReplacement, NamesAreBytesAsGiven)
+{
+    // A name that is not UTF-8 names that very file, never another one its bytes could be read as;
+    // the temporary name beside a long one is cut within the limit and stays beside it.
+    const auto folder = bytesOf (freshFolder ("bytes"));
+    std::ofstream (folder / "caf\t.kvl") << "other";
+    for (const std::string name : { std::string ("caf\xe9.kvl"), std::string ("bad\xff\xfe.kvl"), std::string (251, '\xff') + ".kvl",
+                                    std::string (238, 'a') + "\xe2\x82\xac.kvl" })
+    {
+        SCOPED_TRACE (name.size());
+        platform::FileReplacement replacement;
+        ASSERT_TRUE (replacement.begin (folder / name));
+        EXPECT_EQ (replacement.temporaryFile().parent_path(), folder);
+        const auto temporaryName = replacement.temporaryFile().filename().string();
+        EXPECT_LE (temporaryName.size(), 255u);
+        // A character is never halved: a UTF-8 name keeps a UTF-8 temporary name.
+        if (juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (temporaryName.c_str(), (int) temporaryName.size()));
+        ASSERT_TRUE (replacement.stream().write ("new", 3));
+        ASSERT_TRUE (replacement.commit());
+        EXPECT_EQ (contentOf (folder / name), "new");
+    }
+    EXPECT_EQ (contentOf (folder / "caf\t.kvl"), "other");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator (folder))
+        ++entries;
+    EXPECT_EQ (entries, 5);
+}
+
+TEST (FileReplacement, ANameEndingInASlashIsAFolderNotAFile)
+{
+    // The shell's `>` refuses "name/" whether or not "name" exists; it never writes "name".
+    const auto folder = bytesOf (freshFolder ("slash"));
+    std::ofstream (folder / "there.kvl") << "old";
+    for (const auto* name : { "missing.kvl/", "there.kvl/" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_FALSE (platform::mayReplace (folder / name));
+        EXPECT_FALSE (platform::replaceFileContent (folder / name, "new", 3));
+    }
+    EXPECT_EQ (contentOf (folder / "there.kvl"), "old");
+    EXPECT_FALSE (std::filesystem::exists (folder / "missing.kvl"));
+}
+
+TEST (FileReplacement, KeepsTheOwnerAndGroupWhereItMay)
+{
+    // Root replacing another user's file gives it back to that user; anyone else keeps what the
+    // system lets them keep (the file then becomes theirs).
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const auto folder = freshFolder ("owner");
+    const auto target = folder.getChildFile ("theirs.kvl");
+    target.replaceWithText ("old");
+    ASSERT_EQ (chown (target.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+
+    ASSERT_TRUE (platform::replaceFileContent (target, "new", 3));
+    struct stat info {};
+    ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_gid, 65534u);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
 }

@@ -247,32 +247,94 @@ TEST_F (PresetMenus, NewFolderShowsTheMenuAgainAndTheNewFolderTakesASave)
     EXPECT_EQ (manager().presetName, "Warm");
 }
 
-TEST_F (PresetMenus, NamesThatLeaveTheFolderAreRefusedLikeCancel)
+// A name that cannot become a file or folder there is never a silent close: the same dialog asks
+// again with the name as typed and the reason; Cancel then leaves everything as it was.
+TEST_F (PresetMenus, NamesThatCannotBeUsedAreAskedForAgainWithTheReason)
 {
     makeFile ("Keys/Piano.kvl");
+    makeFile ("Taken.kvl/inside.txt");  // a folder where Save-As would put a file
+    makeFile ("Keys/Busy");             // a file where NEW FOLDER would put a folder
     const auto outside = testsupport::privateHome();
     const auto treeBefore = treeOf (outside);
 
-    for (auto* name : { "../Evil", "..", ".", "a/b", "a\\b", "/tmp/kelvor-evil", "../../Evil", "" })
+    const juce::String slashes ("A name may not contain \"/\" or \"\\\""), dots ("A name may not be \".\" or \"..\""),
+                       tooLong ("The name is longer than the file system allows");
+    struct Case { juce::String name; const char* entry; juce::String reason; };
+    std::vector<Case> cases;
+    for (auto* entry : { "Save-As...", "NEW FOLDER...", "Keys/Save-As...", "Keys/NEW FOLDER..." })
     {
-        for (auto* entry : { "Save-As...", "NEW FOLDER...", "Keys/Save-As...", "Keys/NEW FOLDER..." })
-        {
-            SCOPED_TRACE (juce::String (entry) + " '" + name + "'");
-            const auto before = manager().presetPath;
-            int chosen = -1;
-            dialogs->queueMenu (ScriptedDialogs::choose (entry));
-            dialogs->queueText (name);
-            ASSERT_TRUE (manager().getFileFromMenu (manager().rootFolder, &manager().presetPath, "Save Preset", ".kvl",
-                                                   "Presets", "Preset", [&chosen] (int r) { chosen = r; }));
-            dialogs->answerAll();
-            EXPECT_EQ (chosen, 0);
-            EXPECT_EQ (manager().presetPath, before);
-            EXPECT_FALSE (manager().isAsking());
-        }
+        for (auto* name : { "Bass/Sub", "../Escaped", "a\\b", "/tmp/kelvor-evil", "../../Evil" })
+            cases.push_back ({ name, entry, slashes });
+        for (auto* name : { ".", ".." })
+            cases.push_back ({ name, entry, dots });
+        cases.push_back ({ juce::String::repeatedString ("x", 280), entry, tooLong });
+    }
+    // With ".kvl" and the file's temporary name the limit is 251 bytes; a folder has 255.
+    cases.push_back ({ juce::String::repeatedString ("x", 252), "Save-As...", tooLong });
+    cases.push_back ({ juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 126), "Save-As...", tooLong });
+    cases.push_back ({ juce::String::repeatedString ("x", 256), "NEW FOLDER...", tooLong });
+    cases.push_back ({ "Taken", "Save-As...", "Taken cannot be replaced (is a folder)" });
+    cases.push_back ({ "Busy", "Keys/NEW FOLDER...", "The folder could not be made (File exists)" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.entry) + " '" + c.name.substring (0, 20) + "'");
+        const bool newFolder = juce::String (c.entry).endsWith ("NEW FOLDER...");
+        const auto before = manager().presetPath;
+        const auto presetsBefore = treeOf (presets());
+        dialogs->requests.clear();
+        int chosen = -1;
+        dialogs->queueMenu (ScriptedDialogs::choose (c.entry));
+        dialogs->queueText (c.name);
+        dialogs->queueCancel();
+        ASSERT_TRUE (manager().getFileFromMenu (manager().rootFolder, &manager().presetPath, "Save Preset", ".kvl",
+                                               "Presets", "Preset", [&chosen] (int r) { chosen = r; }));
+        dialogs->answerAll();
+
+        ASSERT_EQ (dialogs->requests.size(), 3u);
+        const auto& first = dialogs->requests[1];
+        const auto& again = dialogs->requests[2];
+        EXPECT_EQ (again.kind, "text");
+        EXPECT_EQ (again.title, first.title);
+        EXPECT_EQ (again.title, newFolder ? "NEW FOLDER" : "Save As");
+        EXPECT_EQ (again.fieldLabel, first.fieldLabel);
+        EXPECT_EQ (again.initialText, c.name);
+        EXPECT_EQ (again.message, c.reason);
+
+        EXPECT_EQ (chosen, 0);
+        EXPECT_EQ (manager().presetPath, before);
+        EXPECT_EQ (treeOf (presets()), presetsBefore);
+        EXPECT_FALSE (manager().isAsking());
     }
 
     EXPECT_EQ (treeOf (outside), treeBefore);
     EXPECT_FALSE (juce::File ("/tmp/kelvor-evil").exists());
+}
+
+// Asked again, a usable name goes on as a first answer would: Save-As saves, NEW FOLDER makes
+// the folder and shows the menu again. The longest usable names are counted in bytes.
+TEST_F (PresetMenus, AUsableNameAfterARefusalGoesOn)
+{
+    const auto longest = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 125) + "x"; // 251 bytes
+    dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+    dialogs->queueText ("Bass/Sub");
+    dialogs->queueText (longest);
+    save();
+    const auto saved = presets().getChildFile (longest + ".kvl");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (manager().presetPath, saved.getFullPathName());
+    EXPECT_EQ (manager().presetName, longest);
+
+    const auto folderName = juce::String::repeatedString ("f", 255);
+    dialogs->requests.clear();
+    dialogs->queueMenu (ScriptedDialogs::choose ("NEW FOLDER..."));
+    dialogs->queueText ("..");
+    dialogs->queueText (folderName);
+    save(); // the menu shown again is dismissed
+    EXPECT_TRUE (presets().getChildFile (folderName).isDirectory());
+    ASSERT_EQ (dialogs->requests.size(), 4u);
+    EXPECT_EQ (dialogs->requests[3].kind, "menu");
+    EXPECT_EQ (manager().presetPath, saved.getFullPathName());
 }
 
 TEST_F (PresetMenus, AFailedWriteKeepsTheOldFileNameAndPath)
@@ -359,12 +421,43 @@ TEST_F (PresetMenus, PreviousAndNextWrapWithinTheFolderAndReachEveryFile)
         }
     }
 
-    juce::String elsewhere = "/somewhere/else.kvl";
-    EXPECT_TRUE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
-    EXPECT_EQ (elsewhere, "/somewhere/else.kvl");
+}
 
-    clearTree();
-    EXPECT_FALSE (manager().getNextPrevFile (1, &elsewhere, "Load Preset", ".kvl", "Presets", "Preset"));
+// A patch that is not among the preset files (untitled, loaded from elsewhere, renamed or removed
+// since) stands just outside the top folder's run: next enters it at its first file, previous at
+// its last. Without files in the top folder the first folder with files in the menu takes its
+// place; without any preset file nothing changes.
+TEST_F (PresetMenus, FromAPatchOutsideThePresetFilesTheArrowsEnterTheTopFolder)
+{
+    struct Tree { const char* what; std::vector<const char*> files; const char* first; const char* last; };
+    const Tree trees[] = {
+        { "top folder with files", { "Bass/Deep", "Mid", "alpha", "Zulu", "Keys/Piano" }, "alpha", "Zulu" },
+        { "files only in subfolders", { "Keys/Piano", "Bass/Sub/Zap", "Bass/Sub/Wobble", "Bass/Deep" }, "Bass/Sub/Wobble", "Bass/Sub/Zap" },
+        { "no preset file", { "Empty/readme.txt" }, nullptr, nullptr },
+    };
+    for (const auto& tree : trees)
+    {
+        clearTree();
+        for (auto* name : tree.files)
+            makeFile (juce::String (name).containsChar ('.') ? juce::String (name) : juce::String (name) + ".kvl");
+        const auto removed = makeFile ("Removed.kvl").getFullPathName();
+        presets().getChildFile ("Removed.kvl").deleteFile();
+
+        for (const juce::String origin : { juce::String(), juce::String ("/somewhere/else.kvl"), removed,
+                                           juce::String ("Presets/Mid.kvl") })
+        {
+            for (const int direction : { 1, -1 })
+            {
+                SCOPED_TRACE (juce::String (tree.what) + ", from '" + origin + "' " + juce::String (direction));
+                juce::String path = origin;
+                const bool stepped = manager().getNextPrevFile (direction, &path, "Load Preset", ".kvl", "Presets", "Preset");
+                const auto* expected = direction > 0 ? tree.first : tree.last;
+                EXPECT_EQ (stepped, expected != nullptr);
+                EXPECT_EQ (path, expected != nullptr ? presets().getChildFile (juce::String (expected) + ".kvl").getFullPathName() : origin);
+                EXPECT_EQ (manager().menuPaths.size(), 0);
+            }
+        }
+    }
 }
 
 TEST_F (PresetMenus, HugeTreesAndLinkLoopsStayInsideTheMenuLimits)

@@ -332,6 +332,31 @@ TEST_F (SubPresetFiles, AFailedSaveKeepsTheOldFileAndTheRememberedPath)
     EXPECT_EQ (subPresets().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
+// A section's Save-As takes names up to what its own extension leaves of the 255 bytes; a longer
+// one is asked for again, not dropped.
+TEST_F (SubPresetFiles, SaveAsNamesAreLimitedByTheSectionsExtension)
+{
+    for (const int section : { 0, 8 }) // ".Osp", ".Evasp"
+    {
+        const auto& extension = SubPresets[(size_t) section].extension;
+        const int room = 255 - extension.getNumBytesAsUTF8();
+        SCOPED_TRACE (extension);
+        dialogs->requests.clear();
+        dialogs->queueMenu (ScriptedDialogs::choose ("Save-As..."));
+        dialogs->queueText (juce::String::repeatedString ("n", room + 1));
+        dialogs->queueCancel();
+        ASSERT_TRUE (manager().saveSubPreset (section));
+        dialogs->answerAll();
+        ASSERT_EQ (dialogs->requests.size(), 3u);
+        EXPECT_EQ (dialogs->requests[2].message, "The name is longer than the file system allows");
+        EXPECT_EQ (manager().subPresetPaths[section], "");
+
+        const auto file = saveSection (section, juce::String::repeatedString ("n", room));
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (manager().subPresetPaths[section], file.getFullPathName());
+    }
+}
+
 // Sub-preset files store values by position only: the committed fixtures (one file per section,
 // each beside a list of the ids and values it was written with) must keep loading to the same
 // values, so a section's list may only grow at its end. Written once with
@@ -364,11 +389,22 @@ TEST_F (SubPresetFiles, CommittedFixturesKeepLoadingToTheirValues)
         ASSERT_TRUE (fixture.existsAsFile());
         ASSERT_FALSE (written.isEmpty());
 
-        // The section's list still begins with the ids in the order the fixture was written in.
+        // The section's list still begins with the ids in the order the fixture was written in;
+        // the first that differs is named with the fix (the values after it would all differ).
         const auto slots = listedSlots (s);
-        ASSERT_GE (slots.size(), (size_t) written.size());
-        for (int i = 0; i < written.size(); ++i)
-            EXPECT_EQ (slots[(size_t) i].id, written[i].upToFirstOccurrenceOf (" ", false, false)) << "slot " << i;
+        int moved = -1;
+        for (int i = 0; i < written.size() && moved < 0; ++i)
+            if ((size_t) i >= slots.size() || slots[(size_t) i].id != written[i].upToFirstOccurrenceOf (" ", false, false))
+                moved = i;
+        if (moved >= 0)
+        {
+            ADD_FAILURE() << "slot " << moved << " of " << section.name << " held "
+                          << written[moved].upToFirstOccurrenceOf (" ", false, false) << " when its users' files were written, now "
+                          << ((size_t) moved < slots.size() ? slots[(size_t) moved].id : juce::String ("nothing"))
+                          << ": add a new id at the END of the section's list in presets/SubPresets.cpp, and move none "
+                             "(files store values by position: every file saved would load into the wrong parameters)";
+            continue;
+        }
 
         // Loading it gives every written parameter its value back.
         spreadAllValues (0.6f);

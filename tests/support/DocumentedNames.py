@@ -4,7 +4,8 @@
     python3 DocumentedNames.py ROOT
 
 Reads the text in backticks of CONTRIBUTING.md and engine/README.md (README.md: paths only, its
-other backticked texts are commands, packages and benchmark filters) and applies two rules:
+other backticked texts are commands, packages and benchmark filters), and the file names they
+and README.md write without backticks, and applies these rules:
 
 - A path (no space, a "/", and a first folder that is one of the repository's own, e.g.
   `engine/filters/Filter.h`, `tests/data/`) must exist. A "*" matches any part of a file name
@@ -15,6 +16,10 @@ other backticked texts are commands, packages and benchmark filters) and applies
   a whole word in some source file; `A::B` either written so in some source file, or with `B` as
   a word of a file that declares `A` (class, struct, enum or namespace A). Lower-case words alone
   (`prepare`, `milk`) are not checked: prose uses them too.
+- A snippet with spaces (`lowPassSlopes.configure (resonance, p.filterSep)`, a command line) is
+  checked word by word: each path in it, and each code name in it by the rule above.
+- Outside backticks, a path as above, and a file name with a source suffix (Synth.cpp,
+  SynthVoiceModulation*), must exist; a bare file name anywhere in the repository.
 
 The sources are the code, build and script files of the folders below. Prints every name that is
 missing with the file that names it, and exits with 1 if there is one.
@@ -56,6 +61,8 @@ def load_sources(root):
                 continue
             files += [os.path.join(directory, n) for n in names if n.endswith(SOURCE_SUFFIXES) or n == "run"]
     for path in files:
+        if os.path.abspath(path) == os.path.abspath(__file__):
+            continue  # its own examples would count as sources
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
@@ -95,27 +102,82 @@ def path_exists(root, path):
     return bool(glob.glob(os.path.join(root, path.rstrip("/")), recursive=False))
 
 
+SOURCE_FILE = re.compile(r"^[A-Za-z][A-Za-z0-9_*-]*\.(?:h|cpp|def|py|sh|cmake|txt|md)$|^[A-Z][A-Za-z0-9_]*\*$")
+TOKEN = re.compile(r"~?(?:[A-Za-z_]|<[A-Za-z]+>)(?:[A-Za-z0-9_]|<[A-Za-z]+>)*"
+                   r"(?:::~?(?:[A-Za-z_]|<[A-Za-z]+>)(?:[A-Za-z0-9_]|<[A-Za-z]+>)*)*")
+
+
+def is_path(word):
+    return "/" in word and word.split("/")[0] in FOLDERS
+
+
+def is_code_name(name):
+    return bool(CODE_NAME.match(name)) and bool(re.search(r"[A-Z0-9_:]", name))
+
+
+def unbackticked_words(text):
+    """The words outside backticks and fenced blocks, with the punctuation around them taken off."""
+    text = re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)
+    text = re.sub(r"`[^`]+`", " ", text)
+    words = re.split(r"[\s()\[\]|,;:!?\"']+", text)
+    return [w.strip(".") for w in words if w.strip(".")]
+
+
+def repository_files(root):
+    names = set()
+    for directory, folders, files in os.walk(root):
+        folders[:] = [f for f in folders if not f.startswith((".git", "build"))]
+        names.update(files)
+    return names
+
+
+def file_exists(names, pattern):
+    regex = re.compile("^" + ".*".join(re.escape(p) for p in pattern.split("*")) + "$")
+    return any(regex.match(n) for n in names)
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
     sources = load_sources(root)
+    files = repository_files(root)
     missing = []
     for guide, with_names in GUIDES.items():
         with open(os.path.join(root, guide), encoding="utf-8") as f:
-            spans = backticked(f.read())
-        for span in sorted(set(spans)):
+            text = f.read()
+        for span in sorted(set(backticked(text))):
             if " " not in span and "/" in span and span.split("/")[0] in FOLDERS:
                 if not path_exists(root, span):
                     missing.append((guide, "file", span))
                 continue
+            if " " in span:
+                # A snippet: its paths, and its code names word by word.
+                for word in span.split(" "):
+                    word = word.strip("\"'(),;")
+                    for part in word.split("="):
+                        if is_path(part):
+                            if not path_exists(root, part):
+                                missing.append((guide, "file", part + "` (in `" + span))
+                        elif with_names and "/" not in part:
+                            for name in TOKEN.findall(part):
+                                if is_code_name(name) and not name_exists(sources, name):
+                                    missing.append((guide, "code name", name + "` (in `" + span))
+                continue
             if not with_names:
                 continue
             name = re.sub(r"\s*\([^)]*\)$", "", span)  # `K3_SLIDER_ROW (id)`: the macro's name
-            if not CODE_NAME.match(name) or not re.search(r"[A-Z0-9_:]", name):
+            if not is_code_name(name):
                 continue
             if not name_exists(sources, name):
                 missing.append((guide, "code name", span))
+        for word in sorted(set(unbackticked_words(text))):
+            if is_path(word):
+                if not path_exists(root, word):
+                    missing.append((guide, "file", word))
+            elif SOURCE_FILE.match(word) and not file_exists(files, word):
+                missing.append((guide, "file", word))
     for guide, kind, span in missing:
-        print(f"{guide}: the {kind} `{span}` is not in the repository (see tests/support/DocumentedNames.py for the rules)")
+        shown = f"`{span}`" + (")" if "` (in `" in span else "")
+        print(f"{guide}: the {kind} {shown} is not in the repository (see tests/support/DocumentedNames.py for the rules)")
     if missing:
         print(f"{len(missing)} missing name(s): fix the guide, or the name it follows")
         return 1

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -384,10 +385,56 @@ namespace
         return names.joinIntoString (" ");
     }
 
+    juce::MemoryBlock readAll (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
     juce::int64 wavFrames (const juce::File& file)
     {
         auto reader = openWav (file);
         return reader != nullptr ? reader->lengthInSamples : -1;
+    }
+
+    // The frames sox reads from a WAV file or stream ("Samples read" counts both channels).
+    juce::int64 framesSoxReads (const juce::String& soxOutput)
+    {
+        const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().getLargeIntValue() / 2;
+    }
+
+    // The bytes of a file after the WAV at its start (its RIFF size says where that ends).
+    std::string afterTheWav (const juce::File& file)
+    {
+        const auto bytes = readAll (file);
+        if (bytes.getSize() < 8)
+            return {};
+        const auto wavSize = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4) + 8;
+        return wavSize <= bytes.getSize() ? std::string (static_cast<const char*> (bytes.getData()) + wavSize, bytes.getSize() - wavSize) : std::string();
+    }
+
+    // What sox reads from a WAV file: its frames and its peak.
+    struct SoxReading { juce::int64 frames = -1; double peak = -1.0; };
+    SoxReading soxReads (const juce::File& wav)
+    {
+        const auto report = wav.getSiblingFile ("sox.txt");
+        std::system (("sox " + wav.getFullPathName().quoted ('\'') + " -n stat 2>" + report.getFullPathName().quoted ('\'')).toRawUTF8());
+        const auto text = report.loadFileAsString();
+        report.deleteFile();
+        return { framesSoxReads (text),
+                 text.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getDoubleValue() };
+    }
+
+    // sox reads the WAV at the start of the file as JUCE does, and finds no sample out of range
+    // (bytes that are not audio, read as samples, would be).
+    void expectSoxReadsTheWav (const juce::File& file)
+    {
+        const auto sox = soxReads (file);
+        EXPECT_GT (sox.frames, 0);
+        EXPECT_EQ (sox.frames, wavFrames (file));
+        EXPECT_LT (sox.peak, 1.0);
     }
 
     // A Standard MIDI File written byte by byte: the header's division, then one track.
@@ -404,11 +451,9 @@ namespace
 
     const std::vector<juce::uint8> oneNote { 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 };
 
-    juce::MemoryBlock readAll (const juce::File& file)
+    bool startsWith (const juce::MemoryBlock& bytes, const char* text)
     {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
+        return bytes.getSize() >= std::strlen (text) && std::memcmp (bytes.getData(), text, std::strlen (text)) == 0;
     }
 
     void readOnlyFile (const juce::File& file)
@@ -459,7 +504,7 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         std::function<juce::StringArray (const juce::File&)> args;
         juce::String around;                                 // shell around the command
         int exitCode;
-        juce::String stderrLine;                             // the start of the one line, "" when none
+        juce::String stderrLine;                             // the start of the one line ("*" matches any text), "" when none
         juce::String filesAfter;
         std::function<void (const juce::File&)> check;
         bool asAnotherUser = false; // a user who may not write what root may (root runs as nobody)
@@ -596,13 +641,13 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
           [] (const juce::File& d) { EXPECT_GT (wavFrames (d.getChildFile (longName ("w", ".wav"))), 0); } },
         { "a full disk keeps the old state file", bothInputs,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "in.kvl"),
-                                                                 "-o", path (d, "out.wav") }; },
-          fullDisk, 2, "kelvor3-render: cannot write state file", "in.kvl in.mid",
+                                                                 "-o", "/dev/null" }; },
+          "( trap '' XFSZ; ulimit -f 2; %s )", 2, "kelvor3-render: cannot write state file: * (File too large)", "in.kvl in.mid",
           [&stateBytes] (const juce::File& d) { juce::MemoryBlock kept; d.getChildFile ("in.kvl").loadFileAsData (kept); EXPECT_EQ (kept, stateBytes); } },
         { "a full disk keeps the old WAV file",
           [&] (const juce::File& d) { midi (d); d.getChildFile ("out.wav").replaceWithText ("old"); },
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
-          fullDisk, 2, "kelvor3-render: cannot write output file", "in.mid out.wav",
+          fullDisk, 2, "kelvor3-render: cannot write output file: * (File too large)", "in.mid out.wav",
           [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); } },
         { "MIDI from a pipe", midi,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", "/dev/fd/3", tail, short_, "-o", path (d, "out.wav") }; },
@@ -692,6 +737,102 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         { "--max-seconds allows it", eightSeconds,
           [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "long.mid"), "--max-seconds", "10.5", "--rate", "8000", "-o", path (d, "out.wav") }; },
           "%s", 0, "", "long.mid out.wav", {} },
+
+        // A path that is one of the tool's own descriptors is written into it, never replaced.
+        { "-o /dev/stdout appends to the log standard output goes to",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("log").replaceWithData ("LOG\n", 4); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "/dev/stdout" }; },
+          "%s >>CASE/log", 0, "", "in.mid log",
+          [] (const juce::File& d) { EXPECT_TRUE (startsWith (readAll (d.getChildFile ("log")), "LOG\nRIFF")); } },
+        { "--save-state /dev/stderr appends to the error log",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("err.log").replaceWithData ("ERR\n", 4); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", "/dev/stderr", "-o", path (d, "out.wav") }; },
+          "%s 2>>CASE/err.log", 0, "", "err.log in.mid out.wav",
+          [] (const juce::File& d) { const auto log = readAll (d.getChildFile ("err.log"));
+                                     EXPECT_TRUE (startsWith (log, "ERR\n"));
+                                     EXPECT_NE (juce::AudioProcessor::getXmlFromBinary (static_cast<const char*> (log.getData()) + 4, (int) log.getSize() - 4), nullptr); } },
+        { "-o /dev/stdout into a pipe", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "/dev/stdout" }; },
+          "( %s >&3 ) 3>&1 | cat >CASE/piped.wav", 0, "", "in.mid piped.wav",
+          [] (const juce::File& d) { EXPECT_TRUE (startsWith (readAll (d.getChildFile ("piped.wav")), "RIFF"));
+                                     EXPECT_GT (d.getChildFile ("piped.wav").getSize(), 10000); } },
+        { "-o - leaves the offset after the WAV for what the shell writes next", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
+          "{ %s >&3; echo TRAILER >&3; } 3>CASE/f.wav", 0, "", "f.wav in.mid",
+          [] (const juce::File& d) { EXPECT_EQ (afterTheWav (d.getChildFile ("f.wav")), "TRAILER\n");
+                                     expectSoxReadsTheWav (d.getChildFile ("f.wav")); } },
+        { "-o - with the summary into the same file puts the summary after the WAV", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
+          "%s >CASE/f.wav 2>&1", 0, "", "f.wav in.mid",
+          [] (const juce::File& d) { EXPECT_EQ (afterTheWav (d.getChildFile ("f.wav")).rfind ("wrote standard output\n", 0), 0u);
+                                     expectSoxReadsTheWav (d.getChildFile ("f.wav")); } },
+        { "two renders into one file follow each other", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-" }; },
+          "{ %s >&3 && %s >&3; } 3>CASE/two.wav", 0, "", "in.mid two.wav",
+          [] (const juce::File& d) { const auto both = readAll (d.getChildFile ("two.wav"));
+                                     EXPECT_EQ (afterTheWav (d.getChildFile ("two.wav")), std::string (static_cast<const char*> (both.getData()), both.getSize() / 2));
+                                     expectSoxReadsTheWav (d.getChildFile ("two.wav")); } },
+
+        // One file named twice.
+        { "-o - and --save-state the file standard output goes to", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-", "--save-state", path (d, "same.out") }; },
+          "%s >CASE/same.out", 2, "kelvor3-render: -o - and --save-state name the same file", "in.mid same.out",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("same.out").getSize(), 0); } },
+        { "-o - and --save-state /dev/stdout", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "-", "--save-state", "/dev/stdout" }; },
+          "%s", 2, "kelvor3-render: -o - and --save-state name the same file", "in.mid", {} },
+        { "-o names the library of the default plug-in", {},
+          [&] (const juce::File&) { return juce::StringArray { "-o", juce::String (KELVOR3_VST3_PATH) + "/Contents/x86_64-linux/Kelvor3.so" }; },
+          "%s", 2, "kelvor3-render: -o names the plug-in being loaded", "", {} },
+
+        // Two outputs, one outcome.
+        { "a full disk for the WAV keeps the old state too",
+          [&] (const juce::File& d) { bothInputs (d); d.getChildFile ("out.wav").replaceWithText ("old"); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "in.kvl"), "-o", path (d, "out.wav") }; },
+          "( trap '' XFSZ; ulimit -f 32; %s )", 2, "kelvor3-render: cannot write output file: * (File too large)", "in.kvl in.mid out.wav",
+          [&stateBytes] (const juce::File& d) { EXPECT_EQ (readAll (d.getChildFile ("in.kvl")), stateBytes);
+                                                EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); } },
+        { "a state that cannot be written keeps the old WAV",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("out.wav").replaceWithText ("old"); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", "/dev/fd/3", "-o", path (d, "out.wav") }; },
+          "%s 3>/dev/full", 2, "kelvor3-render: cannot write state file: /dev/fd/3 (No space left on device)", "in.mid out.wav",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old"); } },
+
+        // Limits: every failed write says why, and leaves nothing behind.
+        { "a file size limit fails the write, without SIGXFSZ",
+          [&] (const juce::File& d) { midi (d); d.getChildFile ("out.wav").replaceWithText ("old"); d.getChildFile ("tmp").createDirectory(); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
+          "( ulimit -f 6; TMPDIR=CASE/tmp %s )", 2, "kelvor3-render: cannot write output file: * (File too large)", "in.mid out.wav tmp",
+          [] (const juce::File& d) { EXPECT_EQ (d.getChildFile ("out.wav").loadFileAsString(), "old");
+                                     EXPECT_EQ (listing (d.getChildFile ("tmp")), ""); } },
+        { "-o /dev/full says why", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", "/dev/full" }; },
+          "%s", 2, "kelvor3-render: cannot write output file: /dev/full (No space left on device)", "in.mid", {} },
+        { "a summary that cannot be written fails the run", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") }; },
+          "%s >/dev/full", 2, "kelvor3-render: cannot write to standard output (No space left on device)", "in.mid out.wav", {} },
+        { "a broken pipe with SIGPIPE ignored says why", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, "2", "-o", "-" }; }, // more than a pipe holds
+          "( trap '' PIPE; { ( %s >&3 ) 3>&1; echo $? >CASE/status; } | head -c 100 >/dev/null; exit $(cat CASE/status) )",
+          2, "kelvor3-render: cannot write output file: standard output (Broken pipe)", "in.mid status", {} },
+
+        // Smaller.
+        { "-o out.wav/ is refused as the shell refuses it", midi,
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "-o", path (d, "out.wav") + "/" }; },
+          "%s", 2, "kelvor3-render: cannot write output file: * (Is a directory)", "in.mid", {} },
+        { "replaced files keep their owner and group",
+          [&] (const juce::File& d) { bothInputs (d); d.getChildFile ("out.wav").replaceWithText ("old");
+                                      for (auto name : { "out.wav", "in.kvl" })
+                                          (void) chown (d.getChildFile (name).getFullPathName().toRawUTF8(), 65534, 65534); },
+          [&] (const juce::File& d) { return juce::StringArray { "--midi", path (d, "in.mid"), tail, short_, "--save-state", path (d, "in.kvl"), "-o", path (d, "out.wav") }; },
+          "%s", 0, "", "in.kvl in.mid out.wav",
+          [] (const juce::File& d) { for (auto name : { "out.wav", "in.kvl" })
+                                     {
+                                         struct stat info {};
+                                         ASSERT_EQ (stat (d.getChildFile (name).getFullPathName().toRawUTF8(), &info), 0);
+                                         EXPECT_EQ (info.st_uid, geteuid() == 0 ? 65534u : geteuid()) << name;
+                                         EXPECT_EQ (info.st_gid, geteuid() == 0 ? 65534u : getegid()) << name;
+                                     } } },
     };
 
     for (const auto& c : cases)
@@ -715,7 +856,8 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
         EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
         if (c.stderrLine.isNotEmpty())
         {
-            EXPECT_TRUE (run.err.startsWith (c.stderrLine)) << run.err;
+            EXPECT_TRUE (c.stderrLine.containsChar ('*') ? run.err.trimEnd().matchesWildcard (c.stderrLine, false)
+                                                         : run.err.startsWith (c.stderrLine)) << run.err;
             EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
         }
         EXPECT_EQ (listing (folder), c.filesAfter) << "before: " << inputsBefore;
@@ -724,6 +866,7 @@ TEST (RenderTool, OutputsAndInputsAreNeverDestroyedOrFaked)
     }
 
     EXPECT_TRUE (juce::File (KELVOR3_LV2_PATH).getChildFile ("manifest.ttl").loadFileAsString().contains ("lv2:Plugin"));
+    EXPECT_GT (juce::File (KELVOR3_VST3_PATH).getChildFile ("Contents/x86_64-linux/Kelvor3.so").getSize(), 100000);
 }
 
 TEST (RenderTool, OptionsAreReadStrictly)
@@ -902,16 +1045,6 @@ TEST (RenderTool, StatesAndMidiFilesThatCannotBePlayedAreRefused)
         }
 }
 
-namespace
-{
-    // The frames sox reads from a WAV file or stream ("Samples read" counts both channels).
-    juce::int64 framesSoxReads (const juce::String& soxOutput)
-    {
-        const auto line = soxOutput.fromFirstOccurrenceOf ("Samples read:", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        return line.trim().getLargeIntValue() / 2;
-    }
-}
-
 TEST (RenderTool, StreamsCarryEveryFrameToTheirReaders)
 {
     // A stream cannot be rewound to fix the header: it says "until the end", and a reader takes
@@ -1037,4 +1170,123 @@ TEST (RenderTool, TwentyFourBitSamplesAreRoundedToTheNearestStep)
         }
     EXPECT_LT (std::abs (sum / (double) count), 0.02); // truncation gave about -0.4
     EXPECT_LE (largest, 0.5001);
+}
+
+namespace
+{
+    // The command that runs the program with these arguments, quoted for the shell.
+    juce::String commandFor (const juce::StringArray& args)
+    {
+        juce::String command = juce::String (KELVOR3_RENDER_PATH).quoted ('\'');
+        for (const auto& a : args)
+            command << " " << a.quoted ('\'');
+        return command;
+    }
+
+    // A Standard MIDI File of one note ten minutes long: a render that runs until a signal comes.
+    juce::File tenMinutes (const juce::File& folder)
+    {
+        return rawMidiFile (folder.getChildFile ("long.mid"), 960, { 0x00, 0x90, 60, 100, 0xc6, 0xa8, 0x00, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00 });
+    }
+
+    // Shell words that wait until a temporary output file appears in the folder.
+    juce::String untilRendering (const juce::File& folder)
+    {
+        return "for i in $(seq 400); do ls -A " + folder.getFullPathName().quoted ('\'') + " | grep -q partial && break; sleep 0.02; done";
+    }
+}
+
+TEST (RenderTool, NamesThatAreNotUtf8AreUsedByteForByte)
+{
+    // The shell passes the bytes; no other file whose name they could be read as is touched.
+    const auto folder = caseFolder ("bytes");
+    const auto midi = rawMidiFile (folder.getChildFile ("in.mid"), 960, oneNote);
+    folder.getChildFile ("caf\t.wav").replaceWithText ("old");
+    const auto dir = folder.getFullPathName();
+    const auto status = std::system ((commandFor ({ "--midi", midi.getFullPathName(), "--tail", "0.1" })
+                                      + " -o \"$(printf '" + dir + "/caf\\351.wav')\" --save-state \"$(printf '" + dir + "/s\\377\\376.kvl')\""
+                                      + " >" + (dir + "/out.txt").quoted ('\'') + " 2>&1").toRawUTF8());
+    EXPECT_EQ (status, 0) << folder.getChildFile ("out.txt").loadFileAsString();
+    EXPECT_TRUE (folder.getChildFile ("out.txt").loadFileAsString().startsWith ("wrote " + dir + "/caf\\xe9.wav\n"));
+    EXPECT_EQ (folder.getChildFile ("caf\t.wav").loadFileAsString(), "old");
+
+    const std::filesystem::path bytes (dir.toStdString());
+    EXPECT_FALSE (std::filesystem::exists (bytes / "caf\xc3\xa9.wav"));
+    EXPECT_TRUE (std::filesystem::is_regular_file (bytes / "caf\xe9.wav"));
+    EXPECT_GT (std::filesystem::file_size (bytes / "caf\xe9.wav"), 10000u);
+    EXPECT_TRUE (std::filesystem::is_regular_file (bytes / "s\xff\xfe.kvl"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator (bytes))
+        ++entries;
+    EXPECT_EQ (entries, 5); // in.mid, out.txt, the old file and the two outputs: no temporary file
+}
+
+TEST (RenderTool, OutputsReachTheDiskBeforeTheirNames)
+{
+    // Each file is synced before it is renamed into place, and its folder after.
+    if (std::system ("strace -qq -e trace=none true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    const auto folder = caseFolder ("sync");
+    const auto midi = rawMidiFile (folder.getChildFile ("in.mid"), 960, oneNote);
+    const auto trace = folder.getChildFile ("trace.txt");
+    const auto command = "strace -f -qq -o " + trace.getFullPathName().quoted ('\'') + " -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+                         + commandFor ({ "--midi", midi.getFullPathName(), "--tail", "0.1", "--save-state", folder.getChildFile ("s.kvl").getFullPathName(),
+                                         "-o", folder.getChildFile ("out.wav").getFullPathName() })
+                         + " >/dev/null 2>&1";
+    ASSERT_EQ (std::system (command.toRawUTF8()), 0);
+
+    juce::StringArray calls;
+    calls.addLines (trace.loadFileAsString());
+    int syncs = 0, renames = 0, syncsBeforeRenames = -1, syncsAfterRenames = 0;
+    for (const auto& call : calls)
+    {
+        if (call.contains ("sync("))
+            ++(renames == 2 ? syncsAfterRenames : syncs);
+        else if (call.contains ("rename") && call.contains (".partial") && ++renames == 1)
+            syncsBeforeRenames = syncs;
+    }
+    EXPECT_EQ (renames, 2) << trace.loadFileAsString();
+    EXPECT_GE (syncsBeforeRenames, 2) << trace.loadFileAsString();
+    EXPECT_GE (syncsAfterRenames, 1) << trace.loadFileAsString();
+}
+
+TEST (RenderTool, ASignalEndsTheToolAsTheSignalWould)
+{
+    // Cleaned up, then ended by the signal itself: the caller sees a death by that signal, not an
+    // exit status that looks like one.
+    const auto folder = caseFolder ("death");
+    const auto midi = tenMinutes (folder);
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    for (int signalNumber : { SIGTERM, SIGHUP, SIGINT })
+    {
+        SCOPED_TRACE (signalNumber);
+        const auto status = std::system (("( " + untilRendering (folder) + "; kill -" + juce::String (signalNumber) + " $$ ) & exec "
+                                          + commandFor ({ "--midi", midi.getFullPathName(), "-o", out }) + " >/dev/null 2>&1").toRawUTF8());
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << status;
+        EXPECT_EQ (listing (folder), "long.mid");
+    }
+
+    // A pipe whose reader has gone: SIGPIPE, as if the tool had never caught it.
+    const auto fifo = folder.getChildFile ("pipe");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto status = std::system (("head -c 100 " + fifo.getFullPathName().quoted ('\'') + " >/dev/null & exec "
+                                      + commandFor ({ "--midi", midi.getFullPathName(), "-o", "-" })
+                                      + " >" + fifo.getFullPathName().quoted ('\'') + " 2>/dev/null").toRawUTF8());
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGPIPE) << status;
+}
+
+TEST (RenderTool, CtrlCStopsAShellLoopOfRenders)
+{
+    // Ctrl-C reaches the whole process group; the shell stops its loop only when the command died
+    // of SIGINT. The second render would take no time at all if it ever started.
+    const auto folder = caseFolder ("loop");
+    tenMinutes (folder);
+    rawMidiFile (folder.getChildFile ("short.mid"), 960, oneNote);
+    const auto dir = folder.getFullPathName();
+    const auto loop = "for m in long short; do " + juce::String (KELVOR3_RENDER_PATH).quoted() + " --midi \"" + dir + "/$m.mid\" -o \"" + dir
+                      + "/$m.wav\" >/dev/null 2>&1; echo \"$m $?\" >>\"" + dir + "/after\"; done";
+    const auto status = std::system (("env --default-signal=INT,QUIT setsid bash -c " + loop.quoted ('\'') + " & pid=$!; " + untilRendering (folder)
+                                      + "; kill -INT -$pid; wait $pid").toRawUTF8());
+    EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 128 + SIGINT);
+    EXPECT_EQ (listing (folder), "long.mid short.mid");
 }

@@ -67,6 +67,24 @@ TEST_P (Validation, IsAStereoInstrumentWithMidiIn)
     plugin.fillInPluginDescription (description);
     EXPECT_TRUE (description.isInstrument) << name();
     EXPECT_EQ (description.name, "Kelvor3") << name();
+
+    // One version everywhere: the project's, which the about overlay shows too. The VST3 host
+    // reads it from the factory; the LV2 bundle states it as its release and as lv2:minorVersion
+    // and lv2:microVersion (the major version is the URI's).
+    const auto version = juce::StringArray::fromTokens (KELVOR3_VERSION, ".", "");
+    ASSERT_EQ (version.size(), 3);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (description.version, KELVOR3_VERSION);
+    }
+    else
+    {
+        const auto ttl = juce::File (KELVOR3_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+        EXPECT_TRUE (ttl.contains ("\tlv2:minorVersion " + version[1] + " ;\n")) << ttl.fromFirstOccurrenceOf ("doap:name", true, false);
+        EXPECT_TRUE (ttl.contains ("\tlv2:microVersion " + version[2] + " ;\n"));
+        EXPECT_TRUE (ttl.contains ("doap:revision \"" KELVOR3_VERSION "\" ;"));
+    }
+
     EXPECT_TRUE (plugin.acceptsMidi()) << name();
     EXPECT_FALSE (plugin.producesMidi()) << name();
 
@@ -162,6 +180,21 @@ TEST_P (Validation, ParametersHaveNamesDefaultsAndTextRoundTrips)
             EXPECT_NEAR (parameter->getValueForText (textAgain), readBack, 1e-4f)
                 << name() << " " << parameterName << " as \"" << text << "\"";
         }
+    }
+
+    if (GetParam() == Format::vst3)
+    {
+        // A host's typed text without a number leaves a float where it is (JUCE's LV2 host has
+        // no text functions of the plug-in to call).
+        for (int i = 0; i < numOwnParameters; ++i)
+            if (ParameterRows::rows[i].kind == ParameterRows::Kind::floating)
+            {
+                auto* parameter = parameters[(size_t) i];
+                const float onAStep = parameter->getValueForText (parameter->getText (0.43f, 1024));
+                parameter->setValue (onAStep);
+                EXPECT_NEAR (parameter->getValueForText ("abc"), onAStep, 1e-6f) << parameter->getName (128);
+                parameter->setValue (parameter->getDefaultValue());
+            }
     }
     names.removeDuplicates (false);
     // The three filter slopes share one host name and two glide parameters another; every other

@@ -1,10 +1,11 @@
 // kelvor3-render: plays MIDI through a plug-in and writes the result to a WAV file.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -32,13 +33,26 @@ namespace
         return badInput;
     }
 
-    juce::File defaultPlugin()
+    // Text on a stream the tool was given, checked: a full disk or a closed pipe is an error too.
+    int printChecked (std::FILE* to, const std::function<void()>& print)
     {
-        const auto besideUs = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                                  .getParentDirectory().getChildFile ("Kelvor3.vst3");
-        if (besideUs.exists())
+        print();
+        if (std::fflush (to) == 0 && ! std::ferror (to))
+            return 0;
+        const juce::String why (std::strerror (errno));
+        return fail ("cannot write to " + juce::String (to == stdout ? "standard output" : "standard error") + " (" + why + ")");
+    }
+
+    // The plug-in to load: the one named, or the Kelvor3 VST3 built next to this program.
+    std::filesystem::path pluginToLoad (const RenderOptions& options)
+    {
+        if (! options.plugin.empty())
+            return options.plugin;
+        std::error_code error;
+        const auto besideUs = std::filesystem::read_symlink ("/proc/self/exe", error).parent_path() / "Kelvor3.vst3";
+        if (! error && std::filesystem::exists (besideUs, error))
             return besideUs;
-        return juce::File (KELVOR3_BUILT_VST3);
+        return KELVOR3_BUILT_VST3;
     }
 
     // The plug-in host, its private folder registered for removal on a signal while it exists.
@@ -48,16 +62,18 @@ namespace
         {
             const auto held = SignalCleanup::hold();
             host = std::make_unique<PluginHost>();
-            SignalCleanup::add (host->privateFolder());
+            SignalCleanup::add (folder());
         }
 
         ~RegisteredHost()
         {
             const auto held = SignalCleanup::hold();
-            const auto folder = host->privateFolder();
+            const auto gone = folder();
             host.reset();
-            SignalCleanup::forget (folder);
+            SignalCleanup::forget (gone);
         }
+
+        std::filesystem::path folder() const { return host->privateFolder().getFullPathName().toStdString(); }
 
         std::unique_ptr<PluginHost> host;
     };
@@ -94,27 +110,44 @@ namespace
         return {};
     }
 
-    int run (const std::vector<std::string>& args, bool standardOutputWasOpen)
+    // Plays the sequence into the WAV output. A pipe whose reader has gone ends the program as
+    // SIGPIPE would; any other failed write shows when the output is finished.
+    juce::String renderWav (RenderOutput& output, PlayingPlugin& playing, const juce::MidiMessageSequence& sequence,
+                            const RenderOptions& options, juce::int64 totalSamples, RenderStats& stats)
+    {
+        auto stream = output.takeWavStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), options.sampleRate, 2, options.bitDepth, {}, 0));
+        if (writer == nullptr)
+            return "cannot write a " + juce::String (options.bitDepth) + "-bit WAV file";
+        stream.release(); // the writer owns it now
+
+        stats = renderLoop (playing, sequence, options, totalSamples, *writer);
+        if (stats.writeFailed && output.readerHasGone())
+            SignalCleanup::endForBrokenPipe();
+        writer.reset(); // finishes the header
+        return {};
+    }
+
+    int run (const std::vector<std::string>& args)
     {
         RenderOptions options;
         if (const auto error = options.parse (args); error.isNotEmpty())
             return fail (error);
-
         if (options.showHelp)
-        {
-            std::printf ("%s", RenderOptions::usage().toRawUTF8());
-            return 0;
-        }
+            return printChecked (stdout, [] { std::printf ("%s", RenderOptions::usage().toRawUTF8()); });
 
         if (const auto error = checkInputArguments (options); error.isNotEmpty())
             return fail (error);
-        if (const auto error = checkOutputTargets (options); error.isNotEmpty())
+        const auto plugin = pluginToLoad (options);
+        OutputTargets targets;
+        if (const auto error = targets.decide (options, plugin); error.isNotEmpty())
             return fail (error);
 
         juce::MidiMessageSequence sequence;
         if (const auto error = readSequence (options, sequence); error.isNotEmpty())
             return fail (error);
-
         const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
         const double renderSeconds = lastEvent + options.tailSeconds;
         if (const auto error = checkLength (options, renderSeconds); error.isNotEmpty())
@@ -125,83 +158,42 @@ namespace
             if (const auto error = readStateFile (*options.stateFile, stateToApply); error.isNotEmpty())
                 return fail (error);
 
-        // Written to a temporary file renamed at the end (or straight into a FIFO, a device or
-        // standard output), so a failed run never leaves a file that looks finished.
-        const auto outputName = options.outputToStdout ? juce::String ("standard output") : shown (options.outputFile);
-        RenderOutput target;
-        if (const auto error = options.outputToStdout ? target.openStandardOutput (standardOutputWasOpen)
-                                                      : target.open (asJuceFile (options.outputFile));
-            error.isNotEmpty())
+        RenderOutputs outputs (targets);
+        if (const auto error = outputs.open(); error.isNotEmpty())
             return fail (error);
-        auto stream = target.takeStream();
 
         RegisteredHost registered;
         auto& host = *registered.host;
-        const auto pluginName = ! options.plugin.empty() ? options.plugin : defaultPlugin().getFullPathName().toStdString();
-        if (const auto error = host.load (pluginName, options.sampleRate, options.blockSize); error.isNotEmpty())
+        if (const auto error = host.load (plugin.native(), options.sampleRate, options.blockSize); error.isNotEmpty())
             return fail (error);
-
-        const bool demoNeedsPoly = stateToApply.getSize() == 0 && ! options.midiFile;
         PlayingPlugin playing (host, options);
-        if (const auto error = playing.start (stateToApply, demoNeedsPoly); error.isNotEmpty())
+        if (const auto error = playing.start (stateToApply, stateToApply.getSize() == 0 && ! options.midiFile); error.isNotEmpty())
             return fail (error);
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), options.sampleRate, 2, options.bitDepth, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot write a " + juce::String (options.bitDepth) + "-bit WAV file");
-        stream.release(); // the writer owns it now
 
         const auto totalSamples = (juce::int64) std::ceil (renderSeconds * options.sampleRate);
-        const auto stats = renderLoop (playing, sequence, options, totalSamples, *writer);
-        if (stats.writeFailed && target.readerHasGone())
-            SignalCleanup::endForBrokenPipe();
-
+        RenderStats stats;
+        if (const auto error = renderWav (outputs.wav, playing, sequence, options, totalSamples, stats); error.isNotEmpty())
+            return fail (error);
         playing.release();
-        if (options.saveStateFile)
-        {
-            juce::MemoryBlock state;
+        juce::MemoryBlock state;
+        if (outputs.state)
             if (const auto error = host.readState (state); error.isNotEmpty())
                 return fail (error);
-            // A link keeps pointing at the state it names; a failed write leaves the old file.
-            if (! RenderOutput::replaceFile (asJuceFile (*options.saveStateFile), state))
-                return fail ("cannot write state file: " + shown (*options.saveStateFile));
-        }
         playing.unload();
 
-        writer.reset(); // flushes and closes the file
-        if (stats.writeFailed || ! target.commit())
-            return fail ("cannot write output file: " + outputName);
+        if (const auto error = outputs.finishAndPutInPlace (state); error.isNotEmpty())
+            return fail (error);
 
-        // With the WAV on standard output the summary goes to the error stream.
-        printReport (options.outputToStdout ? stderr : stdout, outputName, stats, totalSamples, options);
-        return 0;
+        auto* summary = targets.summaryStream();
+        return printChecked (summary, [&] { printReport (summary, targets.wav.name, stats, totalSamples, options); });
     }
 }
 
 int main (int argc, char* argv[])
 {
-    // A standard descriptor closed at start is held by /dev/null, so that no file or socket
-    // opened later (JUCE opens some) takes its number and gets what was meant for it.
-    bool standardOutputWasOpen = true;
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    {
-        struct stat info {};
-        if (::fstat (fd, &info) == 0)
-            continue;
-        if (fd == STDOUT_FILENO)
-            standardOutputWasOpen = false;
-        const int held = ::open ("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (held >= 0 && held != fd)
-        {
-            ::dup2 (held, fd);
-            ::close (held);
-        }
-    }
-
+    noteInheritedDescriptors();
     SignalCleanup::install();
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    return run (std::vector<std::string> (argv + 1, argv + argc), standardOutputWasOpen);
+    return run (std::vector<std::string> (argv + 1, argv + argc));
 }

@@ -1,68 +1,198 @@
 #include "render/OutputTargets.h"
 
+#include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/FileReplacement.h"
 #include "render/RenderOptions.h"
-#include "render/RenderOutput.h"
+
+namespace fs = std::filesystem;
 
 namespace
 {
-    // Whether writing `output` would touch `input`: the same file (by identity when both exist,
-    // else by resolved path), or a file inside an input folder such as a plug-in bundle.
-    bool overlaps (const juce::File& output, const juce::File& input)
+    // The descriptors the tool was given when it started; any other belongs to the tool itself.
+    std::bitset<1024> inherited;
+
+    // The descriptor that `path` is, as a link in this process's /proc/PID/fd (or a thread's),
+    // where /dev/fd, /dev/stdout, /proc/self/fd and /proc/thread-self/fd lead; or -1.
+    int descriptorLink (const fs::path& path)
     {
-        const auto out = RenderOutput::resolve (output);
-        const auto in = RenderOutput::resolve (input);
-        struct stat a {}, b {};
-        if (::stat (out.getFullPathName().toRawUTF8(), &a) == 0 && ::stat (in.getFullPathName().toRawUTF8(), &b) == 0
-            && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        const auto number = path.filename().string();
+        if (number.empty() || number.size() > 6 || number.find_first_not_of ("0123456789") != std::string::npos)
+            return -1;
+        std::error_code error;
+        const auto folder = fs::weakly_canonical (path.parent_path(), error);
+        const auto ours = fs::path ("/proc") / std::to_string (::getpid());
+        const bool inFdFolder = folder == ours / "fd" || (folder.filename() == "fd" && folder.parent_path().parent_path() == ours / "task");
+        return ! error && inFdFolder ? std::stoi (number) : -1;
+    }
+
+    // Follows the links of `named` one at a time, a dangling one too: the descriptor one of them
+    // is, or the file at the end, which is the one to write.
+    void resolve (const fs::path& named, OutputTarget& target)
+    {
+        std::error_code error;
+        auto path = fs::absolute (named, error);
+        for (int hops = 0; hops < 40; ++hops)
+        {
+            if ((target.descriptor = descriptorLink (path)) >= 0)
+                return;
+            if (! fs::is_symlink (fs::symlink_status (path, error)))
+                break;
+            const auto next = fs::read_symlink (path, error);
+            if (error)
+                break;
+            path = next.is_absolute() ? next : path.parent_path() / next;
+        }
+        const auto resolved = fs::weakly_canonical (path, error);
+        target.file = error ? path : resolved;
+    }
+
+    void identify (OutputTarget& target)
+    {
+        struct stat info {};
+        target.exists = target.descriptor >= 0 ? ::fstat (target.descriptor, &info) == 0
+                                               : ::stat (target.file.c_str(), &info) == 0;
+        target.dev = info.st_dev;
+        target.ino = info.st_ino;
+    }
+
+    // Fills a target from its option's value (none for "-", standard output); returns an error
+    // message, or empty.
+    juce::String makeTarget (OutputTarget& target, const char* what, const fs::path* named, bool mayBeSpecial)
+    {
+        target.what = what;
+        target.mayBeSpecial = mayBeSpecial;
+        if (named == nullptr)
+        {
+            target.name = "standard output";
+            target.descriptor = STDOUT_FILENO;
+            if (! inherited[STDOUT_FILENO])
+                return "standard output is closed";
+        }
+        else
+        {
+            target.name = shown (*named);
+            resolve (*named, target);
+        }
+
+        if (named != nullptr && named->empty())
+            return target.refusal (std::strerror (ENOENT)); // as the shell's `> ""` says
+        if (named != nullptr && target.descriptor < 0 && named->native().back() == '/')
+        {
+            // "name/" is a folder, as the shell's `>` takes it, never the file "name".
+            struct stat info {};
+            if (::stat (named->c_str(), &info) == 0)
+                return target.refusal ("is a folder");
+            return target.refusal (std::strerror (errno == ENOENT ? EISDIR : errno));
+        }
+        if (target.descriptor >= 0)
+        {
+            // Only a descriptor the tool was given, and open for writing.
+            const int flags = target.descriptor < (int) inherited.size() && inherited[(size_t) target.descriptor]
+                                  ? ::fcntl (target.descriptor, F_GETFL) : -1;
+            if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY)
+                return target.refusal (std::strerror (EBADF));
+        }
+        identify (target);
+        return {};
+    }
+
+    struct Input
+    {
+        juce::String label;
+        fs::path path;
+        bool bundle; // a folder whose every file is an input
+    };
+
+    bool sameFile (const OutputTarget& target, const struct stat& info)
+    {
+        return target.exists && target.dev == info.st_dev && target.ino == info.st_ino;
+    }
+
+    // Whether writing the target would touch the input: the same file, or a file inside an input
+    // bundle (compared folder by folder, whatever path reaches it).
+    bool touches (const OutputTarget& target, const Input& input)
+    {
+        struct stat info {};
+        if (input.path.empty() || ::stat (input.path.c_str(), &info) != 0)
+            return false; // nothing there to lose
+        if (sameFile (target, info))
             return true;
-        return out == in || out.isAChildOf (in);
+        if (! input.bundle || target.descriptor >= 0)
+            return false;
+        for (auto folder = target.file.parent_path(); ! folder.empty(); folder = folder.parent_path())
+        {
+            struct stat above {};
+            if (::stat (folder.c_str(), &above) == 0 && above.st_dev == info.st_dev && above.st_ino == info.st_ino)
+                return true;
+            if (folder == folder.root_path())
+                break;
+        }
+        return false;
+    }
+
+    bool sameTarget (const OutputTarget& a, const OutputTarget& b)
+    {
+        if (a.exists && b.exists)
+            return a.dev == b.dev && a.ino == b.ino;
+        return a.descriptor < 0 && b.descriptor < 0 && a.file == b.file;
     }
 }
 
-juce::String checkOutputTargets (const RenderOptions& options)
+void noteInheritedDescriptors()
 {
-    struct Named { const char* option; RenderOptions::Path path; };
-    std::vector<Named> inputs, outputs;
-    if (! options.outputToStdout)
-        outputs.push_back ({ "-o", options.outputFile });
-    if (options.midiFile)
-        inputs.push_back ({ "--midi", *options.midiFile });
-    if (options.stateFile)
-        inputs.push_back ({ "--state", *options.stateFile });
-    if (! options.plugin.empty())
-        if (struct stat info {}; ::stat (options.plugin.c_str(), &info) == 0)
-            inputs.push_back ({ "--plugin", options.plugin });
-    if (options.saveStateFile)
-        outputs.push_back ({ "--save-state", *options.saveStateFile });
+    for (int fd = 0; fd < (int) inherited.size(); ++fd)
+        inherited[(size_t) fd] = ::fcntl (fd, F_GETFD) != -1;
 
-    for (const auto& out : outputs)
-        for (const auto& in : inputs)
-            if (overlaps (asJuceFile (out.path), asJuceFile (in.path)))
-                return juce::String (out.option) + " names the " + in.option + " input: " + shown (out.path);
-
-    if (! options.outputToStdout && options.saveStateFile
-        && overlaps (asJuceFile (*options.saveStateFile), asJuceFile (options.outputFile)))
-        return "-o and --save-state name the same file: " + shown (*options.saveStateFile);
-
-    // Checked again when it is written; here so that a render is not spent for nothing.
-    if (options.saveStateFile)
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     {
-        const auto target = RenderOutput::resolve (asJuceFile (*options.saveStateFile));
-        const auto folder = target.getParentDirectory();
-        const auto failure = "cannot write state file: " + shown (*options.saveStateFile);
-        if (! folder.isDirectory())
-            return failure + " (no such folder)";
-        if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
-            return failure + " (" + juce::String (std::strerror (errno)) + ")";
-        if (const auto why = platform::whyNotReplaceable (target); why.isNotEmpty())
-            return failure + " (" + why + ")";
+        if (inherited[(size_t) fd])
+            continue;
+        const int held = ::open ("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held >= 0 && held != fd)
+        {
+            ::dup2 (held, fd);
+            ::close (held);
+        }
     }
+}
+
+juce::String OutputTargets::decide (const RenderOptions& options, const fs::path& plugin)
+{
+    const auto wavOption = juce::String (options.outputToStdout ? "-o -" : "-o");
+    if (const auto error = makeTarget (wav, "output file", options.outputToStdout ? nullptr : &options.outputFile, true); error.isNotEmpty())
+        return error;
+    if (options.saveStateFile)
+        if (const auto error = makeTarget (state.emplace(), "state file", &*options.saveStateFile, false); error.isNotEmpty())
+            return error;
+
+    std::vector<Input> inputs;
+    if (options.midiFile)
+        inputs.push_back ({ "--midi input", *options.midiFile, false });
+    if (options.stateFile)
+        inputs.push_back ({ "--state input", *options.stateFile, false });
+    inputs.push_back ({ options.plugin.empty() ? "plug-in being loaded" : "--plugin input", plugin, true });
+
+    for (const auto& [option, target] : { std::pair { wavOption, &wav }, std::pair { juce::String ("--save-state"), state ? &*state : nullptr } })
+        for (const auto& input : inputs)
+            if (target != nullptr && touches (*target, input))
+                return option + " names the " + input.label + ": " + target->name;
+
+    if (state && sameTarget (wav, *state))
+        return wavOption + " and --save-state name the same file: " + state->name;
     return {};
+}
+
+std::FILE* OutputTargets::summaryStream() const
+{
+    struct stat info {};
+    if (::fstat (STDOUT_FILENO, &info) != 0)
+        return stdout;
+    return sameFile (wav, info) || (state && sameFile (*state, info)) ? stderr : stdout;
 }

@@ -13,7 +13,7 @@
 namespace
 {
     // What the WAV writer owns: it forwards to the real stream, which stays with RenderOutput
-    // so that commit() can check it. On a stream (one that cannot seek back, or that appends every
+    // so that finish() can check it. On a stream (one that cannot seek back, or that appends every
     // write at its end), the header is held until it is whole and its RIFF and data sizes are set
     // to 0xFFFFFFFF, which readers take as "until the end of the stream"; the writer's later
     // attempt to rewrite the header is refused.
@@ -81,85 +81,56 @@ namespace
 
 RenderOutput::~RenderOutput()
 {
+    // A run that failed part-way leaves a shared descriptor's offset after what it wrote, too.
+    if (direct != nullptr)
+        direct->seekToEnd();
     if (toReplacement)
     {
         const auto held = SignalCleanup::hold();
-        const auto temporary = replacement.temporaryFile();
         replacement.abandon();
-        SignalCleanup::forget (temporary);
+        SignalCleanup::forget (registered);
     }
 }
 
-juce::File RenderOutput::resolve (const juce::File& requested)
+juce::String RenderOutput::open()
 {
-    namespace fs = std::filesystem;
-    fs::path path (requested.getFullPathName().toStdString());
-
-    // Follow the links, a dangling one too: the file it names is the one to write.
-    for (int hops = 0; hops < 40; ++hops)
+    if (target.descriptor >= 0)
     {
-        std::error_code error;
-        if (! fs::is_symlink (fs::symlink_status (path, error)))
-            break;
-        const auto next = fs::read_symlink (path, error);
-        if (error)
-            break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
+        // Our own copy of the descriptor: the same open file, offset and all.
+        const int fd = ::fcntl (target.descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd < 0)
+            return target.refusal (std::strerror (errno));
+        direct = std::make_unique<platform::DescriptorOutputStream> (fd);
+        written = direct.get();
+        return {};
     }
-
-    std::error_code error;
-    const auto resolved = fs::weakly_canonical (path, error);
-    return juce::File (juce::String ((error ? path.lexically_normal() : resolved).string()));
-}
-
-juce::String RenderOutput::openStandardOutput (bool wasOpenAtStart)
-{
-    // A descriptor 1 opened later (standard output closed at start) belongs to someone else.
-    if (! wasOpenAtStart)
-        return "standard output is closed";
-    const int fd = ::dup (STDOUT_FILENO);
-    if (fd < 0)
-        return "cannot write to standard output";
-    direct = std::make_unique<platform::DescriptorOutputStream> (fd);
-    written = direct.get();
-    return {};
-}
-
-juce::String RenderOutput::open (const juce::File& requested)
-{
-    const auto failure = "cannot write output file: " + requested.getFullPathName();
-    const auto target = resolve (requested);
 
     struct stat info {};
-    const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &info) == 0;
+    const bool exists = ::stat (target.file.c_str(), &info) == 0;
     if (exists && S_ISDIR (info.st_mode))
-        return failure + " (is a folder)";
-
-    if (exists && ! S_ISREG (info.st_mode))
+        return target.refusal ("is a folder");
+    if (exists && ! S_ISREG (info.st_mode) && target.mayBeSpecial)
     {
         // A FIFO or a device: written as it is, never replaced.
-        const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::open (target.file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return failure + " (" + juce::String (std::strerror (errno)) + ")";
+            return target.refusal (std::strerror (errno));
         direct = std::make_unique<platform::DescriptorOutputStream> (fd);
         written = direct.get();
         return {};
     }
 
     const auto held = SignalCleanup::hold();
-    if (! target.getParentDirectory().isDirectory())
-        return failure + " (no such folder)";
-    if (const auto why = platform::whyNotReplaceable (target); why.isNotEmpty())
-        return failure + " (" + why + ")";
-    if (! replacement.begin (target))
-        return failure + " (" + juce::String (std::strerror (errno)) + ")";
-    SignalCleanup::add (replacement.temporaryFile());
+    if (! replacement.begin (target.file))
+        return target.refusal (replacement.failure());
+    registered = replacement.temporaryFile();
+    SignalCleanup::add (registered);
     written = &replacement.stream();
     toReplacement = true;
     return {};
 }
 
-std::unique_ptr<juce::OutputStream> RenderOutput::takeStream()
+std::unique_ptr<juce::OutputStream> RenderOutput::takeWavStream()
 {
     if (written == nullptr)
         return {};
@@ -169,41 +140,77 @@ std::unique_ptr<juce::OutputStream> RenderOutput::takeStream()
     return std::make_unique<WavTargetStream> (*written, appends || ! written->canSeek());
 }
 
+void RenderOutput::write (const juce::MemoryBlock& content)
+{
+    if (written != nullptr)
+        written->write (content.getData(), content.getSize());
+}
+
 bool RenderOutput::readerHasGone() const
 {
     return written != nullptr && written->writeError() == EPIPE;
 }
 
-bool RenderOutput::commit()
+juce::String RenderOutput::finish()
 {
-    bool ok = false;
+    written = nullptr;
     if (toReplacement)
     {
+        if (replacement.finish())
+            return {};
         const auto held = SignalCleanup::hold();
-        const auto temporary = replacement.temporaryFile();
-        ok = replacement.commit();
-        SignalCleanup::forget (temporary);
+        SignalCleanup::forget (registered);
         toReplacement = false;
-    }
-    else if (direct != nullptr)
-    {
-        ok = direct->close();
+        return target.refusal (replacement.failure());
     }
 
-    written = nullptr;
-    return ok;
+    if (direct == nullptr)
+        return {};
+    direct->seekToEnd();
+    if (! direct->close())
+        return target.refusal (std::strerror (direct->writeError()));
+    return {};
 }
 
-bool RenderOutput::replaceFile (const juce::File& requested, const juce::MemoryBlock& content)
+juce::String RenderOutput::putInPlace (std::initializer_list<RenderOutput*> outputs)
 {
-    RenderOutput output;
+    // Under one hold: a signal's clean-up sees every file in place, or none.
+    const auto held = SignalCleanup::hold();
+    for (auto* output : outputs)
     {
-        const auto held = SignalCleanup::hold();
-        const auto target = resolve (requested);
-        if (! target.getParentDirectory().isDirectory() || ! output.replacement.begin (target))
-            return false;
-        SignalCleanup::add (output.replacement.temporaryFile());
-        output.toReplacement = true;
+        if (output == nullptr || ! output->toReplacement)
+            continue;
+        const bool ok = output->replacement.putInPlace();
+        SignalCleanup::forget (output->registered);
+        output->toReplacement = false;
+        if (! ok)
+            return output->target.refusal (output->replacement.failure());
     }
-    return output.replacement.stream().write (content.getData(), content.getSize()) && output.commit();
+    return {};
+}
+
+RenderOutputs::RenderOutputs (const OutputTargets& targets) : wav (targets.wav)
+{
+    if (targets.state)
+        state.emplace (*targets.state);
+}
+
+juce::String RenderOutputs::open()
+{
+    if (const auto error = wav.open(); error.isNotEmpty())
+        return error;
+    return state ? state->open() : juce::String();
+}
+
+juce::String RenderOutputs::finishAndPutInPlace (const juce::MemoryBlock& stateBytes)
+{
+    if (const auto error = wav.finish(); error.isNotEmpty())
+        return error;
+    if (state)
+    {
+        state->write (stateBytes);
+        if (const auto error = state->finish(); error.isNotEmpty())
+            return error;
+    }
+    return RenderOutput::putInPlace ({ &wav, state ? &*state : nullptr });
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -38,7 +39,7 @@ namespace
 
     bool brokenPipeEndsProgram = false;
 
-    [[noreturn]] void removeRegisteredAndExit (int signalNumber)
+    [[noreturn]] void removeRegisteredAndDie (int signalNumber)
     {
         // Never released: the main thread must not put a file in place after this.
         registryLock().lock();
@@ -52,6 +53,18 @@ namespace
                 if (! error)
                     break;
             }
+
+        // Ended by the signal itself, not by an exit status that looks like it: a shell running a
+        // loop of renders stops at Ctrl-C only when the command died of SIGINT. SIGQUIT's core
+        // file would be one more file left behind.
+        const struct rlimit noCore {};
+        setrlimit (RLIMIT_CORE, &noCore);
+        std::signal (signalNumber, SIG_DFL);
+        sigset_t only;
+        sigemptyset (&only);
+        sigaddset (&only, signalNumber);
+        pthread_sigmask (SIG_UNBLOCK, &only, nullptr);
+        raise (signalNumber);
         _exit (128 + signalNumber);
     }
 
@@ -60,7 +73,7 @@ namespace
         int signalNumber = 0;
         while (sigwait (&set, &signalNumber) != 0)
             ;
-        removeRegisteredAndExit (signalNumber);
+        removeRegisteredAndDie (signalNumber);
     }
 }
 
@@ -82,6 +95,10 @@ namespace SignalCleanup
             signal (SIGPIPE, SIG_IGN);
         }
 
+        // A write past the file size limit (`ulimit -f`) then fails with EFBIG and is reported,
+        // instead of killing the program with its files left behind.
+        signal (SIGXFSZ, SIG_IGN);
+
         const auto set = caughtSignals();
         pthread_sigmask (SIG_BLOCK, &set, nullptr);
         std::thread (waitAndCleanUp, set).detach();
@@ -90,7 +107,7 @@ namespace SignalCleanup
     void endForBrokenPipe()
     {
         if (brokenPipeEndsProgram)
-            removeRegisteredAndExit (SIGPIPE);
+            removeRegisteredAndDie (SIGPIPE);
     }
 
     std::unique_lock<std::mutex> hold()
@@ -98,18 +115,17 @@ namespace SignalCleanup
         return std::unique_lock<std::mutex> (registryLock());
     }
 
-    void add (const juce::File& path)
+    void add (const std::filesystem::path& path)
     {
-        if (path != juce::File())
-            registered().push_back (path.getFullPathName().toStdString());
+        if (! path.empty())
+            registered().push_back (path.native());
     }
 
-    void forget (const juce::File& path)
+    void forget (const std::filesystem::path& path)
     {
         auto& paths = registered();
-        const auto name = path.getFullPathName().toStdString();
         for (auto it = paths.begin(); it != paths.end(); ++it)
-            if (*it == name)
+            if (*it == path.native())
             {
                 paths.erase (it);
                 return;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 
-#include <juce_core/juce_core.h>
-
 // What an interrupted render leaves behind is removed: on SIGHUP, SIGINT, SIGQUIT or SIGTERM the
-// files and folders registered here are deleted and the program exits with 128 + the signal's
-// number.
+// files and folders registered here are deleted, and the signal then ends the program as it would
+// have (the shell sees 128 + its number, and a loop of commands stops at Ctrl-C). A write past
+// the file size limit fails with EFBIG instead of ending the program by SIGXFSZ.
 //
 // A pipe whose reader has gone (`kelvor3-render -o - | head`) ends the program the same way, as
 // if by SIGPIPE: the signal itself is ignored, so the write fails and the caller calls
@@ -27,12 +27,12 @@ namespace SignalCleanup
     std::unique_lock<std::mutex> hold();
 
     // After a write failed because the pipe's reader has gone: removes what is registered and
-    // exits with 128 + SIGPIPE, as the signal would have ended the program. Returns only when the
+    // ends the program by SIGPIPE, as the signal would have. Returns only when the
     // shell had SIGPIPE ignored, where the failed write is reported like any other.
     void endForBrokenPipe();
 
     // Registers a file or folder to remove on a signal, and forgets it; call both with hold()
     // held.
-    void add (const juce::File& path);
-    void forget (const juce::File& path);
+    void add (const std::filesystem::path& path);
+    void forget (const std::filesystem::path& path);
 }
