@@ -61,63 +61,66 @@ juce::String RenderOptions::parse (const std::vector<std::string>& argList)
         if (i + 1 >= args.size())
             return arg + " needs a value";
 
-        const auto value = args[++i];
-        const auto& bytes = argList[(size_t) i];
-        double number = 0.0;
-        juce::String error;
-
-        if (arg == "--plugin")            plugin = bytes;
-        else if (arg == "--midi")         midiFile = Path (bytes);
-        else if (arg == "--state")        stateFile = Path (bytes);
-        else if (arg == "--save-state")   saveStateFile = Path (bytes);
-        else if (arg == "-o")
-        {
-            outputToStdout = bytes == "-";
-            outputFile = outputToStdout ? Path() : Path (bytes);
-        }
-        else if (arg == "--rate")
-        {
-            error = readNumber (arg, value, 8000.0, 384000.0, true, number);
-            sampleRate = number;
-        }
-        else if (arg == "--block")
-        {
-            error = readNumber (arg, value, 1.0, 8192.0, true, number);
-            blockSize = (int) number;
-        }
-        else if (arg == "--bits")
-        {
-            const auto bits = value.trim();
-            if (bits != "24" && bits != "32")
-                error = "--bits must be 24 or 32, got \"" + value + "\"";
-            bitDepth = bits.getIntValue();
-        }
-        else if (arg == "--tail")
-        {
-            error = readNumber (arg, value, 0.0, 60.0, false, number);
-            tailSeconds = number;
-        }
-        else if (arg == "--automate")
-        {
-            error = readNumber (arg, value, 0.0, 100000.0, false, number);
-            automationPerSecond = number;
-        }
-        else if (arg == "--max-seconds")
-        {
-            error = readNumber (arg, value, 1.0, 1.0e7, false, number);
-            maxSeconds = number;
-        }
-        else if (arg == "--seed")
-        {
-            error = readNumber (arg, value, 0.0, 4294967295.0, true, number);
-            seed = (juce::uint32) number;
-        }
-
-        if (error.isNotEmpty())
+        if (const auto error = setOption (arg, args[i + 1], argList[(size_t) i + 1]); error.isNotEmpty())
             return error;
+        ++i;
     }
 
     return {};
+}
+
+juce::String RenderOptions::setOption (const juce::String& arg, const juce::String& value, const std::string& bytes)
+{
+    double number = 0.0;
+    juce::String error;
+
+    if (arg == "--plugin")            plugin = bytes;
+    else if (arg == "--midi")         midiFile = Path (bytes);
+    else if (arg == "--state")        stateFile = Path (bytes);
+    else if (arg == "--save-state")   saveStateFile = Path (bytes);
+    else if (arg == "-o")
+    {
+        outputToStdout = bytes == "-";
+        outputFile = outputToStdout ? Path() : Path (bytes);
+    }
+    else if (arg == "--rate")
+    {
+        error = readNumber (arg, value, 8000.0, 384000.0, true, number);
+        sampleRate = number;
+    }
+    else if (arg == "--block")
+    {
+        error = readNumber (arg, value, 1.0, 8192.0, true, number);
+        blockSize = (int) number;
+    }
+    else if (arg == "--bits")
+    {
+        const auto bits = value.trim();
+        if (bits != "24" && bits != "32")
+            error = "--bits must be 24 or 32, got \"" + value + "\"";
+        bitDepth = bits.getIntValue();
+    }
+    else if (arg == "--tail")
+    {
+        error = readNumber (arg, value, 0.0, 60.0, false, number);
+        tailSeconds = number;
+    }
+    else if (arg == "--automate")
+    {
+        error = readNumber (arg, value, 0.0, 100000.0, false, number);
+        automationPerSecond = number;
+    }
+    else if (arg == "--max-seconds")
+    {
+        error = readNumber (arg, value, 1.0, 1.0e7, false, number);
+        maxSeconds = number;
+    }
+    else if (arg == "--seed")
+    {
+        error = readNumber (arg, value, 0.0, 4294967295.0, true, number);
+        seed = (juce::uint32) number;
+    }
+    return error;
 }
 
 juce::String RenderOptions::usage()
@@ -135,11 +138,4 @@ juce::String RenderOptions::usage()
            "  --automate N        N random parameter changes per second, at block starts (default 0)\n"
            "  --seed N            seed of the random automation (default 1)\n"
            "  --max-seconds N     longest render allowed, in seconds (default 3600)\n";
-}
-
-juce::File asJuceFile (const std::filesystem::path& path)
-{
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute (path, error);
-    return juce::File (juce::String::fromUTF8 ((error ? path : absolute).c_str()));
 }

@@ -35,7 +35,10 @@ struct RenderOptions
     juce::String parse (const std::vector<std::string>& args);
 
     static juce::String usage();
+
+private:
+    // Sets the option `arg` from its value (as text, and as the bytes given); returns an error
+    // message, or empty.
+    juce::String setOption (const juce::String& arg, const juce::String& value, const std::string& bytes);
 };
 
-// The absolute path as a juce::File, for JUCE's own interfaces; its name goes through UTF-8.
-juce::File asJuceFile (const std::filesystem::path& path);
