@@ -1,5 +1,9 @@
 // The built VST3 and LV2 bundles, loaded through JUCE's hosting and exercised the way hosts and
 // plug-in validators exercise a plug-in.
+
+// JUCE's X11 declarations, to wait for its connection to the X server to go quiet.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -452,6 +456,23 @@ namespace
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
     }
+
+    // Drains until the X server has nothing more for this process's windows: every request
+    // answered, every event handled and every call they queued run, twice in a row. An LV2
+    // editor that had to be dispatched while it lived (to see its size) then has no embedding
+    // call in flight when it is deleted.
+    void settleWindows()
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        for (int quietRounds = 0, round = 0; quietRounds < 2 && round < 100; ++round)
+        {
+            drainMessages();
+            if (display == nullptr)
+                return;
+            juce::X11Symbols::getInstance()->xSync (display, False);
+            quietRounds = juce::X11Symbols::getInstance()->xPending (display) == 0 ? quietRounds + 1 : 0;
+        }
+    }
 }
 
 namespace
@@ -620,7 +641,7 @@ TEST_P (Validation, EditorFollowsAHostScaleOfTwo)
             validate::keepGrab (screen.grab (*window), juce::String ("hosted-") + name() + "-scale-2");
 
         // Nothing moves any more: what the window system queued is handled before the editor goes.
-        drainMessages();
+        settleWindows();
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (plugin.getActiveEditor(), nullptr) << name();
