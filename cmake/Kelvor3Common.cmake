@@ -1,5 +1,11 @@
 # What the main build and the clang checks (fuzz/) share.
 
+# The product's one version: the main build's project version, from which JUCE gives it to every
+# format (the VST3 factory, the LV2 bundle's release and its minor and micro versions) and to the
+# code as JucePlugin_VersionString, which the about overlay shows; the clang checks define that
+# string from here too.
+set(KELVOR3_VERSION 3.0.1)
+
 # ccache makes a fresh clone rebuild in seconds; the settings keep its hits independent of the
 # folder. Call before project().
 macro(kelvor3_use_ccache root)
