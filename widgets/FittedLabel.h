@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A caption that draws its text in the knob font scaled to its own height, whatever the
@@ -23,4 +25,9 @@ public:
     int textY;          // vertical offset of the text rectangle, in pixels
     float heightScale;  // font height as a fraction of the label's height
     int passThroughHeight = 0;
+
+private:
+    // What textOffset last measured: the text, the label's size, the font height and textY.
+    mutable std::tuple<juce::String, int, int, float, int> measuredFor { {}, -1, -1, 0.0f, 0 };
+    mutable int measuredOffset = 0;
 };
